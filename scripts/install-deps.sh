@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package the project needs to build, run and test.
+# Quick when everything is present: dpkg is asked first, apt only for what is missing.
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake g++ make pkg-config qt6-base-dev libgtest-dev libbenchmark-dev
+  # headless runs and tests
+  xvfb xauth
+  # faces: UI text (IPA) and the 16-dot stop-name glyphs (Shinonome through FreeType)
+  fonts-ipafont-gothic fonts-ipafont-mincho xfonts-shinonome libfreetype-dev
+  # sound channels and MIDI
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+  gstreamer1.0-alsa timgm6mb-soundfont
+  # spoken announcements
+  libespeak-ng-dev libmecab-dev mecab-ipadic-utf8
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+SUDO=()
+if [ "$(id -u)" -ne 0 ]; then
+  SUDO=(sudo)
+fi
+export DEBIAN_FRONTEND=noninteractive
+"${SUDO[@]}" apt-get update -qq
+"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

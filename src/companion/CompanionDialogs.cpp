@@ -1,0 +1,149 @@
+// The companion library's own dialogs: digit settings, the text box and the
+// date chooser.
+#include "companion/Companion.h"
+
+#include "core/Modal.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QDate>
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+// OK and キャンセル at the bottom right, OK the default.
+QHBoxLayout* okCancelRow(QDialog* dlg, bool withCancel)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("OK"), dlg);
+    ok->setObjectName(QStringLiteral("btnOK"));
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, dlg, &QDialog::accept);
+    row->addWidget(ok);
+    if (withCancel) {
+        auto* cancel = new QPushButton(QStringLiteral("キャンセル"), dlg);
+        cancel->setObjectName(QStringLiteral("btnCancel"));
+        QObject::connect(cancel, &QPushButton::clicked, dlg, &QDialog::reject);
+        row->addWidget(cancel);
+    }
+    return row;
+}
+
+int clampTo(int v, int lo, int hi) { return std::clamp(v, lo, std::max(lo, hi)); }
+} // namespace
+
+int Call_dlg100(QWidget* owner, std::int16_t keta, std::int16_t& zeroMode, std::int16_t& shift,
+                std::int16_t& fillZero)
+{
+    // A cell of no positions can be neither shifted nor filled.
+    const int shiftMax = std::max(0, int(keta) - 1);
+    const int fillMax = std::max(0, int(keta));
+
+    QDialog dlg(owner);
+    dlg.setObjectName(QStringLiteral("Call_dlg100"));
+    dlg.setWindowTitle(QStringLiteral("桁表示の設定"));
+
+    auto* lblKeta = new QLabel(QStringLiteral("表示桁数：%1 桁").arg(keta), &dlg);
+    lblKeta->setObjectName(QStringLiteral("lblKeta"));
+
+    auto* cboZeroMode = new QComboBox(&dlg);
+    cboZeroMode->setObjectName(QStringLiteral("cboZeroMode"));
+    cboZeroMode->addItem(QStringLiteral("0：0 と空白は消灯、-1 は「-1」"), 0);
+    cboZeroMode->addItem(QStringLiteral("1：0 と空白は「0」、-1 は「-1」"), 1);
+    cboZeroMode->addItem(QStringLiteral("2：-1 は「0」、0 と空白は消灯"), 2);
+    cboZeroMode->addItem(QStringLiteral("3：-1・0・空白はすべて「0」"), 3);
+    cboZeroMode->setCurrentIndex(clampTo(zeroMode, 0, 3));
+
+    auto* spnShift = new QSpinBox(&dlg);
+    spnShift->setObjectName(QStringLiteral("spnShift"));
+    spnShift->setRange(0, shiftMax);
+    spnShift->setValue(clampTo(shift, 0, shiftMax));
+    spnShift->setSuffix(QStringLiteral(" 桁"));
+
+    auto* spnFillZero = new QSpinBox(&dlg);
+    spnFillZero->setObjectName(QStringLiteral("spnFillZero"));
+    spnFillZero->setRange(0, fillMax);
+    spnFillZero->setValue(clampTo(fillZero, 0, fillMax));
+    spnFillZero->setSuffix(QStringLiteral(" 桁"));
+    spnFillZero->setSpecialValueText(QStringLiteral("しない"));
+
+    auto* form = new QFormLayout;
+    form->addRow(lblKeta);
+    form->addRow(QStringLiteral("ゼロ表示モード："), cboZeroMode);
+    form->addRow(QStringLiteral("左へのシフト："), spnShift);
+    form->addRow(QStringLiteral("ゼロ埋めの桁数："), spnFillZero);
+
+    auto* top = new QVBoxLayout(&dlg);
+    top->addLayout(form);
+    top->addLayout(okCancelRow(&dlg, true));
+
+    if (modal::exec(&dlg) != QDialog::Accepted)
+        return 0;
+    zeroMode = std::int16_t(cboZeroMode->currentIndex() < 0 ? 0 : cboZeroMode->currentIndex());
+    shift = std::int16_t(spnShift->value());
+    fillZero = std::int16_t(spnFillZero->value());
+    return 1;
+}
+
+void Call_dlg110(QWidget* owner, int /*mode*/, const QString& text)
+{
+    QDialog dlg(owner);
+    dlg.setObjectName(QStringLiteral("Call_dlg110"));
+    dlg.setWindowTitle(QStringLiteral("バージョン情報"));
+
+    auto* box = new QPlainTextEdit(&dlg);
+    box->setObjectName(QStringLiteral("txtVersion"));
+    box->setReadOnly(true);
+    // The text comes with CR LF line ends; a lone CR would show as a stray mark.
+    QString lines = text;
+    lines.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box->setPlainText(lines);
+    box->setMinimumSize(360, 160);
+
+    auto* top = new QVBoxLayout(&dlg);
+    top->addWidget(box);
+    top->addLayout(okCancelRow(&dlg, false));
+    modal::exec(&dlg);
+}
+
+int Call_dlg111(QWidget* owner, SystemTime& st)
+{
+    QDialog dlg(owner);
+    dlg.setObjectName(QStringLiteral("Call_dlg111"));
+    dlg.setWindowTitle(QStringLiteral("日付の選択"));
+
+    auto* calendar = new QCalendarWidget(&dlg);
+    calendar->setObjectName(QStringLiteral("calendar"));
+    calendar->setLocale(QLocale(QLocale::Japanese, QLocale::Japan));
+    calendar->setFirstDayOfWeek(Qt::Sunday);
+    calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    const QDate given(st.year, st.month, st.day);
+    calendar->setSelectedDate(given.isValid() ? given : QDate::currentDate());
+    // A double-click (or Enter) on a day chooses it, as OK does.
+    QObject::connect(calendar, &QCalendarWidget::activated, &dlg, &QDialog::accept);
+
+    auto* top = new QVBoxLayout(&dlg);
+    top->addWidget(calendar);
+    top->addLayout(okCancelRow(&dlg, true));
+
+    if (modal::exec(&dlg) != QDialog::Accepted)
+        return 0;
+    const QDate d = calendar->selectedDate();
+    if (!d.isValid())
+        return 0;
+    st.year = std::int16_t(d.year());
+    st.month = std::int16_t(d.month());
+    st.day = std::int16_t(d.day());
+    st.dayOfWeek = std::int16_t(d.dayOfWeek() % 7); // Qt: Monday 1 .. Sunday 7
+    return 1;
+}

@@ -1,0 +1,116 @@
+#include "core/Cp932.h"
+
+#include <cerrno>
+#include <iconv.h>
+#include <mutex>
+
+namespace {
+// iconv descriptors are stateful; one per direction, used under a lock.
+struct Converter {
+    iconv_t cd;
+    std::mutex lock;
+    Converter(const char* to, const char* from) : cd(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            iconv_close(cd);
+    }
+};
+
+Converter& decoder()
+{
+    static Converter c("UTF-16LE", "CP932");
+    return c;
+}
+Converter& encoder()
+{
+    static Converter c("CP932", "UTF-16LE");
+    return c;
+}
+
+void appendUtf16(QString& out, const char* buf, size_t bytes)
+{
+    out.append(QStringView(reinterpret_cast<const char16_t*>(buf), qsizetype(bytes / 2)));
+}
+} // namespace
+
+cp932::Decoded cp932::decode(const QByteArray& bytes)
+{
+    Decoded result;
+    Converter& c = decoder();
+    if (c.cd == reinterpret_cast<iconv_t>(-1)) {
+        result.text = QString::fromLatin1(bytes);
+        result.clean = false;
+        return result;
+    }
+    std::lock_guard guard(c.lock);
+    iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes.constData());
+    size_t inLeft = size_t(bytes.size());
+    char buf[512];
+    while (inLeft > 0) {
+        char* out = buf;
+        size_t outLeft = sizeof buf;
+        size_t r = iconv(c.cd, &in, &inLeft, &out, &outLeft);
+        appendUtf16(result.text, buf, sizeof buf - outLeft);
+        if (r == size_t(-1)) {
+            if (errno == E2BIG)
+                continue;
+            // EILSEQ or a lead byte cut off at the end: mark one byte and go on.
+            result.text.append(QChar(0xFFFD));
+            result.clean = false;
+            ++in;
+            --inLeft;
+            iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    return result;
+}
+
+QString cp932::toUnicode(const QByteArray& bytes)
+{
+    return decode(bytes).text;
+}
+
+QByteArray cp932::fromUnicode(const QString& text)
+{
+    QByteArray result;
+    Converter& c = encoder();
+    if (c.cd == reinterpret_cast<iconv_t>(-1))
+        return text.toLatin1();
+    std::lock_guard guard(c.lock);
+    iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+    const char* base = reinterpret_cast<const char*>(text.utf16());
+    char* in = const_cast<char*>(base);
+    size_t inLeft = size_t(text.size()) * 2;
+    char buf[512];
+    while (inLeft > 0) {
+        char* out = buf;
+        size_t outLeft = sizeof buf;
+        size_t r = iconv(c.cd, &in, &inLeft, &out, &outLeft);
+        result.append(buf, qsizetype(sizeof buf - outLeft));
+        if (r == size_t(-1)) {
+            if (errno == E2BIG)
+                continue;
+            // One UTF-16 unit (or a surrogate pair) that has no code: write "?".
+            result.append('?');
+            size_t skip = 2;
+            if (inLeft >= 4) {
+                char16_t u = *reinterpret_cast<const char16_t*>(in);
+                if (QChar::isHighSurrogate(u))
+                    skip = 4;
+            }
+            skip = std::min(skip, inLeft);
+            in += skip;
+            inLeft -= skip;
+            iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+        }
+    }
+    return result;
+}
+
+bool cp932::roundTrips(const QByteArray& bytes)
+{
+    Decoded d = decode(bytes);
+    return d.clean && fromUnicode(d.text) == bytes;
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The operating state of a run and the route fare table, with the reader that
+// fills the table from a route data file (<route>.hy3, format in core/Hy3.h).
+//
+// A route set uses it in this order:
+//
+//   DataIo& d = ...;
+//   d.KeitouNum = routeText;  d.KukanNum = section;
+//   QString path = DataIo::joinFolder(fareFolder, DataIo::hy3FileName(d.KeitouNum));
+//   DataIo::FareFile file = DataIo::FareFile::open(path); // RtError 53 / 76 / 75 / 62
+//   d.DataCount = file.count();
+//   ... refuse N = 0 or a section not below N (nothing read yet) ...
+//   file.transfer(d);                                     // RtError 62 / 9
+//
+// Every failure is an RtError with its number and standard Japanese description.
+#include <QByteArray>
+#include <QString>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+struct FareRecord {
+    QString Chimei;
+    std::int16_t SeiriNum = 0;
+    // cols[i - 1] is Col(i).
+    std::array<std::int16_t, 150> cols{};
+
+    // 1-based, i = 1..150; outside that range throws RtError(9).
+    std::int16_t& Col(int i);
+    std::int16_t Col(int i) const;
+
+    bool operator==(const FareRecord&) const = default;
+};
+
+struct DataIo {
+    static constexpr int kRows = 301;    // FareTable rows 1..301
+    static constexpr int kFields = 152;  // 1 Chimei, 2 SeiriNum, 3..152 Col(1..150)
+
+    DataIo();
+
+    // Operating state; everything starts as 0 or the empty text.
+    QString KeitouNum;          // route number text as entered, leading zeros kept
+    std::int16_t KukanNum = 0;  // section, 1..300 once a route set has run
+    std::int16_t DataIndex = 0; // current stop, from 0; its row is DataIndex + 1
+    std::int16_t DataCount = 0; // N of the last opened route data file (may exceed 301)
+
+    // The route fare table, rows 1..301; another row throws RtError(9).
+    FareRecord& FareTable(int row);
+    const FareRecord& FareTable(int row) const;
+
+    // Every row: empty name, SeiriNum 0, all columns 0.
+    void ClearFareData();
+
+    // Stores one field: column 1 Chimei, 2 SeiriNum, 3..152 Col(column - 2).
+    // A row outside 1..301 or a column outside 1..152 throws RtError(9); a value
+    // outside the signed 16-bit range throws RtError(6); nothing is stored then.
+    // A number given for column 1 is stored as its decimal text; a text given for
+    // a numeric column must be an integer (surrounding blanks allowed), otherwise
+    // RtError(13).
+    void SetFareData(int row, int column, const QString& value);
+    void SetFareData(int row, int column, long long value);
+
+    // The route data file's name for a route number: the text read as a number
+    // (blanks skipped, ASCII digits read up to the first other character, as the
+    // old Val() did) in plain decimal digits, then ".hy3". "007" -> "7.hy3",
+    // "00012" -> "12.hy3", "" -> "0.hy3".
+    static QString hy3FileName(const QString& keitouNum);
+
+    // folder + name with one separator between: "/" is added unless the folder
+    // is empty (a bare name, relative to the current directory) or already ends
+    // with "/" or "\".
+    static QString joinFolder(const QString& folder, const QString& name);
+
+    // A route data file read in two phases, so that the count can be checked
+    // before the table is touched.
+    class FareFile {
+    public:
+        // Phase 1: opens the file for reading (never creating it), reads it whole
+        // and its count N. Missing file: RtError(53); missing folder: RtError(76);
+        // any other failure to open or read (a folder, no permission):
+        // RtError(75); a file shorter than the count: RtError(62).
+        static FareFile open(const QString& path);
+
+        // N as the file announces it; may be 0, negative or above 301.
+        std::int16_t count() const { return count_; }
+
+        // Phases 3 to 5: reads the N records, then clears the table and stores
+        // them field by field, row after row, in file order.
+        // A file that ends before N complete records: RtError(62) and the table
+        // is untouched (incompleteRecord() then says which record, 1-based).
+        // N above 301: rows 1..301 are filled, then RtError(9) for row 302.
+        // N <= 0 clears the table and stores nothing.
+        void transfer(DataIo& data);
+
+        // 1-based number of the record at which the last transfer found the file
+        // short, 0 otherwise.
+        int incompleteRecord() const { return incompleteRecord_; }
+
+    private:
+        FareFile(QByteArray bytes, std::int16_t count) : bytes_(std::move(bytes)), count_(count) {}
+        QByteArray bytes_;
+        std::int16_t count_ = 0;
+        int incompleteRecord_ = 0;
+    };
+
+private:
+    void checkCell(int row, int column) const;
+    std::vector<FareRecord> table_;
+};

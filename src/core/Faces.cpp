@@ -1,0 +1,29 @@
+#include "core/Faces.h"
+
+#include <QHash>
+
+QString faces::family(const QString& windowsFace)
+{
+    static const QHash<QString, QString> map = {
+        {QStringLiteral("ＭＳ ゴシック"), QStringLiteral("IPAGothic")},
+        {QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic")},
+        {QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho")},
+        {QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho")},
+        {QStringLiteral("ＭＳ ＵＩ ゴシック"), QStringLiteral("IPAPGothic")},
+    };
+    return map.value(windowsFace, windowsFace);
+}
+
+QFont faces::font(const QString& windowsFace, double points, bool bold)
+{
+    QFont f(family(windowsFace));
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    f.setStyleStrategy(QFont::PreferMatch);
+    return f;
+}
+
+QFont faces::uiFont()
+{
+    return font(QStringLiteral("ＭＳ ＵＩ ゴシック"), 9);
+}

@@ -1,0 +1,57 @@
+#include "core/MsgBox.h"
+
+#include "core/Modal.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+
+QString vb::appTitle() { return QStringLiteral("タブリノDor4"); }
+
+int vb::MsgBox(const QString& prompt, int style, const QString& title, QWidget* owner)
+{
+    QMessageBox box(owner);
+    box.setWindowTitle(title.isEmpty() ? appTitle() : title);
+    box.setText(prompt);
+    switch (style & 0x70) {
+    case vbCritical: box.setIcon(QMessageBox::Critical); break;
+    case vbQuestion: box.setIcon(QMessageBox::Question); break;
+    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
+    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+
+    // Japanese captions, as the boxes of a Japanese desktop have.
+    struct Choice {
+        QMessageBox::StandardButton button;
+        const char* caption;
+        int result;
+    };
+    std::vector<Choice> choices;
+    switch (style & 0x7) {
+    case vbYesNo:
+        choices = {{QMessageBox::Yes, "はい(&Y)", vbYes}, {QMessageBox::No, "いいえ(&N)", vbNo}};
+        break;
+    case vbOKCancel:
+        choices = {{QMessageBox::Ok, "OK", vbOK}, {QMessageBox::Cancel, "キャンセル", vbCancel}};
+        break;
+    default:
+        choices = {{QMessageBox::Ok, "OK", vbOK}};
+        break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (const Choice& c : choices)
+        buttons |= c.button;
+    box.setStandardButtons(buttons);
+    for (const Choice& c : choices)
+        box.button(c.button)->setText(QString::fromUtf8(c.caption));
+    box.setDefaultButton(choices.front().button);
+    box.setEscapeButton(choices.back().button);
+
+    modal::exec(&box);
+    QAbstractButton* clicked = box.clickedButton();
+    for (const Choice& c : choices) {
+        if (clicked == box.button(c.button))
+            return c.result;
+    }
+    return choices.back().result;
+}

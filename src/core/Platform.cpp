@@ -1,0 +1,94 @@
+#include "core/Platform.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QThread>
+#include <QWidget>
+#include <cmath>
+
+QRegion platform::CreateRoundRectRgn(int left, int top, int right, int bottom, int w, int h)
+{
+    const int width = right - left, height = bottom - top;
+    if (width <= 0 || height <= 0)
+        return QRegion();
+    const double rx = std::min(w, width) / 2.0, ry = std::min(h, height) / 2.0;
+    if (rx < 1.0 || ry < 1.0)
+        return QRegion(left, top, width, height);
+    // One span per scan line: inside the corner bands, the inset follows the ellipse.
+    QRegion region;
+    for (int y = 0; y < height; ++y) {
+        double cy = y + 0.5;
+        double dy = 0;
+        if (cy < ry)
+            dy = ry - cy;
+        else if (cy > height - ry)
+            dy = cy - (height - ry);
+        int inset = 0;
+        if (dy > 0) {
+            double t = std::max(0.0, 1.0 - (dy * dy) / (ry * ry));
+            // A pixel the ellipse cuts at all goes, so even a 2 × 2 ellipse rounds the corner.
+            inset = int(std::ceil(rx - rx * std::sqrt(t) - 1e-9));
+        }
+        if (width - 2 * inset > 0)
+            region += QRect(left + inset, top + y, width - 2 * inset, 1);
+    }
+    return region;
+}
+
+void platform::SetWindowRgn(QWidget* window, const QRegion& region)
+{
+    window->setMask(region);
+    window->update();
+}
+
+void platform::BringToTop(QWidget* window)
+{
+    window->raise();
+    window->activateWindow();
+}
+
+void platform::MoveOuter(QWidget* window, int x, int y)
+{
+    // For top-level windows Qt's move() places the frame's top-left.
+    window->move(x, y);
+}
+
+QSize platform::OuterSize(const QWidget* window)
+{
+    return window->frameGeometry().size();
+}
+
+QSize platform::ScreenSize()
+{
+    QScreen* s = QGuiApplication::primaryScreen();
+    return s ? s->geometry().size() : QSize(0, 0);
+}
+
+void platform::DoEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+namespace {
+platform::Sleeper& sleeperSlot()
+{
+    static platform::Sleeper s;
+    return s;
+}
+} // namespace
+
+void platform::Sleep(int ms)
+{
+    if (ms <= 0)
+        return;
+    if (sleeperSlot())
+        sleeperSlot()(ms);
+    else
+        QThread::msleep(ulong(ms));
+}
+
+void platform::setSleeper(Sleeper sleeper)
+{
+    sleeperSlot() = std::move(sleeper);
+}

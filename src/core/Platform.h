@@ -1,0 +1,31 @@
+#pragma once
+// The few window-system operations the program needs, over Qt: window regions,
+// z-order, screen size, yielding to the event loop and blocking sleeps.
+#include <QRegion>
+#include <functional>
+
+class QWidget;
+
+namespace platform {
+// A rectangle from (left, top) to (right, bottom), right and bottom excluded,
+// with corners rounded by an ellipse of w × h pixels; 0 × 0 gives a plain rectangle.
+QRegion CreateRoundRectRgn(int left, int top, int right, int bottom, int w, int h);
+// The region becomes the window's visible and clickable shape; it belongs to the window.
+void SetWindowRgn(QWidget* window, const QRegion& region);
+// Brings a top-level window to the top of the z-order without moving, sizing or
+// making it topmost.
+void BringToTop(QWidget* window);
+// Moves a top-level window so that its outer (framed) top-left lies at (x, y).
+void MoveOuter(QWidget* window, int x, int y);
+QSize OuterSize(const QWidget* window);
+QSize ScreenSize();
+
+// Lets pending events (paints, clicks) run once.
+void DoEvents();
+
+// Blocks the user-interface thread. The sleeper is replaceable so tests and the
+// soak runs keep their own clock instead of waiting.
+using Sleeper = std::function<void(int ms)>;
+void Sleep(int ms);
+void setSleeper(Sleeper sleeper); // an empty sleeper restores the real one
+} // namespace platform

@@ -1,0 +1,55 @@
+#pragma once
+// One run of the program: the shared operating state and the three windows
+// that live from start-up to shutdown. Windows are loaded on first access,
+// as the start-up order relies on (the first touch of the options window
+// runs its load handler, the first touch of the control panel runs its own).
+#include <QString>
+#include <functional>
+#include <memory>
+
+class QApplication;
+class Form1;
+class frmCtl;
+class frmOption;
+struct DataIo;
+
+class Program {
+public:
+    Program();
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // The start-up sequence (the load handler of the panel window); shows both windows.
+    void start();
+
+    Form1& form1();
+    frmCtl& ctl();
+    frmOption& option();
+    DataIo& data() { return *data_; }
+
+    bool form1Loaded() const { return bool(form1_); }
+    bool ctlLoaded() const { return bool(ctl_); }
+    bool optionLoaded() const { return bool(option_); }
+
+    // The executable's file name without extension, and its folder; the caption,
+    // the version text and the settings file are named after it. Tests may set them.
+    QString exeName;
+    QString exeDir;
+
+    // Ends the run with an exit status (the default quits the event loop).
+    std::function<void(int)> endProgram;
+    bool ended() const { return ended_; }
+    void end(int status);
+
+private:
+    std::unique_ptr<DataIo> data_;
+    std::unique_ptr<frmOption> option_;
+    std::unique_ptr<frmCtl> ctl_;
+    std::unique_ptr<Form1> form1_;
+    bool ended_ = false;
+};
+
+// The application-wide look every run shares, the tests included: the style that
+// honours the buttons' fill colours, the UI face, and no quitting on a closed window.
+void setupApplication(QApplication& app);

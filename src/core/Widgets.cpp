@@ -1,0 +1,222 @@
+#include "core/Widgets.h"
+
+#include "core/Faces.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+
+QColor oleToColor(OleColor c)
+{
+    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
+}
+
+OleColor colorToOle(const QColor& c)
+{
+    return OleColor(c.red()) | (OleColor(c.green()) << 8) | (OleColor(c.blue()) << 16);
+}
+
+QString arrayName(const char* name, int index)
+{
+    return QStringLiteral("%1(%2)").arg(QLatin1String(name)).arg(index);
+}
+
+GraphicalButton::GraphicalButton(QWidget* parent) : QPushButton(parent), back_(rgb(0xF0F0F0))
+{
+    setBackColor(back_);
+}
+
+void GraphicalButton::setBackColor(OleColor c)
+{
+    back_ = c;
+    QPalette p = palette();
+    p.setColor(QPalette::Button, oleToColor(c));
+    setPalette(p);
+    update();
+}
+
+void GraphicalButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    const QString caption = opt.text;
+    opt.text.clear();
+    p.drawControl(QStyle::CE_PushButton, opt);
+    if (caption.isEmpty())
+        return;
+    QRect area = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
+    if (isDown() || isChecked())
+        area.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &opt, this),
+                       style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &opt, this));
+    p.setFont(font());
+    p.drawItemText(area, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, palette(), isEnabled(),
+                   caption, QPalette::ButtonText);
+}
+
+void GraphicalButton::setForeColor(OleColor c)
+{
+    fore_ = c;
+    QPalette p = palette();
+    p.setColor(QPalette::ButtonText, oleToColor(c));
+    setPalette(p);
+    update();
+}
+
+HScrollBar::HScrollBar(int min, int max, int value, QWidget* parent)
+    : QScrollBar(Qt::Horizontal, parent), min_(min), max_(max)
+{
+    setRange(0, std::abs(max - min));
+    setSingleStep(1);
+    setPageStep(std::max(1, std::abs(max - min) / 10));
+    setVbValue(value);
+    connect(this, &QScrollBar::valueChanged, this, [this] { emit vbValueChanged(vbValue()); });
+}
+
+int HScrollBar::vbValue() const
+{
+    return max_ >= min_ ? min_ + value() : min_ - value();
+}
+
+bool HScrollBar::setVbValue(int v)
+{
+    int lo = std::min(min_, max_), hi = std::max(min_, max_);
+    if (v < lo || v > hi)
+        return false;
+    setValue(max_ >= min_ ? v - min_ : min_ - v);
+    return true;
+}
+
+namespace layout {
+QLabel* label(QWidget* parent, const QString& name, const QString& caption, int l, int t, int w, int h)
+{
+    auto* lb = place(new QLabel(caption), parent, name, l, t, w, h);
+    lb->setWordWrap(true);
+    lb->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return lb;
+}
+
+QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, int l, int t, int w, int h)
+{
+    // Frames are opaque: stacked pages and panels hide what lies behind them.
+    QGroupBox* f = place(new QGroupBox(caption), parent, name, l, t, w, h);
+    f->setAutoFillBackground(true);
+    return f;
+}
+
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, int l, int t, int w, int h)
+{
+    return place(new QPushButton(caption), parent, name, l, t, w, h);
+}
+
+GraphicalButton* graphical(QWidget* parent, const QString& name, const QString& caption, int l, int t, int w,
+                           int h, OleColor back)
+{
+    auto* b = place(new GraphicalButton, parent, name, l, t, w, h);
+    b->setText(caption);
+    b->setBackColor(back);
+    return b;
+}
+
+QCheckBox* check(QWidget* parent, const QString& name, const QString& caption, int l, int t, int w, int h)
+{
+    return place(new QCheckBox(caption), parent, name, l, t, w, h);
+}
+
+QRadioButton* option(QWidget* parent, const QString& name, const QString& caption, int l, int t, int w, int h)
+{
+    return place(new QRadioButton(caption), parent, name, l, t, w, h);
+}
+
+QLineEdit* text(QWidget* parent, const QString& name, int l, int t, int w, int h)
+{
+    return place(new QLineEdit, parent, name, l, t, w, h);
+}
+
+QComboBox* combo(QWidget* parent, const QString& name, int l, int t, int w, int h)
+{
+    return place(new QComboBox, parent, name, l, t, w, h);
+}
+
+QListWidget* list(QWidget* parent, const QString& name, int l, int t, int w, int h)
+{
+    return place(new QListWidget, parent, name, l, t, w, h);
+}
+
+void setBack(QWidget* w, OleColor c)
+{
+    QPalette p = w->palette();
+    p.setColor(w->backgroundRole(), oleToColor(c));
+    w->setPalette(p);
+    w->setAutoFillBackground(true);
+}
+
+void setFore(QWidget* w, OleColor c)
+{
+    QPalette p = w->palette();
+    p.setColor(w->foregroundRole(), oleToColor(c));
+    p.setColor(QPalette::WindowText, oleToColor(c));
+    w->setPalette(p);
+}
+} // namespace layout
+
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void PictureBox::setBackColor(OleColor c)
+{
+    back_ = c;
+    Cls();
+}
+
+QImage& PictureBox::image()
+{
+    if (image_.size() != size()) {
+        QImage next(size().expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+        next.fill(oleToColor(back_));
+        if (!image_.isNull()) {
+            QPainter p(&next);
+            p.drawImage(0, 0, image_);
+        }
+        image_ = std::move(next);
+    }
+    return image_;
+}
+
+void PictureBox::setPicture(const QImage& picture)
+{
+    if (autoSize_ && !picture.isNull())
+        resize(picture.size());
+    QImage& img = image();
+    img.fill(oleToColor(back_));
+    QPainter p(&img);
+    p.drawImage(0, 0, picture);
+    update();
+}
+
+void PictureBox::Cls()
+{
+    image().fill(oleToColor(back_));
+    update();
+}
+
+void PictureBox::paintEvent(QPaintEvent* e)
+{
+    QPainter p(this);
+    p.drawImage(e->rect().topLeft(), image(), e->rect());
+}
+
+void PictureBox::resizeEvent(QResizeEvent*)
+{
+    (void)image();
+}
+
+void PictureBox::mousePressEvent(QMouseEvent* e)
+{
+    emit mousePressed(e->button(), e->pos());
+    QWidget::mousePressEvent(e);
+}

@@ -1,0 +1,128 @@
+#pragma once
+// Small stand-ins for the old toolkit's controls and conventions: colours as
+// 0x00BBGGRR values, graphical (push-button-faced) buttons with a fill colour,
+// horizontal scroll bars whose Min may lie above Max, and layout helpers that
+// place a named control at its pixel rectangle.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QImage>
+#include <QScrollBar>
+#include <cstdint>
+
+using OleColor = std::uint32_t; // 0x00BBGGRR
+
+QColor oleToColor(OleColor c);
+OleColor colorToOle(const QColor& c);
+// #RRGGBB as written in the layouts, to the stored value.
+constexpr OleColor rgb(std::uint32_t rrggbb)
+{
+    return ((rrggbb >> 16) & 0xFF) | (rrggbb & 0xFF00) | ((rrggbb & 0xFF) << 16);
+}
+
+// Name of a member of a control array: "Command2(1)".
+QString arrayName(const char* name, int index);
+
+// A push-button-faced button, check box or option button; checkable ones keep
+// their state like a check box (Value 0/1) or an option button (Value True/False).
+class GraphicalButton : public QPushButton {
+    Q_OBJECT
+public:
+    explicit GraphicalButton(QWidget* parent = nullptr);
+    OleColor backColor() const { return back_; }
+    void setBackColor(OleColor c);
+    OleColor foreColor() const { return fore_; }
+    void setForeColor(OleColor c);
+
+protected:
+    // Captions wrap onto several lines, as the old graphical buttons did.
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    OleColor back_;
+    OleColor fore_ = 0;
+};
+
+// A horizontal scroll bar with the old bounds: Min is the value at the left end,
+// Max at the right end, and Min may be the larger. valueChanged carries the
+// old-style value.
+class HScrollBar : public QScrollBar {
+    Q_OBJECT
+public:
+    HScrollBar(int min, int max, int value, QWidget* parent = nullptr);
+    int vbMin() const { return min_; }
+    int vbMax() const { return max_; }
+    int vbValue() const;
+    // False (nothing changes) for a value outside the bounds, as the old control refuses it.
+    bool setVbValue(int v);
+
+signals:
+    void vbValueChanged(int value);
+
+private:
+    int min_;
+    int max_;
+};
+
+namespace layout {
+// Each helper names the control, parents it and sets its rectangle in pixels.
+template <class W>
+W* place(W* w, QWidget* parent, const QString& name, int left, int top, int width, int height)
+{
+    w->setParent(parent);
+    w->setObjectName(name);
+    w->setGeometry(left, top, width, height);
+    return w;
+}
+
+QLabel* label(QWidget* parent, const QString& name, const QString& caption, int l, int t, int w, int h);
+QGroupBox* frame(QWidget* parent, const QString& name, const QString& caption, int l, int t, int w, int h);
+QPushButton* button(QWidget* parent, const QString& name, const QString& caption, int l, int t, int w, int h);
+GraphicalButton* graphical(QWidget* parent, const QString& name, const QString& caption, int l, int t, int w,
+                           int h, OleColor back);
+QCheckBox* check(QWidget* parent, const QString& name, const QString& caption, int l, int t, int w, int h);
+QRadioButton* option(QWidget* parent, const QString& name, const QString& caption, int l, int t, int w, int h);
+QLineEdit* text(QWidget* parent, const QString& name, int l, int t, int w, int h);
+QComboBox* combo(QWidget* parent, const QString& name, int l, int t, int w, int h);
+QListWidget* list(QWidget* parent, const QString& name, int l, int t, int w, int h);
+
+// Fills the widget's own background with a colour (the old BackColor).
+void setBack(QWidget* w, OleColor c);
+void setFore(QWidget* w, OleColor c);
+} // namespace layout
+
+// A picture box that keeps its drawing: an image that painting copies to the
+// screen, so what was drawn survives being covered. With autoSize, the box takes
+// the size of a picture set on it.
+class PictureBox : public QWidget {
+    Q_OBJECT
+public:
+    explicit PictureBox(QWidget* parent = nullptr);
+    OleColor backColor() const { return back_; }
+    void setBackColor(OleColor c);
+    void setAutoSize(bool on) { autoSize_ = on; }
+    // The persistent image, sized to the box; drawing goes here.
+    QImage& image();
+    void setPicture(const QImage& picture);
+    void Cls(); // clears the image to the back colour
+
+signals:
+    void mousePressed(Qt::MouseButton button, QPoint pos);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    QImage image_;
+    OleColor back_ = 0xFFFFFF;
+    bool autoSize_ = false;
+};

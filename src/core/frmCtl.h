@@ -1,0 +1,82 @@
+#pragma once
+// The control panel "集中操作盤": the driver's console that runs the display.
+#include "core/Widgets.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QWidget>
+#include <array>
+
+class Program;
+
+class frmCtl : public QWidget {
+    Q_OBJECT
+public:
+    // Client area of the console; the old fixed-dialog border added 3 px per side.
+    static constexpr int kClientWidth = 353;
+    static constexpr int kClientHeight = 173;
+    static constexpr int kBorderWidth = 6;
+
+    explicit frmCtl(Program& prog, QWidget* parent = nullptr);
+
+    // Load handler: the panel window's caption, the keypad's rounded keys, the speech engine.
+    void Form_Load();
+
+    // Entry panels: Frame1(1) the keypad, Frame1(0) the digit lists.
+    std::array<QGroupBox*, 2> Frame1{};
+    QLabel* Label9 = nullptr;
+    std::array<QLabel*, 3> Label2{};
+    std::array<GraphicalButton*, 12> CommandButton1{};
+    std::array<QPushButton*, 2> Command1{};
+    QLabel* Label5 = nullptr;
+    QLabel* Label6 = nullptr;
+    QLabel* Label7 = nullptr;
+    std::array<QListWidget*, 5> List2{};
+    PictureBox* Picture1 = nullptr;
+    std::array<QListWidget*, 3> List3{};
+
+    GraphicalButton* Check1 = nullptr; // "表示消去", a graphical check box
+    std::array<GraphicalButton*, 2> Command2{};
+
+    QGroupBox* grpZ_Tape = nullptr;
+    GraphicalButton* cmdTapeBack = nullptr;
+    GraphicalButton* cmdTapeNext = nullptr;
+    QPushButton* cmdTapeStop = nullptr;
+    QPushButton* cmdTapeSet = nullptr;
+
+    QGroupBox* Frame2 = nullptr;
+    std::array<GraphicalButton*, 3> Option4{}; // backlight OFF, ON1, ON2
+
+    QGroupBox* Frame6 = nullptr;
+    std::array<QLabel*, 2> Label3{};
+    std::array<QLabel*, 2> Label1{};
+    std::array<HScrollBar*, 2> HScroll1{};
+    QCheckBox* Check2 = nullptr; // "深夜料金"
+
+    QPushButton* Command4 = nullptr;
+    QPushButton* Command8 = nullptr;
+    GraphicalButton* Check4 = nullptr; // ">>", opens the ticket preview
+    QLabel* Label4 = nullptr;
+    PictureBox* picSeirikenPrev = nullptr;
+    QComboBox* Combo1 = nullptr;
+    QMenu* MnuHide = nullptr;
+    QAction* MnuHideCopy = nullptr;
+
+    // Keypad key shapes, one per key; each belongs to its key once set.
+    std::array<QRegion, 12> BtnRgn{};
+
+    // Window state of the console.
+    QString KeitouDate;
+    short BackFrame = 0;
+
+protected:
+    // The close box: the exit question, then the shutdown steps.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildKeypadPanel();
+    void buildListPanel();
+    void buildRightSide();
+
+    Program& prog_;
+};

@@ -1,0 +1,6 @@
+#include "sound/mdlZ_Tape.h"
+
+// Without a speech engine the tape frame keeps its "音合使用不可" state, which is
+// exactly what a failed engine start leaves; the engine itself lands later.
+void mdlZ_Tape::TapeInit(Program&) {}
+void mdlZ_Tape::TapeRelease(Program&) {}

@@ -1,0 +1,77 @@
+#pragma once
+// Shared fixture: one program run, headless, with every modal dialog answered
+// by the test and every blocking sleep counted instead of waited.
+#include "core/Modal.h"
+#include "core/Platform.h"
+#include "core/Program.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QMessageBox>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+struct SeenBox {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+};
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        modal::resetUnanswered();
+        platform::setSleeper([this](int ms) { slept.push_back(ms); });
+        modal::setResponder([this](QDialog* d) { answer(d); });
+        prog = std::make_unique<Program>();
+        prog->exeName = QStringLiteral("tabrino");
+        prog->endProgram = [this](int status) { exitStatus.push_back(status); };
+    }
+
+    void TearDown() override
+    {
+        prog.reset();
+        modal::clearResponder();
+        platform::setSleeper(nullptr);
+        EXPECT_EQ(modal::unanswered(), 0) << "a dialog was left open";
+    }
+
+    // Message boxes are answered by the front of `answers` (a button caption);
+    // other dialogs go to `onDialog`.
+    void answer(QDialog* d)
+    {
+        if (auto* box = qobject_cast<QMessageBox*>(d)) {
+            boxes.push_back({box->windowTitle(), box->text(), box->icon()});
+            if (answers.empty()) {
+                ADD_FAILURE() << "unexpected message box: " << box->text().toStdString();
+                box->reject();
+                return;
+            }
+            QString want = answers.front();
+            answers.erase(answers.begin());
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text() == want) {
+                    b->click();
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no button " << want.toStdString();
+            box->reject();
+            return;
+        }
+        if (onDialog)
+            onDialog(d);
+        else
+            ADD_FAILURE() << "unexpected dialog " << d->objectName().toStdString();
+    }
+
+    std::unique_ptr<Program> prog;
+    std::vector<int> slept;
+    std::vector<int> exitStatus;
+    std::vector<QString> answers;
+    std::vector<SeenBox> boxes;
+    std::function<void(QDialog*)> onDialog;
+};

@@ -1,0 +1,590 @@
+// The options window at design state and after its load handler: every control
+// by name, container, rectangle, caption and initial state; the lists; the
+// design colours; the stacking that decides which page and sub-page is in front.
+#include "TestSupport.h"
+#include "core/Widgets.h"
+#include "settings/frmOption.h"
+
+#include <QDate>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QSet>
+#include <gtest/gtest.h>
+
+namespace {
+
+enum Kind { Graphical, Colour, Frame, Button, Label, Text, Check, Radio, Combo, List, Memo, Plain };
+enum Flag { Checked = 1, Disabled = 2, Hidden = 4 };
+
+struct Row {
+    Kind kind;
+    const char* name;
+    const char* container;
+    int left, top, width, height;
+    const char* caption; // nullptr: the control has no caption to compare
+    int flags;
+};
+
+// Every control of the window, in the order of the layout tables.
+const Row kRows[] = {
+    {Graphical, "Option1(0)", "frmOption", 6, 3, 83, 56, "運賃データと\u3000放送用データ", Checked},
+    {Graphical, "Option1(1)", "frmOption", 6, 60, 83, 56, "パネルと整理券番号表示", 0},
+    {Graphical, "Option1(2)", "frmOption", 6, 116, 83, 56, "デジタル部品と情報用数字", 0},
+    {Graphical, "Option1(3)", "frmOption", 6, 172, 83, 56, "停名の設定", 0},
+    {Graphical, "Option1(4)", "frmOption", 6, 228, 83, 56, "サウンド", 0},
+    {Graphical, "Option1(5)", "frmOption", 6, 284, 83, 56, "\u3000\u3000整理券\u3000\u3000\u3000プレビュー", 0},
+    {Frame, "Frame1(0)", "frmOption", 97, 5, 533, 333, "運賃データと放送用データ", 0},
+    {Frame, "Frame1(1)", "frmOption", 97, 5, 533, 333, "パネルと整理券番号表示", 0},
+    {Frame, "Frame1(2)", "frmOption", 97, 5, 533, 333, "デジタル部品と情報用数字", 0},
+    {Frame, "Frame1(3)", "frmOption", 97, 5, 533, 333, "停名の設定", 0},
+    {Frame, "Frame1(4)", "frmOption", 97, 5, 533, 333, "サウンド（鳴らさなくてもいい項目にはファイル名を入れないで下さい）", 0},
+    {Frame, "Frame1(5)", "frmOption", 97, 5, 533, 333, "整理券プレビュー", 0},
+    {Button, "Command4", "frmOption", 533, 343, 92, 25, "OK", 0},
+    {Label, "Label3(0)", "Frame1(0)", 18, 33, 190, 20, "運賃データ(*.hy3)のあるフォルダー：", 0},
+    {Text, "Text2(0)", "Frame1(0)", 31, 53, 443, 21, "", 0},
+    {Button, "Command3(0)", "Frame1(0)", 476, 52, 49, 24, "...", 0},
+    {Button, "Command10(0)", "Frame1(0)", 33, 80, 295, 26, "上記運賃データの場所をエクスプローラで開く", 0},
+    {Label, "Label3(1)", "Frame1(0)", 19, 125, 251, 20, "放送用データ(*****Tp.csv)のあるフォルダー：", 0},
+    {Text, "Text2(1)", "Frame1(0)", 32, 142, 443, 21, "", 0},
+    {Button, "Command3(1)", "Frame1(0)", 477, 141, 49, 24, "...", 0},
+    {Button, "Command10(1)", "Frame1(0)", 35, 169, 295, 26, "上記放送用データの場所をエクスプローラで開く", 0},
+    {Check, "Check1", "Frame1(1)", 19, 21, 189, 14, "整理券番号自動表示機能を使用", 0},
+    {Frame, "Frame3", "Frame1(1)", 9, 20, 233, 259, "", Disabled},
+    {Label, "Label15", "Frame3", 7, 20, 217, 38, "※ユーザーパネルに直接番号をデザインしている場合には上記チェックをOFFにしてください。", 0},
+    {Label, "Label4(1)", "Frame3", 10, 66, 210, 17, "整理券番号のバックライトカラー(文字色)", 0},
+    {Label, "Label4(2)", "Frame3", 17, 84, 32, 17, "OFF：", 0},
+    {Colour, "Command5(0)", "Frame3", 11, 97, 64, 18, "", 0},
+    {Label, "Label4(3)", "Frame3", 83, 85, 32, 17, "ON1：", 0},
+    {Colour, "Command5(1)", "Frame3", 81, 97, 64, 18, "", 0},
+    {Label, "Label4(4)", "Frame3", 154, 85, 32, 17, "ON2：", 0},
+    {Colour, "Command5(2)", "Frame3", 150, 97, 64, 18, "", 0},
+    {Label, "Label4(5)", "Frame3", 7, 123, 131, 15, "整理券番号表示設定", 0},
+    {Combo, "Combo2", "Frame3", 9, 142, 218, 20, nullptr, 0},
+    {Check, "Check2", "Frame3", 11, 178, 214, 14, "数字が1桁の番号は頭に0を付け足す", 0},
+    {Frame, "Frame4", "Frame1(1)", 248, 19, 279, 260, "本体パネル", 0},
+    {Radio, "Option3(0)", "Frame4", 14, 15, 228, 13, "内蔵しているパネルを自動で割り当てる", Checked},
+    {Radio, "Option3(1)", "Frame4", 14, 34, 104, 13, "個別に設定する", 0},
+    {Frame, "Frame6(0)", "Frame4", 10, 56, 261, 59, "バックライトOFF時の画像：", Disabled|Hidden},
+    {Radio, "Option3(7)", "Frame6(0)", 15, 15, 68, 13, "内蔵", Checked},
+    {Radio, "Option3(6)", "Frame6(0)", 109, 15, 104, 13, "ユーザーパネル", 0},
+    {Text, "txtSelectPanel(0)", "Frame6(0)", 7, 32, 215, 19, "", 0},
+    {Button, "Command6(0)", "Frame6(0)", 227, 31, 28, 20, "...", 0},
+    {Frame, "Frame6(1)", "Frame4", 10, 121, 261, 63, "ON1の画像：", Disabled|Hidden},
+    {Radio, "Option3(3)", "Frame6(1)", 16, 18, 52, 13, "内蔵", Checked},
+    {Radio, "Option3(2)", "Frame6(1)", 110, 18, 104, 13, "ユーザーパネル", 0},
+    {Text, "txtSelectPanel(1)", "Frame6(1)", 7, 34, 217, 19, "", 0},
+    {Button, "Command6(1)", "Frame6(1)", 228, 33, 28, 20, "...", 0},
+    {Frame, "Frame6(2)", "Frame4", 10, 192, 262, 60, "ON2の画像：", Disabled|Hidden},
+    {Radio, "Option3(4)", "Frame6(2)", 17, 16, 52, 13, "内蔵", Checked},
+    {Radio, "Option3(5)", "Frame6(2)", 110, 15, 125, 13, "ユーザーパネル", 0},
+    {Text, "txtSelectPanel(2)", "Frame6(2)", 7, 32, 216, 19, "", 0},
+    {Button, "Command6(2)", "Frame6(2)", 227, 32, 28, 20, "...", 0},
+    {Label, "Label12", "Frame1(1)", 28, 287, 336, 13, "", 0},
+    {Label, "Label5(1)", "Frame1(1)", 18, 288, 498, 35, "※ユーザーパネルには、現在の機種に対応の画像をご使用ください。大きいパネルの場合、はみ出た部分（右・下）が切り取られます。逆に小さいパネルの場合は左上から表示され、余白部分はグレーになりますのでご注意ください。", 0},
+    {Frame, "Frame5(0)", "Frame1(2)", 10, 19, 514, 55, "デジタル部品の背景色と文字色（時計つきの場合はこの部分も同色となります）", 0},
+    {Label, "Label6(0)", "Frame5(0)", 5, 30, 45, 15, "背景色：", 0},
+    {Colour, "Command8(0)", "Frame5(0)", 47, 26, 65, 19, "", 0},
+    {Label, "Label6(1)", "Frame5(0)", 116, 31, 105, 15, "未発光時の文字色：", 0},
+    {Colour, "Command8(1)", "Frame5(0)", 218, 25, 65, 19, "", 0},
+    {Label, "Label6(2)", "Frame5(0)", 289, 31, 92, 15, "発光時の文字色：", 0},
+    {Colour, "Command8(2)", "Frame5(0)", 380, 27, 65, 19, "", 0},
+    {Label, "Label6(3)", "Frame5(0)", 452, 11, 57, 15, "プレビュー", 0},
+    {Plain, "Z_Degit1", "Frame5(0)", 453, 26, 52, 20, nullptr, 0},
+    {Frame, "Frame5(1)", "Frame1(2)", 10, 83, 517, 204, "情報用数字の設定", 0},
+    {Check, "Check3(0)", "Frame5(1)", 19, 29, 340, 19, "停留所の順番（区間・個数）を、\u3000\u3000\u3000\u3000\u3000\u3000  コマ目に表示する。", 0},
+    {Combo, "Combo4(0)", "Frame5(1)", 191, 27, 55, 20, nullptr, Disabled},
+    {Check, "Check3(4)", "Frame5(1)", 373, 30, 83, 19, "0から数える", Disabled},
+    {Check, "Check3(1)", "Frame5(1)", 19, 61, 294, 19, "整理券番号を、  \u3000\u3000\u3000\u3000\u3000\u3000コマ目に表示する。", 0},
+    {Combo, "Combo4(1)", "Frame5(1)", 113, 60, 55, 20, nullptr, Disabled},
+    {Check, "Check3(2)", "Frame5(1)", 19, 92, 294, 19, "系統番号を、  \u3000\u3000\u3000\u3000\u3000\u3000コマ目に表示する。", 0},
+    {Combo, "Combo4(2)", "Frame5(1)", 102, 92, 55, 20, nullptr, Disabled},
+    {Check, "Check3(3)", "Frame5(1)", 19, 126, 361, 19, "データの\u3000\u3000\u3000  \u3000\u3000\u3000\u3000\u3000列目の値を、  \u3000\u3000\u3000\u3000\u3000\u3000コマ目に表示する。", 0},
+    {Combo, "Combo4(4)", "Frame5(1)", 94, 125, 55, 20, nullptr, Disabled},
+    {Combo, "Combo4(3)", "Frame5(1)", 218, 124, 55, 20, nullptr, Disabled},
+    {Label, "Label7", "Frame5(1)", 18, 167, 455, 26, "デジタル数字の桁ずらし、ゼロ埋めの設定は各部品をダブルクリックして設定してください。また、これら情報用数字は運賃の表示よりも優先されます。", 0},
+    {Label, "Label8(0)", "Frame1(3)", 23, 27, 48, 16, "背景色：", 0},
+    {Colour, "Command9(0)", "Frame1(3)", 67, 23, 85, 20, "", 0},
+    {Label, "Label8(1)", "Frame1(3)", 164, 26, 48, 16, "文字色：", 0},
+    {Colour, "Command9(1)", "Frame1(3)", 209, 22, 85, 20, "", 0},
+    {Label, "Label9", "Frame1(3)", 25, 67, 95, 17, "フォントオプション：", 0},
+    {Combo, "Combo3", "Frame1(3)", 127, 64, 251, 20, nullptr, 0},
+    {Check, "Check4", "Frame1(3)", 135, 93, 240, 14, "太字（表示の不具合はサポート対象外）", 0},
+    {Label, "Label1(0)", "Frame1(4)", 15, 21, 121, 18, "系統設定時のサウンド：", 0},
+    {Text, "txtSelectSound(0)", "Frame1(4)", 138, 19, 359, 19, "", 0},
+    {Button, "cmdSelectSound(0)", "Frame1(4)", 500, 18, 29, 22, "...", 0},
+    {Label, "Label1(1)", "Frame1(4)", 17, 48, 121, 18, "リセット時のサウンド：", 0},
+    {Text, "txtSelectSound(1)", "Frame1(4)", 138, 45, 359, 19, "", 0},
+    {Button, "cmdSelectSound(1)", "Frame1(4)", 500, 44, 29, 22, "...", 0},
+    {Graphical, "Option5(1)", "Frame1(4)", 14, 72, 177, 25, "送り・戻し時のサウンド...", Checked},
+    {Graphical, "Option5(0)", "Frame1(4)", 191, 72, 177, 25, "放送前のサウンド...", 0},
+    {Frame, "Frame2(1)", "Frame1(4)", 12, 102, 515, 195, "送り・戻し時のサウンド", 0},
+    {Frame, "Frame8", "Frame2(1)", 11, 15, 492, 44, "再生方法", 0},
+    {Radio, "Option6(0)", "Frame8", 12, 14, 246, 27, "同期再生(サウンドが完全に再生された後で運賃切り替え)", 0},
+    {Radio, "Option6(1)", "Frame8", 271, 14, 208, 26, "非同期再生(サウンドを再生しながら運賃切り替え)", Checked},
+    {Radio, "Option2(0)", "Frame2(1)", 11, 68, 168, 14, "常に右記のサウンドを鳴らす", Checked},
+    {Text, "txtSelectSound(7)", "Frame2(1)", 175, 63, 305, 19, "", 0},
+    {Button, "cmdSelectSound(7)", "Frame2(1)", 482, 62, 29, 22, "...", 0},
+    {Radio, "Option2(1)", "Frame2(1)", 11, 85, 489, 30, "運賃データ(*.hy3)の特定の列のデータから判断して、以下の指定したサウンドを鳴らす（指定した列のデータの内容が1～3以外の場合はサウンドは鳴りません）", 0},
+    {Label, "Label1(2)", "Frame2(1)", 11, 120, 88, 65, "運賃データの" "                        " "\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000\u3000" "列目" "                     " "のデータが、", 0},
+    {Combo, "Combo1", "Frame2(1)", 16, 141, 56, 20, nullptr, 0},
+    {Label, "Label1(3)", "Frame2(1)", 107, 121, 58, 18, "「1」の場合", 0},
+    {Text, "txtSelectSound(8)", "Frame2(1)", 167, 118, 309, 19, "", 0},
+    {Button, "cmdSelectSound(8)", "Frame2(1)", 479, 117, 29, 22, "...", 0},
+    {Label, "Label1(4)", "Frame2(1)", 107, 146, 57, 18, "「2」の場合", 0},
+    {Text, "txtSelectSound(9)", "Frame2(1)", 167, 143, 309, 19, "", 0},
+    {Button, "cmdSelectSound(9)", "Frame2(1)", 479, 143, 29, 22, "...", 0},
+    {Label, "Label1(5)", "Frame2(1)", 107, 170, 59, 18, "「3」の場合", 0},
+    {Text, "txtSelectSound(10)", "Frame2(1)", 168, 168, 308, 19, "", 0},
+    {Button, "cmdSelectSound(10)", "Frame2(1)", 479, 168, 29, 22, "...", 0},
+    {Frame, "Frame2(0)", "Frame1(4)", 12, 102, 515, 195, "放送前のサウンド：※音声合成放送機能が有効でない場合は以下の設定は意味を持ちません。", 0},
+    {Frame, "Frame9", "Frame2(0)", 17, 16, 486, 48, "再生方法", 0},
+    {Radio, "Option7(0)", "Frame9", 13, 15, 240, 27, "同期再生(サウンドが完全に再生された後で放送開始)", Checked},
+    {Radio, "Option7(1)", "Frame9", 267, 15, 209, 28, "非同期再生(サウンドを再生しながら放送開始)", 0},
+    {Radio, "Option2(2)", "Frame2(0)", 8, 73, 168, 14, "常に右記のサウンドを鳴らす", Checked},
+    {Text, "txtSelectSound(3)", "Frame2(0)", 172, 68, 305, 19, "", 0},
+    {Button, "cmdSelectSound(3)", "Frame2(0)", 479, 67, 29, 22, "...", 0},
+    {Radio, "Option2(3)", "Frame2(0)", 8, 93, 494, 25, "放送データ(*.Tp.csv)内のフラグから判断して、以下の指定したサウンドを鳴らす（フラグの内容が1～3以外の場合はサウンドは鳴りません）", 0},
+    {Label, "Label1(9)", "Frame2(0)", 7, 127, 61, 18, "「1」の場合", 0},
+    {Text, "txtSelectSound(4)", "Frame2(0)", 67, 123, 409, 19, "", 0},
+    {Button, "cmdSelectSound(4)", "Frame2(0)", 479, 120, 29, 22, "...", 0},
+    {Label, "Label1(10)", "Frame2(0)", 7, 149, 57, 18, "「2」の場合", 0},
+    {Text, "txtSelectSound(5)", "Frame2(0)", 67, 145, 409, 19, "", 0},
+    {Button, "cmdSelectSound(5)", "Frame2(0)", 479, 143, 29, 22, "...", 0},
+    {Label, "Label1(11)", "Frame2(0)", 7, 171, 59, 18, "「3」の場合", 0},
+    {Text, "txtSelectSound(6)", "Frame2(0)", 67, 168, 409, 19, "", 0},
+    {Button, "cmdSelectSound(6)", "Frame2(0)", 479, 166, 29, 22, "...", 0},
+    {Label, "Label1(7)", "Frame1(4)", 17, 300, 416, 30, "「放送前のサウンド」再生時は、停名のスクロールが停止することがありますので、あらかじめご了承ください。", 0},
+    {Check, "chkUseSeiriPrev", "Frame1(5)", 22, 15, 214, 19, "整理券プレビュー機能を使用する", 0},
+    {Frame, "Frame10", "Frame1(5)", 10, 36, 516, 176, "整理券プラグイン設定", Disabled|Hidden},
+    {Label, "Label2", "Frame10", 14, 18, 423, 14, "整理券プラグイン（整理券プレビューを使用しない場合は、何も入れないでください）：", 0},
+    {Text, "txtSeiriPlgDir", "Frame10", 15, 31, 415, 20, "", 0},
+    {Button, "Command1", "Frame10", 431, 31, 35, 20, "...", 0},
+    {Button, "Command11", "Frame10", 469, 31, 35, 20, "×", 0},
+    {Label, "Label11", "Frame10", 13, 54, 182, 14, "上記プラグインのプロパティ：", 0},
+    {List, "List1", "Frame10", 6, 68, 301, 100, nullptr, 0},
+    {Label, "Label13", "Frame10", 311, 54, 188, 14, "上記プラグインの特記事項：", 0},
+    {Memo, "txtPlginComment", "Frame10", 311, 67, 197, 101, nullptr, 0},
+    {Frame, "Frame7", "Frame1(5)", 10, 219, 516, 109, "日付の設定（整理券プラグインが日付の印字をサポートしているときに有効）", Disabled|Hidden},
+    {Radio, "Option4(0)", "Frame7", 16, 16, 390, 16, "システムの日付を使用（整理券印字と同時に日付を更新、デフォルト）", Checked},
+    {Radio, "Option4(1)", "Frame7", 16, 37, 377, 16, "システムの日付を使用（系統設定した時点の日付を保持）", 0},
+    {Label, "Label14", "Frame7", 36, 54, 463, 25, "系統設定した際の日付が保持され、日付が途中で変わっても次回系統設定するまで整理券の日付変更を行いません。", 0},
+    {Radio, "Option4(2)", "Frame7", 16, 85, 133, 16, "右記の日付に固定", 0},
+    {Label, "Label10", "Frame7", 149, 84, 89, 19, nullptr, 0},
+    {Button, "Command7", "Frame7", 242, 83, 78, 21, "日付選択...", 0},
+};
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+bool isKind(QWidget* w, Kind k)
+{
+    switch (k) {
+    case Graphical:
+        return qobject_cast<GraphicalButton*>(w) && w->property("checkable").toBool();
+    case Colour:
+        return qobject_cast<GraphicalButton*>(w) && !w->property("checkable").toBool();
+    case Frame: return qobject_cast<QGroupBox*>(w);
+    case Button:
+        return qobject_cast<QPushButton*>(w) && !qobject_cast<GraphicalButton*>(w);
+    case Label: return qobject_cast<QLabel*>(w);
+    case Text: return qobject_cast<QLineEdit*>(w);
+    case Check: return qobject_cast<QCheckBox*>(w);
+    case Radio: return qobject_cast<QRadioButton*>(w);
+    case Combo: return qobject_cast<QComboBox*>(w);
+    case List: return qobject_cast<QListWidget*>(w);
+    case Memo: return qobject_cast<QPlainTextEdit*>(w);
+    case Plain: return w->metaObject() == &QWidget::staticMetaObject;
+    }
+    return false;
+}
+
+QString captionOf(QWidget* w)
+{
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return g->title();
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    return QStringLiteral("<no caption>");
+}
+
+// Stacking position among the siblings: later is nearer the front.
+int zOf(QWidget* w) { return w->parentWidget()->children().indexOf(w); }
+
+QStringList itemsOf(QComboBox* c)
+{
+    QStringList out;
+    for (int i = 0; i < c->count(); ++i)
+        out << c->itemText(i);
+    return out;
+}
+
+QStringList numbers(int n)
+{
+    QStringList out;
+    for (int i = 1; i <= n; ++i)
+        out << QString::number(i);
+    return out;
+}
+
+class FrmOptionTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        before = QDate::currentDate();
+        f = &prog->option();
+        after = QDate::currentDate();
+    }
+
+    QWidget* control(const char* name)
+    {
+        const auto found = f->findChildren<QWidget*>(u(name));
+        EXPECT_EQ(found.size(), 1) << name;
+        return found.isEmpty() ? nullptr : found.front();
+    }
+
+    frmOption* f = nullptr;
+    QDate before, after;
+};
+
+TEST_F(FrmOptionTest, WindowIsAFixedHiddenDialogWithoutCloseBox)
+{
+    EXPECT_EQ(f->objectName(), "frmOption");
+    EXPECT_EQ(f->windowTitle(), u("オプション"));
+    EXPECT_TRUE(f->isWindow());
+    EXPECT_TRUE(f->isHidden());
+    EXPECT_EQ(f->size(), QSize(632, 374));
+    EXPECT_EQ(f->minimumSize(), QSize(632, 374));
+    EXPECT_EQ(f->maximumSize(), QSize(632, 374));
+    const Qt::WindowFlags fl = f->windowFlags();
+    EXPECT_EQ(fl & Qt::WindowType_Mask, Qt::Dialog);
+    EXPECT_TRUE(fl & Qt::CustomizeWindowHint);
+    EXPECT_TRUE(fl & Qt::WindowTitleHint);
+    EXPECT_FALSE(fl & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(fl & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(fl & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(fl & Qt::WindowSystemMenuHint);
+    EXPECT_TRUE(f->autoFillBackground());
+    EXPECT_EQ(colorToOle(f->palette().color(QPalette::Window)), rgb(0xC0C0C0));
+
+    // Nothing at window level may be cut off by the window's edge, the OK button least of all.
+    for (QWidget* w : f->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (!w->isWindow()) {
+            EXPECT_TRUE(f->rect().contains(w->geometry())) << w->objectName().toStdString();
+        }
+    }
+}
+
+TEST_F(FrmOptionTest, EveryControlIsNamedPlacedAndCaptionedAsDesigned)
+{
+    QSet<QString> designed;
+    for (const Row& r : kRows) {
+        SCOPED_TRACE(r.name);
+        designed.insert(u(r.name));
+        QWidget* w = control(r.name);
+        if (!w)
+            continue;
+        EXPECT_TRUE(isKind(w, r.kind)) << w->metaObject()->className();
+        ASSERT_NE(w->parentWidget(), nullptr);
+        EXPECT_EQ(w->parentWidget()->objectName(), u(r.container));
+        EXPECT_EQ(w->geometry(), QRect(r.left, r.top, r.width, r.height));
+        if (r.caption) {
+            EXPECT_EQ(captionOf(w), u(r.caption));
+        }
+        EXPECT_EQ(w->isEnabledTo(w->parentWidget()), !(r.flags & Disabled));
+        EXPECT_EQ(w->isHidden(), bool(r.flags & Hidden));
+        if (r.kind == Frame) {
+            EXPECT_TRUE(w->autoFillBackground()) << "a frame must hide what lies behind it";
+        }
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            EXPECT_EQ(b->isChecked(), bool(r.flags & Checked));
+        }
+    }
+
+    // Nothing beyond the design: every control on the window or inside a frame is listed.
+    int seen = 0;
+    std::function<void(QWidget*)> walk = [&](QWidget* container) {
+        for (QObject* o : container->children()) {
+            auto* w = qobject_cast<QWidget*>(o);
+            if (!w || w->isWindow())
+                continue;
+            ++seen;
+            EXPECT_TRUE(designed.contains(w->objectName()))
+                << "unlisted control '" << w->objectName().toStdString() << "' ("
+                << w->metaObject()->className() << ") in " << container->objectName().toStdString();
+            if (qobject_cast<QGroupBox*>(w))
+                walk(w);
+        }
+    };
+    walk(f);
+    EXPECT_EQ(seen, int(std::size(kRows)));
+}
+
+TEST_F(FrmOptionTest, ArrayMembersHoldTheControlOfTheirIndex)
+{
+    auto check = [](const auto& arr, const char* name, std::initializer_list<int> unused) {
+        for (int i = 0; i < int(arr.size()); ++i) {
+            SCOPED_TRACE(arrayName(name, i).toStdString());
+            if (std::find(unused.begin(), unused.end(), i) != unused.end()) {
+                EXPECT_EQ(arr[i], nullptr);
+            } else if (!arr[i]) {
+                ADD_FAILURE() << "missing";
+            } else {
+                EXPECT_EQ(arr[i]->objectName(), arrayName(name, i));
+            }
+        }
+    };
+    check(f->Option1, "Option1", {});
+    check(f->Frame1, "Frame1", {});
+    check(f->Label3, "Label3", {});
+    check(f->Text2, "Text2", {});
+    check(f->Command3, "Command3", {});
+    check(f->Command10, "Command10", {});
+    check(f->Label4, "Label4", {0});
+    check(f->Command5, "Command5", {});
+    check(f->Option3, "Option3", {});
+    check(f->Frame6, "Frame6", {});
+    check(f->txtSelectPanel, "txtSelectPanel", {});
+    check(f->Command6, "Command6", {});
+    check(f->Label5, "Label5", {0});
+    check(f->Frame5, "Frame5", {});
+    check(f->Label6, "Label6", {});
+    check(f->Command8, "Command8", {});
+    check(f->Check3, "Check3", {});
+    check(f->Combo4, "Combo4", {});
+    check(f->Label8, "Label8", {});
+    check(f->Command9, "Command9", {});
+    check(f->Label1, "Label1", {6, 8});
+    check(f->txtSelectSound, "txtSelectSound", {2});
+    check(f->cmdSelectSound, "cmdSelectSound", {2});
+    check(f->Option5, "Option5", {});
+    check(f->Frame2, "Frame2", {});
+    check(f->Option6, "Option6", {});
+    check(f->Option2, "Option2", {});
+    check(f->Option7, "Option7", {});
+    check(f->Option4, "Option4", {});
+
+    const std::pair<QWidget*, const char*> singles[] = {
+        {f->Command4, "Command4"},   {f->Check1, "Check1"},         {f->Frame3, "Frame3"},
+        {f->Label15, "Label15"},     {f->Combo2, "Combo2"},         {f->Check2, "Check2"},
+        {f->Frame4, "Frame4"},       {f->Label12, "Label12"},       {f->Z_Degit1, "Z_Degit1"},
+        {f->Label7, "Label7"},       {f->Label9, "Label9"},         {f->Combo3, "Combo3"},
+        {f->Check4, "Check4"},       {f->Frame8, "Frame8"},         {f->Combo1, "Combo1"},
+        {f->Frame9, "Frame9"},       {f->chkUseSeiriPrev, "chkUseSeiriPrev"}, {f->Frame10, "Frame10"},
+        {f->Label2, "Label2"},       {f->txtSeiriPlgDir, "txtSeiriPlgDir"},   {f->Command1, "Command1"},
+        {f->Command11, "Command11"}, {f->Label11, "Label11"},       {f->List1, "List1"},
+        {f->Label13, "Label13"},     {f->txtPlginComment, "txtPlginComment"}, {f->Frame7, "Frame7"},
+        {f->Label14, "Label14"},     {f->Label10, "Label10"},       {f->Command7, "Command7"},
+    };
+    for (const auto& [w, name] : singles) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->objectName(), u(name));
+    }
+}
+
+TEST_F(FrmOptionTest, StackingPutsTheFirstPageInFrontAndListsOverTheirCaptions)
+{
+    // Page 0 in front of the other five pages.
+    for (int i = 1; i < 6; ++i)
+        EXPECT_GT(zOf(f->Frame1[0]), zOf(f->Frame1[i])) << i;
+    // The stepping-sound sub-page in front of the pre-announcement one.
+    EXPECT_GT(zOf(f->Frame2[1]), zOf(f->Frame2[0]));
+
+    // Controls laid over others must be the nearer ones.
+    const std::pair<const char*, const char*> over[] = {
+        {"Check1", "Frame3"},       {"Label5(1)", "Label12"},   {"Combo4(0)", "Check3(0)"},
+        {"Combo4(1)", "Check3(1)"}, {"Combo4(2)", "Check3(2)"}, {"Combo4(3)", "Check3(3)"},
+        {"Combo4(4)", "Check3(3)"}, {"Combo1", "Label1(2)"},
+    };
+    for (const auto& [front, back] : over) {
+        SCOPED_TRACE(std::string(front) + " over " + back);
+        QWidget* a = control(front);
+        QWidget* b = control(back);
+        ASSERT_TRUE(a && b);
+        ASSERT_EQ(a->parentWidget(), b->parentWidget());
+        EXPECT_TRUE(a->geometry().intersects(b->geometry()));
+        EXPECT_GT(zOf(a), zOf(b));
+    }
+}
+
+TEST_F(FrmOptionTest, OptionButtonsExcludeEachOtherOnlyWithinTheirContainer)
+{
+    f->Option1[3]->setChecked(true);
+    EXPECT_FALSE(f->Option1[0]->isChecked());
+    EXPECT_TRUE(f->Option5[1]->isChecked()) << "page selectors and sub-page selectors are separate";
+
+    f->Option5[0]->setChecked(true);
+    EXPECT_FALSE(f->Option5[1]->isChecked());
+    EXPECT_TRUE(f->Option1[3]->isChecked());
+
+    f->Option3[1]->setChecked(true);
+    EXPECT_FALSE(f->Option3[0]->isChecked());
+    for (int i : {7, 3, 4})
+        EXPECT_TRUE(f->Option3[i]->isChecked()) << i;
+    f->Option3[6]->setChecked(true);
+    EXPECT_FALSE(f->Option3[7]->isChecked());
+    EXPECT_TRUE(f->Option3[3]->isChecked());
+    EXPECT_TRUE(f->Option3[4]->isChecked());
+
+    f->Option2[1]->setChecked(true);
+    EXPECT_FALSE(f->Option2[0]->isChecked());
+    EXPECT_TRUE(f->Option2[2]->isChecked());
+    EXPECT_TRUE(f->Option6[1]->isChecked());
+    f->Option6[0]->setChecked(true);
+    EXPECT_FALSE(f->Option6[1]->isChecked());
+    EXPECT_TRUE(f->Option2[1]->isChecked());
+
+    f->Option4[2]->setChecked(true);
+    EXPECT_FALSE(f->Option4[0]->isChecked());
+    EXPECT_FALSE(f->Option4[1]->isChecked());
+}
+
+TEST_F(FrmOptionTest, LoadHandlerFillsTheListsAndTheFixedDate)
+{
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(itemsOf(f->Combo4[k]), numbers(24));
+        EXPECT_EQ(f->Combo4[k]->currentIndex(), 0);
+    }
+    EXPECT_EQ(itemsOf(f->Combo4[4]), numbers(150));
+    EXPECT_EQ(f->Combo4[4]->currentIndex(), 0);
+    EXPECT_EQ(itemsOf(f->Combo1), numbers(150));
+    EXPECT_EQ(f->Combo1->currentIndex(), 0);
+
+    const QStringList schemes = {
+        u("1,2,3... 24 （既定の表示）"), u("0,1,2... 23"),        u("「なし」、1,2... 23"),
+        u("「なし」、2,3... 24"),        u("「無券」、1,2... 23"), u("「無券」、2,3... 24"),
+        u("「券なし」、1,2... 23"),      u("「券なし」、2,3... 24"), u("「券無し」、1,2... 23"),
+        u("「券無し」、2,3... 24"),      u("(無地)、1,2... 23"),   u("(無地)、2,3... 24"),
+    };
+    EXPECT_EQ(itemsOf(f->Combo2), schemes);
+    EXPECT_EQ(f->Combo2->currentIndex(), 0);
+
+    const QStringList fonts = {u("ゴシック体"), u("明朝体"), u("漢字はゴシック、それ以外は明朝"),
+                               u("漢字は明朝、それ以外はゴシック"), u("英数字はゴシック、それ以外は明朝")};
+    EXPECT_EQ(itemsOf(f->Combo3), fonts);
+    EXPECT_EQ(f->Combo3->currentIndex(), -1);
+    EXPECT_EQ(f->Combo3->currentText(), QString());
+
+    EXPECT_EQ(f->List1->count(), 0);
+    EXPECT_TRUE(f->txtPlginComment->toPlainText().isEmpty());
+
+    const QString date = f->Label10->text();
+    EXPECT_TRUE(date == before.toString("yyyy/MM/dd") || date == after.toString("yyyy/MM/dd")) << date.toStdString();
+    EXPECT_EQ(date.size(), 10);
+}
+
+TEST_F(FrmOptionTest, ColourButtonsAndFilledControlsCarryTheirDesignColours)
+{
+    const std::pair<GraphicalButton*, OleColor> colours[] = {
+        {f->Command5[0], rgb(0x008000)}, {f->Command5[1], rgb(0x00C000)}, {f->Command5[2], rgb(0xC0FFC0)},
+        {f->Command8[0], rgb(0x808080)}, {f->Command8[1], rgb(0x969696)}, {f->Command8[2], rgb(0xF8D272)},
+        {f->Command9[0], rgb(0x808080)}, {f->Command9[1], rgb(0xFFFF00)},
+    };
+    for (const auto& [b, c] : colours) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        EXPECT_EQ(b->backColor(), c);
+        EXPECT_EQ(colorToOle(b->palette().color(QPalette::Button)), c);
+        EXPECT_TRUE(b->text().isEmpty());
+        EXPECT_FALSE(b->isCheckable());
+    }
+
+    EXPECT_TRUE(f->Label12->autoFillBackground());
+    EXPECT_EQ(colorToOle(f->Label12->palette().color(f->Label12->backgroundRole())), rgb(0xFFFF00));
+    // Labels without a background of their own let the window show through.
+    for (const char* name : {"Label15", "Label4(1)", "Label5(1)", "Label14", "Label1(2)"})
+        EXPECT_FALSE(control(name)->autoFillBackground()) << name;
+
+    EXPECT_TRUE(f->txtPlginComment->isReadOnly());
+    EXPECT_EQ(f->txtPlginComment->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(colorToOle(f->txtPlginComment->palette().color(QPalette::Base)), rgb(0xC0C0C0));
+
+    EXPECT_TRUE(f->Label10->alignment() & Qt::AlignRight);
+    EXPECT_NE(f->Label10->frameShape(), QFrame::NoFrame);
+}
+
+TEST_F(FrmOptionTest, OnlyTheClearButtonSetsAFont)
+{
+    EXPECT_FALSE(f->testAttribute(Qt::WA_SetFont));
+    for (const Row& r : kRows) {
+        QWidget* w = control(r.name);
+        if (w && w != f->Command11) {
+            EXPECT_FALSE(w->testAttribute(Qt::WA_SetFont)) << r.name;
+        }
+    }
+    EXPECT_TRUE(f->Command11->testAttribute(Qt::WA_SetFont));
+    EXPECT_EQ(f->Command11->text(), QString(QChar(0x00D7)));
+    EXPECT_TRUE(f->Command11->toolTip().isEmpty());
+}
+
+// First and last rows of `area` that hold ink (pixels darker than `ink` in grey)
+// when the widget is drawn on white; -1 when there is none.
+std::pair<int, int> inkRows(QWidget* w, QRect area, int ink = 80)
+{
+    QImage img(w->size(), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    w->render(&img, QPoint(), QRegion(), QWidget::DrawChildren);
+    int first = -1, last = -1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(img.pixel(x, y)) < ink) {
+                if (first < 0)
+                    first = y;
+                last = y;
+                break;
+            }
+    return {first, last};
+}
+
+TEST_F(FrmOptionTest, LongCaptionsWrapOntoASecondLine)
+{
+    // Captions wider than their control continue on a second line instead of
+    // being cut off; their ink then spans more than one line's height.
+    struct Case {
+        QAbstractButton* b;
+        int indent; // leave the option indicator out
+    };
+    const Case cases[] = {{f->Option2[1], 20}, {f->Option2[3], 20}, {f->Option6[0], 20}, {f->Option6[1], 20},
+                          {f->Option7[0], 20}, {f->Option7[1], 20}, {f->Option1[0], 3},  {f->Option1[5], 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.b->objectName().toStdString());
+        const QRect area(c.indent, 0, c.b->width() - c.indent - 3, c.b->height());
+        const auto [first, last] = inkRows(c.b, area);
+        ASSERT_GE(first, 0) << "no caption drawn";
+        EXPECT_GT(last - first + 1, c.b->fontMetrics().height());
+    }
+}
+
+TEST_F(FrmOptionTest, ColumnListLiesInTheBlankLinesOfItsCaption)
+{
+    // The blanks of Label1(2) push "列目" and what follows below the list laid
+    // over the label, so the list hides none of the text.
+    QLabel* label = f->Label1[2];
+    const QRect list = f->Combo1->geometry().translated(-label->pos());
+    const QRect whole(0, 0, label->width(), label->height());
+    const auto [first, last] = inkRows(label, whole);
+    ASSERT_GE(first, 0);
+    EXPECT_LT(first, list.top()) << "運賃データの stands above the list";
+    EXPECT_GT(last, list.bottom()) << "列目 and のデータが、 stand below it";
+    // The list's lower edge may touch the tops of the line below it.
+    const QRect covered(0, list.top(), label->width(), list.height() - 3);
+    EXPECT_EQ(inkRows(label, covered).first, -1) << "text under the list";
+}
+
+TEST_F(FrmOptionTest, DisabledCaptionsStayLegible)
+{
+    const QPalette& p = f->palette();
+    const int back = qGray(p.color(QPalette::Window).rgb());
+    for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        EXPECT_GE(back - qGray(p.color(QPalette::Disabled, role).rgb()), 48) << role;
+    // A disabled control's caption is still drawn.
+    QCheckBox* box = f->Check3[4];
+    EXPECT_GE(inkRows(box, QRect(20, 0, box->width() - 20, box->height()), 160).first, 0)
+        << "0から数える is not visible while disabled";
+}
+
+} // namespace

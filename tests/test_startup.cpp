@@ -1,0 +1,272 @@
+// Start-up order and placement, the console's layout, and the exit question.
+#include "TestSupport.h"
+
+#include "core/frmCtl.h"
+#include "panel/Form1.h"
+#include "settings/frmOption.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+QWidget* child(QWidget* root, const char* name)
+{
+    return root->findChild<QWidget*>(QString::fromUtf8(name));
+}
+
+QString captionOf(QWidget* w)
+{
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    if (auto* g = qobject_cast<QGroupBox*>(w))
+        return g->title();
+    return QString();
+}
+} // namespace
+
+using StartupTest = ProgramTest;
+
+TEST_F(StartupTest, PlacesBothWindowsAndLeavesTheRouteControlsDisabled)
+{
+    prog->start();
+    Form1& f = prog->form1();
+    frmCtl& c = prog->ctl();
+
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_FALSE(prog->option().isVisible()) << "the options window stays hidden";
+
+    EXPECT_EQ(f.frameGeometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(f.size(), QSize(614, 269));
+    EXPECT_TRUE(f.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(f.mask(), QRegion(0, 0, 614, 269)) << "a plain rectangular region";
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("タブリノ - 型番:tabrino"));
+
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    EXPECT_EQ(c.frameGeometry().bottomRight(), QPoint(screen.width() - 1, screen.height() - 1));
+    EXPECT_EQ(c.size(), QSize(353, 173));
+    EXPECT_EQ(c.windowTitle(), QStringLiteral("集中操作盤"));
+    EXPECT_TRUE(c.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(c.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(c.windowFlags() & Qt::WindowMaximizeButtonHint);
+
+    EXPECT_FALSE(c.Check1->isEnabled());
+    EXPECT_FALSE(c.Command2[0]->isEnabled());
+    EXPECT_FALSE(c.Command2[1]->isEnabled());
+    EXPECT_FALSE(c.grpZ_Tape->isEnabled());
+    EXPECT_TRUE(c.Option4[0]->isChecked());
+
+    // The keypad lies in front of the list panel.
+    const QObjectList& kids = c.children();
+    EXPECT_GT(kids.indexOf(c.Frame1[1]), kids.indexOf(c.Frame1[0]));
+    EXPECT_EQ(c.BackFrame, 0);
+
+    // The built-in defaults reached the options window.
+    frmOption& o = prog->option();
+    EXPECT_TRUE(o.Check1->isChecked());
+    EXPECT_EQ(o.Command5[0]->backColor(), rgb(0xFFFFFF));
+    EXPECT_EQ(o.Command5[1]->backColor(), rgb(0xC0FFC0));
+    EXPECT_EQ(o.Command5[2]->backColor(), rgb(0xC0FFC0));
+    EXPECT_TRUE(slept.empty()) << "start-up never blocks";
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(StartupTest, KeypadKeysHaveRoundedCorners)
+{
+    frmCtl& c = prog->ctl();
+    for (int i = 0; i < 12; ++i) {
+        const QRegion m = c.CommandButton1[i]->mask();
+        SCOPED_TRACE(i);
+        EXPECT_EQ(m.boundingRect(), QRect(QPoint(2, 2), QPoint(27, 24)));
+        EXPECT_FALSE(m.contains(QPoint(2, 2))) << "corner pixel cut";
+        EXPECT_FALSE(m.contains(QPoint(27, 24)));
+        EXPECT_TRUE(m.contains(QPoint(3, 2)));
+        EXPECT_TRUE(m.contains(QPoint(2, 3)));
+        EXPECT_TRUE(m.contains(QPoint(15, 13)));
+        EXPECT_FALSE(m.contains(QPoint(28, 13))) << "right edge excluded";
+        EXPECT_FALSE(m.contains(QPoint(1, 13)));
+    }
+}
+
+TEST(RoundRectRegion, PlainRectangleAndLargeEllipse)
+{
+    EXPECT_EQ(platform::CreateRoundRectRgn(0, 0, 10, 5, 0, 0), QRegion(0, 0, 10, 5));
+    EXPECT_TRUE(platform::CreateRoundRectRgn(5, 5, 5, 9, 2, 2).isEmpty());
+    const QRegion r = platform::CreateRoundRectRgn(0, 0, 40, 40, 20, 20);
+    EXPECT_TRUE(r.contains(QPoint(20, 0)));
+    EXPECT_FALSE(r.contains(QPoint(1, 1)));
+    EXPECT_FALSE(r.contains(QPoint(38, 38)));
+    EXPECT_TRUE(r.contains(QPoint(20, 20)));
+}
+
+struct CtlRow {
+    const char* name;
+    const char* parent;
+    int left, top, width, height;
+    const char* caption; // nullptr: not checked
+};
+
+TEST_F(StartupTest, ConsoleLayoutFollowsItsTable)
+{
+    frmCtl& c = prog->ctl();
+    const CtlRow rows[] = {
+        {"Frame1(1)", "frmCtl", 2, -4, 133, 175, ""},
+        {"Label9", "Frame1(1)", 17, 11, 103, 22, ""},
+        {"Label2(0)", "Frame1(1)", 15, 12, 54, 21, ""},
+        {"Label2(1)", "Frame1(1)", 75, 12, 10, 10, "-"},
+        {"Label2(2)", "Frame1(1)", 86, 12, 31, 18, ""},
+        {"CommandButton1(7)", "Frame1(1)", 22, 38, 30, 26, "7"},
+        {"CommandButton1(8)", "Frame1(1)", 54, 38, 30, 26, "8"},
+        {"CommandButton1(9)", "Frame1(1)", 86, 38, 30, 26, "9"},
+        {"CommandButton1(4)", "Frame1(1)", 22, 65, 30, 26, "4"},
+        {"CommandButton1(5)", "Frame1(1)", 54, 65, 30, 26, "5"},
+        {"CommandButton1(6)", "Frame1(1)", 86, 65, 30, 26, "6"},
+        {"CommandButton1(1)", "Frame1(1)", 22, 93, 30, 26, "1"},
+        {"CommandButton1(2)", "Frame1(1)", 54, 93, 30, 26, "2"},
+        {"CommandButton1(3)", "Frame1(1)", 86, 93, 30, 26, "3"},
+        {"CommandButton1(0)", "Frame1(1)", 22, 121, 30, 27, "0"},
+        {"CommandButton1(10)", "Frame1(1)", 54, 121, 30, 26, "系統"},
+        {"CommandButton1(11)", "Frame1(1)", 86, 121, 30, 26, "区間"},
+        {"Command1(1)", "Frame1(1)", 22, 150, 92, 21, "リセット"},
+        {"Frame1(0)", "frmCtl", 2, -4, 133, 175, ""},
+        {"Label5", "Frame1(0)", 15, 17, 102, 25, "系統設定"},
+        {"Label6", "Frame1(0)", 16, 47, 47, 16, "系　統"},
+        {"Label7", "Frame1(0)", 95, 47, 24, 16, "区間"},
+        {"List2(0)", "Frame1(0)", 6, 61, 31, 21, nullptr},
+        {"List2(1)", "Frame1(0)", 19, 61, 31, 21, nullptr},
+        {"List2(2)", "Frame1(0)", 32, 61, 31, 21, nullptr},
+        {"List2(3)", "Frame1(0)", 45, 61, 31, 21, nullptr},
+        {"List2(4)", "Frame1(0)", 58, 61, 31, 21, nullptr},
+        {"Picture1", "Frame1(0)", 71, 55, 11, 31, nullptr},
+        {"List3(0)", "Frame1(0)", 82, 61, 15, 21, nullptr},
+        {"List3(1)", "Frame1(0)", 98, 61, 15, 21, nullptr},
+        {"List3(2)", "Frame1(0)", 114, 61, 15, 21, nullptr},
+        {"Command1(0)", "Frame1(0)", 7, 97, 123, 21, "リセット"},
+        {"Check1", "frmCtl", 142, 5, 85, 25, "表示消去"},
+        {"Command2(0)", "frmCtl", 138, 33, 43, 50, "データ戻し"},
+        {"Command2(1)", "frmCtl", 182, 33, 46, 50, "データ送り"},
+        {"grpZ_Tape", "frmCtl", 139, 84, 86, 85, "音合使用不可"},
+        {"cmdTapeBack", "grpZ_Tape", 5, 15, 39, 46, "戻し"},
+        {"cmdTapeNext", "grpZ_Tape", 44, 15, 38, 46, "送り"},
+        {"cmdTapeStop", "grpZ_Tape", 5, 62, 39, 20, "■"},
+        {"cmdTapeSet", "grpZ_Tape", 44, 62, 38, 20, "調整"},
+        {"Frame2", "frmCtl", 231, 4, 113, 48, "バックライト"},
+        {"Frame6", "frmCtl", 230, 52, 115, 94, ""},
+        {"Label3(0)", "Frame6", 4, 10, 65, 14, "ｽｸﾛｰﾙ速度"},
+        {"Label1(0)", "Frame6", 70, 9, 38, 16, "1"},
+        {"HScroll1(0)", "Frame6", 8, 27, 96, 12, nullptr},
+        {"Label3(1)", "Frame6", 4, 43, 64, 14, "ｽｸﾛｰﾙ間隔"},
+        {"Label1(1)", "Frame6", 70, 41, 38, 16, "0"},
+        {"HScroll1(1)", "Frame6", 9, 60, 94, 12, nullptr},
+        {"Check2", "Frame6", 7, 75, 101, 18, "深夜料金"},
+        {"Command4", "frmCtl", 230, 150, 56, 20, "設定..."},
+        {"Command8", "frmCtl", 286, 150, 58, 20, "ﾊﾞｰｼﾞｮﾝ"},
+        {"Check4", "frmCtl", 329, 3, 22, 20, ">>"},
+        {"Label4", "frmCtl", 358, 9, 90, 15, "整理券プレビュー"},
+        {"picSeirikenPrev", "frmCtl", 361, 26, 220, 93, nullptr},
+        {"Combo1", "frmCtl", 362, 144, 200, 20, nullptr},
+    };
+    for (const CtlRow& r : rows) {
+        SCOPED_TRACE(r.name);
+        QWidget* w = child(&c, r.name);
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->parentWidget()->objectName(), QString::fromUtf8(r.parent));
+        EXPECT_EQ(w->geometry(), QRect(r.left, r.top, r.width, r.height));
+        if (r.caption) {
+            EXPECT_EQ(captionOf(w), QString::fromUtf8(r.caption));
+        }
+    }
+
+    // Look and state the table gives beyond placement.
+    EXPECT_EQ(c.CommandButton1[10]->backColor(), rgb(0xFFFF00));
+    EXPECT_EQ(c.CommandButton1[5]->backColor(), rgb(0xE0E0E0));
+    EXPECT_TRUE(c.CommandButton1[5]->font().bold());
+    EXPECT_DOUBLE_EQ(c.CommandButton1[5]->font().pointSizeF(), 15.75);
+    EXPECT_EQ(c.Command2[0]->backColor(), rgb(0xFFFF00));
+    EXPECT_EQ(c.cmdTapeBack->backColor(), rgb(0x00C000));
+    EXPECT_FALSE(c.cmdTapeBack->isEnabled());
+    EXPECT_TRUE(c.Check1->isCheckable());
+    EXPECT_TRUE(c.Check4->isCheckable());
+    EXPECT_EQ(c.Check4->toolTip(), QStringLiteral("整理券プレビューを開きます"));
+    EXPECT_EQ(c.Option4[1]->text(), QStringLiteral("ON1"));
+    EXPECT_EQ(c.Option4[1]->foreColor(), rgb(0xFF0000));
+    EXPECT_EQ(c.Option4[2]->foreColor(), rgb(0x0000FF));
+    EXPECT_FALSE(c.Check2->isChecked());
+    for (QListWidget* l : c.List2) {
+        ASSERT_EQ(l->count(), 10);
+        EXPECT_EQ(l->item(9)->text(), QStringLiteral("9"));
+        EXPECT_EQ(l->currentRow(), -1);
+    }
+    for (QListWidget* l : c.List3)
+        EXPECT_EQ(l->count(), 10);
+
+    // Scroll bars with the console's reversed bounds.
+    EXPECT_EQ(c.HScroll1[0]->vbMin(), 2000);
+    EXPECT_EQ(c.HScroll1[0]->vbMax(), 1);
+    EXPECT_EQ(c.HScroll1[0]->vbValue(), 1);
+    EXPECT_EQ(c.HScroll1[1]->vbMin(), 3000);
+    EXPECT_EQ(c.HScroll1[1]->vbMax(), 0);
+    EXPECT_EQ(c.HScroll1[1]->vbValue(), 0);
+
+    EXPECT_EQ(c.MnuHideCopy->text(), QStringLiteral("コピー(&C)"));
+}
+
+TEST(HScrollBarBounds, ReversedRangeMapsBothEnds)
+{
+    HScrollBar bar(2000, 1, 1);
+    EXPECT_EQ(bar.value(), bar.maximum()) << "Max lies at the right end";
+    EXPECT_TRUE(bar.setVbValue(2000));
+    EXPECT_EQ(bar.value(), 0);
+    EXPECT_FALSE(bar.setVbValue(0)) << "outside the bounds is refused";
+    EXPECT_FALSE(bar.setVbValue(2001));
+    EXPECT_EQ(bar.vbValue(), 2000);
+    int seen = -1;
+    QObject::connect(&bar, &HScrollBar::vbValueChanged, [&](int v) { seen = v; });
+    bar.setValue(bar.value() + 1);
+    EXPECT_EQ(seen, 1999);
+}
+
+TEST_F(StartupTest, ExitQuestionNoKeepsEverythingRunning)
+{
+    prog->start();
+    frmCtl& c = prog->ctl();
+    answers = {QStringLiteral("いいえ(&N)")};
+    EXPECT_FALSE(c.close());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("タブリノの終了確認"));
+    EXPECT_EQ(boxes[0].text, QStringLiteral("タブリノを終了しますか？"));
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Question);
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_TRUE(prog->form1().isVisible());
+    EXPECT_FALSE(prog->ended());
+    EXPECT_TRUE(exitStatus.empty());
+}
+
+TEST_F(StartupTest, ExitQuestionYesEndsWithStatusZero)
+{
+    prog->start();
+    frmCtl& c = prog->ctl();
+    answers = {QStringLiteral("はい(&Y)")};
+    EXPECT_TRUE(c.close());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(prog->ended());
+    EXPECT_EQ(exitStatus, std::vector<int>{0});
+    EXPECT_FALSE(c.isVisible());
+    EXPECT_FALSE(prog->form1().isVisible());
+}
+
+TEST_F(StartupTest, YesEndsTheRealEventLoopWithStatusZero)
+{
+    Program real; // the default way out: the application's own loop
+    real.exeName = QStringLiteral("tabrino");
+    real.start();
+    answers = {QStringLiteral("はい(&Y)")};
+    QTimer::singleShot(0, &real.ctl(), [&] { real.ctl().close(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(real.ended());
+}
