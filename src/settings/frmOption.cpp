@@ -99,38 +99,6 @@ protected:
     }
 };
 
-// A graphical option button whose caption wraps on its face: the page
-// selectors are tall, narrow buttons with captions of two lines.
-class WrappingGraphical : public GraphicalButton {
-public:
-    using GraphicalButton::GraphicalButton;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter p(this);
-        QStyleOptionButton opt;
-        initStyleOption(&opt);
-        const QString caption = opt.text;
-        opt.text.clear();
-        p.drawControl(QStyle::CE_PushButton, opt);
-        QRect r = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
-        if (opt.state & (QStyle::State_Sunken | QStyle::State_On))
-            r.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &opt, this),
-                        style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &opt, this));
-        style()->drawItemText(&p, r, Qt::AlignCenter | Qt::TextWordWrap, opt.palette, isEnabled(), caption,
-                              QPalette::ButtonText);
-    }
-};
-
-// Frames are opaque: stacked pages and sub-pages hide the ones behind them.
-QGroupBox* frameBox(QWidget* parent, const QString& name, const QString& caption, int l, int t, int w, int h)
-{
-    QGroupBox* g = layout::frame(parent, name, caption, l, t, w, h);
-    g->setAutoFillBackground(true);
-    return g;
-}
-
 // Captions are shown as they are written, never taken for markup.
 QLabel* plainLabel(QWidget* parent, const QString& name, const QString& caption, int l, int t, int w, int h)
 {
@@ -164,7 +132,7 @@ QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& 
 GraphicalButton* graphicalOption(QWidget* parent, const QString& name, const QString& caption, int l, int t,
                                  int w, int h)
 {
-    auto* b = layout::place(new WrappingGraphical, parent, name, l, t, w, h);
+    auto* b = layout::place(new GraphicalButton, parent, name, l, t, w, h);
     b->setText(caption);
     b->setCheckable(true);
     exclusiveIn(parent, b);
@@ -214,7 +182,7 @@ frmOption::frmOption(Program& prog, QWidget* parent)
         "サウンド（鳴らさなくてもいい項目にはファイル名を入れないで下さい）", "整理券プレビュー",
     };
     for (int i = 0; i < 6; ++i)
-        Frame1[i] = frameBox(this, arrayName("Frame1", i), QString::fromUtf8(pageCaption[i]), 97, 5, 533, 333);
+        Frame1[i] = layout::frame(this, arrayName("Frame1", i), QString::fromUtf8(pageCaption[i]), 97, 5, 533, 333);
 
     Command4 = layout::button(this, QStringLiteral("Command4"), QStringLiteral("OK"), 533, 343, 92, 25);
 
@@ -251,7 +219,7 @@ void frmOption::buildPage1()
     QWidget* pg = Frame1[1];
     // The frame comes first so that the check box, which doubles as its title,
     // lies on top of its border and stays usable while the frame is disabled.
-    Frame3 = frameBox(pg, QStringLiteral("Frame3"), QString(), 9, 20, 233, 259);
+    Frame3 = layout::frame(pg, QStringLiteral("Frame3"), QString(), 9, 20, 233, 259);
     Frame3->setEnabled(false);
     Check1 = layout::check(pg, QStringLiteral("Check1"), QStringLiteral("整理券番号自動表示機能を使用"), 19, 21, 189, 14);
     Check1->setAutoFillBackground(true); // hides the frame's border behind the caption
@@ -272,7 +240,7 @@ void frmOption::buildPage1()
     Check2 = layout::check(Frame3, QStringLiteral("Check2"), QStringLiteral("数字が1桁の番号は頭に0を付け足す"), 11, 178,
                            214, 14);
 
-    Frame4 = frameBox(pg, QStringLiteral("Frame4"), QStringLiteral("本体パネル"), 248, 19, 279, 260);
+    Frame4 = layout::frame(pg, QStringLiteral("Frame4"), QStringLiteral("本体パネル"), 248, 19, 279, 260);
     Option3[0] = optionButton(Frame4, arrayName("Option3", 0), QStringLiteral("内蔵しているパネルを自動で割り当てる"),
                                 14, 15, 228, 13);
     Option3[1] = optionButton(Frame4, arrayName("Option3", 1), QStringLiteral("個別に設定する"), 14, 34, 104, 13);
@@ -294,7 +262,7 @@ void frmOption::buildPage1()
     };
     for (int i = 0; i < 3; ++i) {
         const PictureFrame& p = pictures[i];
-        QGroupBox* fr = frameBox(Frame4, arrayName("Frame6", i), QString::fromUtf8(p.caption), p.l, p.t, p.w, p.h);
+        QGroupBox* fr = layout::frame(Frame4, arrayName("Frame6", i), QString::fromUtf8(p.caption), p.l, p.t, p.w, p.h);
         Frame6[i] = fr;
         Option3[p.builtIn] = optionButton(fr, arrayName("Option3", p.builtIn), QStringLiteral("内蔵"), p.builtInL,
                                             p.builtInT, p.builtInW, 13);
@@ -321,7 +289,7 @@ void frmOption::buildPage1()
 void frmOption::buildPage2()
 {
     QWidget* pg = Frame1[2];
-    Frame5[0] = frameBox(pg, arrayName("Frame5", 0),
+    Frame5[0] = layout::frame(pg, arrayName("Frame5", 0),
                               QStringLiteral("デジタル部品の背景色と文字色（時計つきの場合はこの部分も同色となります）"), 10,
                               19, 514, 55);
     QWidget* colours = Frame5[0];
@@ -335,7 +303,7 @@ void frmOption::buildPage2()
     // Placeholder for the segment digit control that will preview the three colours.
     Z_Degit1 = layout::place(new QWidget, colours, QStringLiteral("Z_Degit1"), 453, 26, 52, 20);
 
-    Frame5[1] = frameBox(pg, arrayName("Frame5", 1), QStringLiteral("情報用数字の設定"), 10, 83, 517, 204);
+    Frame5[1] = layout::frame(pg, arrayName("Frame5", 1), QStringLiteral("情報用数字の設定"), 10, 83, 517, 204);
     QWidget* info = Frame5[1];
     // The blanks in these captions leave room for the lists laid on top of them,
     // so each list is created after its check box.
@@ -402,9 +370,9 @@ void frmOption::buildPage4()
     Option5[0] = graphicalOption(pg, arrayName("Option5", 0), QStringLiteral("放送前のサウンド..."), 191, 72, 177, 25);
 
     // Stepping sounds.
-    Frame2[1] = frameBox(pg, arrayName("Frame2", 1), QStringLiteral("送り・戻し時のサウンド"), 12, 102, 515, 195);
+    Frame2[1] = layout::frame(pg, arrayName("Frame2", 1), QStringLiteral("送り・戻し時のサウンド"), 12, 102, 515, 195);
     QWidget* step = Frame2[1];
-    Frame8 = frameBox(step, QStringLiteral("Frame8"), QStringLiteral("再生方法"), 11, 15, 492, 44);
+    Frame8 = layout::frame(step, QStringLiteral("Frame8"), QStringLiteral("再生方法"), 11, 15, 492, 44);
     Option6[0] = optionButton(Frame8, arrayName("Option6", 0),
                                 QStringLiteral("同期再生(サウンドが完全に再生された後で運賃切り替え)"), 12, 14, 246, 27);
     Option6[1] = optionButton(Frame8, arrayName("Option6", 1),
@@ -432,12 +400,12 @@ void frmOption::buildPage4()
     soundRow(step, 10, 168, 168, 308, 479, 168);
 
     // Pre-announcement sounds.
-    Frame2[0] = frameBox(
+    Frame2[0] = layout::frame(
         pg, arrayName("Frame2", 0),
         QStringLiteral("放送前のサウンド：※音声合成放送機能が有効でない場合は以下の設定は意味を持ちません。"), 12, 102,
         515, 195);
     QWidget* pre = Frame2[0];
-    Frame9 = frameBox(pre, QStringLiteral("Frame9"), QStringLiteral("再生方法"), 17, 16, 486, 48);
+    Frame9 = layout::frame(pre, QStringLiteral("Frame9"), QStringLiteral("再生方法"), 17, 16, 486, 48);
     Option7[0] = optionButton(Frame9, arrayName("Option7", 0),
                                 QStringLiteral("同期再生(サウンドが完全に再生された後で放送開始)"), 13, 15, 240, 27);
     Option7[1] = optionButton(Frame9, arrayName("Option7", 1), QStringLiteral("非同期再生(サウンドを再生しながら放送開始)"),
@@ -474,7 +442,7 @@ void frmOption::buildPage5()
     chkUseSeiriPrev =
         layout::check(pg, QStringLiteral("chkUseSeiriPrev"), QStringLiteral("整理券プレビュー機能を使用する"), 22, 15, 214, 19);
 
-    Frame10 = frameBox(pg, QStringLiteral("Frame10"), QStringLiteral("整理券プラグイン設定"), 10, 36, 516, 176);
+    Frame10 = layout::frame(pg, QStringLiteral("Frame10"), QStringLiteral("整理券プラグイン設定"), 10, 36, 516, 176);
     Label2 = plainLabel(Frame10, QStringLiteral("Label2"),
                         QStringLiteral("整理券プラグイン（整理券プレビューを使用しない場合は、何も入れないでください）："), 14,
                         18, 423, 14);
@@ -498,7 +466,7 @@ void frmOption::buildPage5()
     Frame10->setEnabled(false);
     Frame10->hide();
 
-    Frame7 = frameBox(pg, QStringLiteral("Frame7"),
+    Frame7 = layout::frame(pg, QStringLiteral("Frame7"),
                            QStringLiteral("日付の設定（整理券プラグインが日付の印字をサポートしているときに有効）"), 10, 219,
                            516, 109);
     Option4[0] = optionButton(Frame7, arrayName("Option4", 0),
