@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test clean
+.PHONY: deps configure build run test bench clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -18,6 +18,12 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# Every benchmark and measuring program in bench/, headless.
+bench: build
+	@for b in $(BUILD)/bench/bench_* $(BUILD)/bench/measure_*; do \
+	  [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; \
+	  QT_QPA_PLATFORM=offscreen "$$b" || exit 1; done
 
 clean:
 	rm -rf $(BUILD)

@@ -1,0 +1,24 @@
+#pragma once
+// The 16-dot character cells of the stop-name strip: one piece of a name (one
+// full-width character or two half-width ones) becomes a 16 × 16 pattern of dots,
+// with the vertical-writing rules applied.
+#include <QImage>
+#include <QString>
+#include <array>
+#include <cstdint>
+
+// rows[q] bit p set: the dot of column p, row q is lit (p, q = 0..15), as it
+// stands on the strip, i.e. after the offset and any turning.
+struct Dot16Cell {
+    std::array<std::uint16_t, 16> rows{};
+    bool lit(int p, int q) const { return (rows[size_t(q)] >> p) & 1u; }
+    bool operator==(const Dot16Cell&) const = default;
+};
+
+// The cell of a piece for a font option and weight. Rendered once per
+// (piece, fontMode, bold) and kept: later calls cost a lookup.
+const Dot16Cell& Dot16Pattern(const QString& piece, int fontMode, bool bold);
+
+// Sets one strip pixel in `fore` at (x + 2p, y + 2q) for every lit dot; other
+// pixels stay as they are; pixels outside the image are skipped.
+void DrawDot16(QImage& strip, int x, int y, const QString& piece, int fontMode, bool bold, QRgb fore);
