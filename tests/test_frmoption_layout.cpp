@@ -2,6 +2,7 @@
 // by name, container, rectangle, caption and initial state; the lists; the
 // design colours; the stacking that decides which page and sub-page is in front.
 #include "TestSupport.h"
+#include "controls/Z_Degit.h"
 #include "core/Widgets.h"
 #include "settings/frmOption.h"
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-enum Kind { Graphical, Colour, Frame, Button, Label, Text, Check, Radio, Combo, List, Memo, Plain };
+enum Kind { Graphical, Colour, Frame, Button, Label, Text, Check, Radio, Combo, List, Memo, Plain, Digit };
 enum Flag { Checked = 1, Disabled = 2, Hidden = 4 };
 
 struct Row {
@@ -89,7 +90,7 @@ const Row kRows[] = {
     {Label, "Label6(2)", "Frame5(0)", 289, 31, 92, 15, "発光時の文字色：", 0},
     {Colour, "Command8(2)", "Frame5(0)", 380, 27, 65, 19, "", 0},
     {Label, "Label6(3)", "Frame5(0)", 452, 11, 57, 15, "プレビュー", 0},
-    {Plain, "Z_Degit1", "Frame5(0)", 453, 26, 52, 20, nullptr, 0},
+    {Digit, "Z_Degit1", "Frame5(0)", 453, 26, 52, 20, nullptr, 0},
     {Frame, "Frame5(1)", "Frame1(2)", 10, 83, 517, 204, "情報用数字の設定", 0},
     {Check, "Check3(0)", "Frame5(1)", 19, 29, 340, 19, "停留所の順番（区間・個数）を、\u3000\u3000\u3000\u3000\u3000\u3000  コマ目に表示する。", 0},
     {Combo, "Combo4(0)", "Frame5(1)", 191, 27, 55, 20, nullptr, Disabled},
@@ -193,6 +194,7 @@ bool isKind(QWidget* w, Kind k)
     case List: return qobject_cast<QListWidget*>(w);
     case Memo: return qobject_cast<QPlainTextEdit*>(w);
     case Plain: return w->metaObject() == &QWidget::staticMetaObject;
+    case Digit: return qobject_cast<Z_Degit*>(w);
     }
     return false;
 }

@@ -10,6 +10,10 @@ QString faces::family(const QString& windowsFace)
         {QStringLiteral("ＭＳ 明朝"), QStringLiteral("IPAMincho")},
         {QStringLiteral("ＭＳ Ｐ明朝"), QStringLiteral("IPAPMincho")},
         {QStringLiteral("ＭＳ ＵＩ ゴシック"), QStringLiteral("IPAPGothic")},
+        // The panel's digit faces for the ticket-number labels: IPA Gothic's
+        // full-width digits are even and clear at 12 points.
+        {QStringLiteral("Z_NumC2"), QStringLiteral("IPAGothic")},
+        {QStringLiteral("ゼルヴィック数字平体"), QStringLiteral("IPAGothic")},
     };
     return map.value(windowsFace, windowsFace);
 }

@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QThread>
 #include <QWidget>
 #include <cmath>
+
+#include "core/RtError.h"
 
 QRegion platform::CreateRoundRectRgn(int left, int top, int right, int bottom, int w, int h)
 {
@@ -63,6 +67,33 @@ QSize platform::ScreenSize()
 {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().size() : QSize(0, 0);
+}
+
+QImage platform::LoadPicture(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        if (!QFileInfo(info.absolutePath()).isDir())
+            throw RtError(rterr::PathNotFound);
+        throw RtError(rterr::FileNotFound);
+    }
+    if (info.isDir() || !info.isReadable())
+        throw RtError(rterr::PathFileAccess);
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    QImage img = reader.read();
+    if (img.isNull()) {
+        switch (reader.error()) {
+        case QImageReader::FileNotFoundError: throw RtError(rterr::FileNotFound);
+        case QImageReader::DeviceError: throw RtError(rterr::PathFileAccess);
+        default: break;
+        }
+        // Qt refuses an image beyond its allocation limit with an empty result too.
+        if (reader.size().isValid() && qint64(reader.size().width()) * reader.size().height() > (qint64(1) << 28))
+            throw RtError(rterr::OutOfMemory);
+        throw RtError(rterr::InvalidPicture);
+    }
+    return img;
 }
 
 void platform::DoEvents()

@@ -1,6 +1,7 @@
 #pragma once
 // The few window-system operations the program needs, over Qt: window regions,
 // z-order, screen size, yielding to the event loop and blocking sleeps.
+#include <QImage>
 #include <QRegion>
 #include <functional>
 
@@ -19,6 +20,12 @@ void BringToTop(QWidget* window);
 void MoveOuter(QWidget* window, int x, int y);
 QSize OuterSize(const QWidget* window);
 QSize ScreenSize();
+
+// Loads a bmp, gif or jpg (any format Qt reads, judged by content) as the old
+// LoadPicture did: RtError 53 / 76 for a missing file or folder, 75 for a path
+// that cannot be read, 481 for content that is not a picture, 7 when it does
+// not fit in memory.
+QImage LoadPicture(const QString& path);
 
 // Lets pending events (paints, clicks) run once.
 void DoEvents();

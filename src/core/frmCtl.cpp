@@ -4,7 +4,10 @@
 #include "core/MsgBox.h"
 #include "core/Platform.h"
 #include "core/Program.h"
+#include "controls/ChimeiCtl_B.h"
+#include "core/RtError.h"
 #include "panel/Form1.h"
+#include "settings/frmOption.h"
 #include "settings/mdlIniIo.h"
 #include "sound/mdlSndAPI.h"
 #include "sound/mdlZ_Tape.h"
@@ -176,6 +179,12 @@ void frmCtl::buildRightSide()
         Option4[i] = b;
     }
     Option4[0]->setChecked(true);
+    for (int i = 0; i < 3; ++i) {
+        connect(Option4[i], &QAbstractButton::toggled, this, [this, i](bool on) {
+            if (on)
+                Option4_Click(i);
+        });
+    }
 
     Frame6 = blackFrame(this, QStringLiteral("Frame6"), QString(), 230, 52, 115, 94);
     Label3[0] = colouredLabel(Frame6, arrayName("Label3", 0), QStringLiteral("ｽｸﾛｰﾙ速度"), 4, 10, 65, 14, kWhite,
@@ -242,10 +251,54 @@ void frmCtl::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    // The stop-name strip is blanked here first, once the panel has one.
+    prog_.form1().ChimeiCtl->SetChimei(QString());
     mdlSndAPI::SndCloseAll();
     mdlZ_Tape::TapeRelease(prog_);
     mdlIniIo::SaveIni(prog_);
     event->accept();
     prog_.end(0);
+}
+
+QString backlightErrorText(int number)
+{
+    QString detail;
+    switch (number) {
+    case 7: case 28: case 51:
+        detail = QStringLiteral("　内部的なエラーです。ソラミネへ報告してください。エラー場所：frmCtl.Option4_Click()");
+        break;
+    case 53: case 75: case 76:
+        detail = QStringLiteral("　画像ファイルが見つからないか、指定している場所が不正です。");
+        break;
+    case 57: case 68:
+        detail = QStringLiteral("　デバイスエラーもしくは準備が出来ていません。");
+        break;
+    case 481:
+        detail = QStringLiteral("　指定した画像の内容が不正です。この部分では扱えません。");
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("エラーです。\r\n\r\nエラーコード：%1").arg(number) + detail;
+}
+
+void frmCtl::Option4_Click(int index)
+{
+    frmOption& opt = prog_.option();
+    Form1& panel = prog_.form1();
+    const OleColor colour = opt.Command5[size_t(index)]->backColor();
+    // The user-panel button of each state: OFF, ON1, ON2.
+    static constexpr int kUserButton[3] = {6, 2, 5};
+    try {
+        if (opt.Option3[1]->isChecked() && opt.Option3[size_t(kUserButton[index])]->isChecked()) {
+            const QString path = opt.txtSelectPanel[size_t(index)]->text();
+            if (mdlZ_Tape::FileExists(path))
+                panel.setPicture(platform::LoadPicture(path));
+        } else {
+            panel.setPicture(panel.imgRes[size_t(index)]);
+        }
+    } catch (const RtError& e) {
+        vb::MsgBox(backlightErrorText(e.number()), vb::vbOKOnly | vb::vbCritical, QStringLiteral("エラー"), this);
+    }
+    for (int i = 1; i <= 24; ++i)
+        panel.setLabelColor(i, colour);
 }

@@ -9,6 +9,9 @@
 
 class Program;
 
+// The message of a failed backlight change, by the failure's number.
+QString backlightErrorText(int number);
+
 class frmCtl : public QWidget {
     Q_OBJECT
 public:
@@ -64,6 +67,9 @@ public:
 
     // Keypad key shapes, one per key; each belongs to its key once set.
     std::array<QRegion, 12> BtnRgn{};
+
+    // The backlight change: state 0 OFF, 1 ON1, 2 ON2.
+    void Option4_Click(int index);
 
     // Window state of the console.
     QString KeitouDate;

@@ -1,19 +1,42 @@
 #include "panel/Form1.h"
 
+#include "controls/ChimeiCtl_B.h"
+#include "controls/Z_Degit.h"
+#include "core/Faces.h"
 #include "core/Platform.h"
 #include "core/Program.h"
+#include "core/RtError.h"
 #include "core/Widgets.h"
 #include "core/frmCtl.h"
+#include "panel/PanelPicture.h"
 #include "settings/frmOption.h"
 #include "settings/mdlIniIo.h"
 #include "sound/mdlSndAPI.h"
 
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QTime>
+#include <QWindow>
 
 namespace {
 // Where a picture leaves the window uncovered, the button-face grey shows.
 constexpr OleColor kButtonFace = rgb(0xF0F0F0);
+constexpr int kCellLefts[6] = {102, 185, 268, 352, 435, 518};
+constexpr int kCellTops[4] = {51, 104, 156, 208};
+constexpr int kLabelLefts[6] = {114, 197, 280, 364, 447, 530};
+constexpr int kLabelTops[4] = {31, 85, 137, 189};
+
+QLabel* panelLabel(QWidget* parent, int index, int l, int t, const QFont& font)
+{
+    QLabel* lb = layout::label(parent, arrayName("lblSeiriNum", index), QString::number(index), l, t, 52, 16);
+    lb->setWordWrap(false);
+    lb->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lb->setFont(font);
+    layout::setFore(lb, rgb(0xFFFFFF));
+    lb->hide();
+    return lb;
+}
 } // namespace
 
 Form1::Form1(Program& prog, QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), prog_(prog)
@@ -22,6 +45,49 @@ Form1::Form1(Program& prog, QWidget* parent) : QWidget(parent, Qt::Window | Qt::
     setWindowTitle(QStringLiteral("Form2"));
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
+
+    ChimeiCtl = layout::place(new ChimeiCtl_B, this, QStringLiteral("ChimeiCtl"), 29, 41, 35, 192);
+    ChimeiCtl_B::SavedProperties strip;
+    strip.ForeColor = rgb(0xFFC080);
+    strip.Appearance = 0;
+    ChimeiCtl->ReadProperties(strip);
+
+    Z_Degit::Properties fare;
+    fare.DegitSize = 2;
+    fare.DegitStyle = 1;
+    for (int r = 0; r < 4; ++r) {
+        for (int k = 0; k < 6; ++k) {
+            const int i = 6 * r + k + 1;
+            Z_Degit* d = layout::place(new Z_Degit, this, arrayName("Degit", i), kCellLefts[k], kCellTops[r], 76, 29);
+            d->ReadProperties(fare);
+            connect(d, &Z_Degit::DblClick, this, [this, i] { Degit_DblClick(i); });
+            Degit[size_t(i)] = d;
+        }
+    }
+    Degit[0] = layout::place(new Z_Degit, this, arrayName("Degit", 0), 140, 2, 52, 20);
+    Degit[0]->hide();
+    connect(Degit[0], &Z_Degit::DblClick, this, [this] { Degit_DblClick(0); });
+
+    Z_Degit::Properties clock;
+    clock.Keta = 2;
+    for (int i = 0; i < 2; ++i) {
+        TimeDegit[size_t(i)] = layout::place(new Z_Degit, this, arrayName("TimeDegit", i), 363 + 27 * i, 2, 26, 20);
+        TimeDegit[size_t(i)]->ReadProperties(clock);
+        TimeDegit[size_t(i)]->hide();
+    }
+
+    const QFont numFace = faces::font(QStringLiteral("Z_NumC2"), 12);
+    for (int r = 0; r < 4; ++r)
+        for (int k = 0; k < 6; ++k)
+            lblSeiriNum[size_t(6 * r + k + 1)] = panelLabel(this, 6 * r + k + 1, kLabelLefts[k], kLabelTops[r], numFace);
+    lblSeiriNum[0] = panelLabel(this, 0, 79, 3, faces::font(QStringLiteral("ゼルヴィック数字平体"), 12.75, true));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(1000);
+    connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+
+    imgRes[0] = panelpicture::builtIn();
 }
 
 void Form1::setPicture(const QImage& picture)
@@ -38,9 +104,72 @@ void Form1::paintEvent(QPaintEvent* event)
         p.drawImage(0, 0, picture_);
 }
 
+void Form1::mousePressEvent(QMouseEvent* event)
+{
+    // Only the background drags: a press that reached us from a label or the
+    // strip (which do not take it themselves) is not on the background.
+    if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint()) && windowHandle())
+        windowHandle()->startSystemMove();
+}
+
+QLabel* Form1::label(int index)
+{
+    if (index < 0 || index > 24)
+        throw RtError(rterr::SubscriptOutOfRange);
+    return lblSeiriNum[size_t(index)];
+}
+
+void Form1::setLabelCaption(int index, const QString& caption)
+{
+    label(index)->setText(caption);
+}
+
+void Form1::setLabelFace(int index, const QString& windowsFace)
+{
+    QLabel* lb = label(index);
+    QFont f = lb->font();
+    f.setFamily(faces::family(windowsFace));
+    lb->setFont(f);
+    lb->setProperty("faceName", windowsFace);
+}
+
+void Form1::setLabelColor(int index, unsigned int oleColor)
+{
+    layout::setFore(label(index), OleColor(oleColor));
+}
+
+void Form1::Degit_DblClick(int index)
+{
+    Z_Degit* cell = Degit[size_t(index)];
+    if (!cell->UserSet())
+        return;
+    frmCtl& ctl = prog_.ctl();
+    ctl.setEnabled(false);
+    if (cell->ShowSetDlg() == 1) {
+        const int zeroMode = cell->ZeroMode(), shift = cell->Shift(), fill = cell->FillZero();
+        for (int i = 1; i <= 24; ++i) {
+            Z_Degit* d = Degit[size_t(i)];
+            const DegitValue v = d->Value();
+            d->setShift(shift);
+            d->setFillZero(fill);
+            d->setZeroMode(zeroMode);
+            d->setValue(v);
+        }
+    }
+    ctl.setEnabled(true);
+}
+
+void Form1::Timer1_Timer()
+{
+    const QTime now = QTime::currentTime();
+    TimeDegit[0]->setValue(now.hour());
+    TimeDegit[1]->setValue(now.minute());
+}
+
 void Form1::ClearDegit()
 {
-    // The fare cells are set to 0 here once the panel carries them.
+    for (int i = 1; i <= 24; ++i)
+        Degit[size_t(i)]->setValue(0);
 }
 
 void Form1::SetDefaultOption()

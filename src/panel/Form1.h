@@ -1,10 +1,14 @@
 #pragma once
 // The panel window: the fare display itself, and the start-up window.
 #include <QImage>
+#include <QLabel>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 
+class ChimeiCtl_B;
 class Program;
+class Z_Degit;
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -21,17 +25,37 @@ public:
     // Every fare cell to the value 0.
     void ClearDegit();
 
-    // The window's background picture, drawn from its top-left corner.
+    // The window's background picture, drawn unscaled from its top-left corner.
     const QImage& Picture() const { return picture_; }
     void setPicture(const QImage& picture);
 
+    // The panel model. Degit(1..24) are the fare cells, Degit(0) a hidden spare.
+    std::array<Z_Degit*, 25> Degit{};
+    std::array<Z_Degit*, 2> TimeDegit{}; // clock: hours, minutes; hidden in this panel
+    std::array<QLabel*, 25> lblSeiriNum{}; // label i over cell i; 0 hidden
+    ChimeiCtl_B* ChimeiCtl = nullptr;
+    QTimer* Timer1 = nullptr;
     // Picture holders for backlight OFF, ON1 and ON2; never shown themselves.
     std::array<QImage, 3> imgRes{};
 
+    // Label captions and faces by index; an index outside 0..24 is RtError 9.
+    void setLabelCaption(int index, const QString& caption);
+    void setLabelFace(int index, const QString& windowsFace);
+    void setLabelColor(int index, unsigned int oleColor);
+
+    // Copies one cell's zero mode, shift and fill to all 24 after its dialog.
+    void Degit_DblClick(int index);
+    // The clock tick: hours and minutes into the clock cells.
+    void Timer1_Timer();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    // Dragging the borderless window by its background.
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
+    QLabel* label(int index);
+
     Program& prog_;
     QImage picture_;
 };

@@ -1,7 +1,11 @@
 #include "settings/frmOption.h"
 
+#include "controls/ChimeiCtl_B.h"
 #include "core/Faces.h"
 #include "core/Program.h"
+#include "core/frmCtl.h"
+#include "panel/Form1.h"
+#include "panel/mdlPanel.h"
 
 #include <QButtonGroup>
 #include <QDate>
@@ -300,8 +304,18 @@ void frmOption::buildPage2()
     Label6[2] = plainLabel(colours, arrayName("Label6", 2), QStringLiteral("発光時の文字色："), 289, 31, 92, 15);
     Command8[2] = colourButton(colours, arrayName("Command8", 2), 380, 27, 65, 19, rgb(0xF8D272));
     Label6[3] = plainLabel(colours, arrayName("Label6", 3), QStringLiteral("プレビュー"), 452, 11, 57, 15);
-    // Placeholder for the segment digit control that will preview the three colours.
-    Z_Degit1 = layout::place(new QWidget, colours, QStringLiteral("Z_Degit1"), 453, 26, 52, 20);
+    // The preview cell shows 123 in the three colours once the load handler
+    // has drawn it.
+    Z_Degit1 = layout::place(new Z_Degit, colours, QStringLiteral("Z_Degit1"), 453, 26, 52, 20);
+    {
+        Z_Degit::Properties p;
+        p.Value = QStringLiteral("123");
+        p.UserSet = false;
+        p.BackColor = rgb(0x808080);
+        p.BaseForeColor = rgb(0x969696);
+        p.DegitForeColor = rgb(0xF8D272);
+        Z_Degit1->ReadProperties(p);
+    }
 
     Frame5[1] = layout::frame(pg, arrayName("Frame5", 1), QStringLiteral("情報用数字の設定"), 10, 83, 517, 204);
     QWidget* info = Frame5[1];
@@ -492,7 +506,7 @@ void frmOption::buildPage5()
 
 void frmOption::Form_Load()
 {
-    // Z_Degit1's digit size is set here once the segment digit control exists.
+    Z_Degit1->setDegitSize(0);
     for (int i = 1; i <= 24; ++i)
         for (int k = 0; k < 4; ++k)
             Combo4[k]->addItem(QString::number(i));
@@ -530,7 +544,38 @@ void frmOption::AddComboItem()
 
 void frmOption::SetProp()
 {
-    // Applying the options to the panel comes with the display window; for now
-    // this only touches the control panel, whose backlight buttons it reads.
-    (void)prog_.ctl();
+    frmCtl& ctl = prog_.ctl();
+    Form1& panel = prog_.form1();
+
+    for (int i = 1; i <= 24; ++i)
+        panel.lblSeiriNum[size_t(i)]->setVisible(Check1->checkState() != Qt::Unchecked);
+    mdlPanel::SeirikenNumSet(panel, Combo2->currentIndex(), Check2->isChecked() ? 1 : 0);
+
+    OleColor labelColour = rgb(0x000000);
+    if (ctl.Option4[0]->isChecked())
+        labelColour = Command5[0]->backColor();
+    if (ctl.Option4[1]->isChecked())
+        labelColour = Command5[1]->backColor();
+    if (ctl.Option4[2]->isChecked())
+        labelColour = Command5[2]->backColor();
+    for (int i = 1; i <= 24; ++i)
+        panel.setLabelColor(i, labelColour);
+
+    auto paintCell = [this](Z_Degit* d) {
+        d->setBackColor(Command8[0]->backColor());
+        d->setBaseForeColor(Command8[1]->backColor());
+        d->setDegitForeColor(Command8[2]->backColor());
+    };
+    for (int i = 1; i <= 24; ++i)
+        paintCell(panel.Degit[size_t(i)]);
+    paintCell(panel.TimeDegit[0]);
+    paintCell(panel.TimeDegit[1]);
+
+    panel.ChimeiCtl->setBackColor(Command9[0]->backColor());
+    panel.ChimeiCtl->setForeColor(Command9[1]->backColor());
+    panel.ChimeiCtl->setFontMode(std::int16_t(Combo3->currentIndex()));
+    panel.ChimeiCtl->setFontBold(Check4->checkState() == Qt::Checked);
+
+    const int state = ctl.Option4[0]->isChecked() ? 0 : ctl.Option4[1]->isChecked() ? 1 : 2;
+    ctl.Option4_Click(state);
 }

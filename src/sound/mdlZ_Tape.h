@@ -1,5 +1,7 @@
 #pragma once
 // The spoken stop announcements ("tape") and their speech engine.
+#include <QString>
+
 class Program;
 
 namespace mdlZ_Tape {
@@ -7,4 +9,7 @@ namespace mdlZ_Tape {
 void TapeInit(Program& prog);
 // Lets go of the speech engine.
 void TapeRelease(Program& prog);
+// True when a plain file exists at the path, taken literally: wildcards are not
+// expanded and folders do not count.
+bool FileExists(const QString& path);
 } // namespace mdlZ_Tape

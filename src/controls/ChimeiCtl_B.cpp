@@ -1,0 +1,215 @@
+#include "controls/ChimeiCtl_B.h"
+
+#include "companion/Companion.h"
+#include "controls/Dot16.h"
+#include "core/Platform.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QRegion>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <qdrawutil.h>
+
+namespace {
+// The pieces of a name come from its first 2 × kMaxCells bytes. Every character
+// is at least one byte and at most two UTF-16 units, so this many units of the
+// text always hold those bytes whole: a very long name is never converted in
+// full for every piece.
+constexpr qsizetype kSourceUnits = 2 * (2 * qsizetype(ChimeiCtl_B::kMaxCells)) + 2;
+
+// The top edge of the first cell and the step between cells, for n two-byte cells.
+struct Layout {
+    int y0;
+    int d;
+};
+Layout layoutFor(int n, int mode)
+{
+    switch (n) {
+    case 0: return {0, 0};   // a single one-byte name
+    case 1: return {80, 0};
+    case 2: return mode == 2 ? Layout{48, 64} : Layout{32, 96};
+    case 3: return {16, 64};
+    case 4: return {8, 48};
+    case 5: return {4, 38};
+    default: return {0, 32}; // 6, and every scrolling name
+    }
+}
+
+struct Counter {
+    explicit Counter(int& c) : c_(c) { ++c_; }
+    ~Counter() { --c_; }
+    int& c_;
+};
+} // namespace
+
+ChimeiCtl_B::ChimeiCtl_B(QWidget* parent) : QWidget(parent)
+{
+    resize(kWidth, kHeight);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    elapsed_.start();
+    timer_.setParent(this);
+    timer_.setObjectName(QStringLiteral("scrollTimer"));
+    timer_.setTimerType(Qt::PreciseTimer);
+    connect(&timer_, &QTimer::timeout, this, &ChimeiCtl_B::advance);
+    // The window's background is the strip's: the board starts blank.
+    clearStrip(kStillHeight);
+}
+
+void ChimeiCtl_B::ReadProperties(const SavedProperties& saved)
+{
+    backColor_ = saved.BackColor;
+    foreColor_ = saved.ForeColor;
+    speed_ = saved.Speed;
+    scrollStartWait_ = saved.ScrollStartWait;
+    mode_ = saved.Mode;
+    appearance_ = saved.Appearance;
+    fontMode_ = saved.FontMode;
+    fontBold_ = saved.FontBold;
+    clearStrip(strip_.height());
+}
+
+qint64 ChimeiCtl_B::now() const
+{
+    return clock_ ? clock_() : elapsed_.nsecsElapsed();
+}
+
+void ChimeiCtl_B::setClock(Clock clock)
+{
+    clock_ = std::move(clock);
+}
+
+void ChimeiCtl_B::setTop(double top)
+{
+    top_ = top;
+    // Far-off positions (a negative Speed drives the strip down without end)
+    // all paint the same: nothing of the strip shows.
+    const double clamped = std::clamp(top, -1e9, 1e9);
+    const int pixel = int(std::lround(clamped));
+    if (pixel != topPixel_) {
+        topPixel_ = pixel;
+        update();
+    }
+}
+
+void ChimeiCtl_B::clearStrip(int height)
+{
+    if (strip_.isNull() || strip_.height() != height)
+        strip_ = QImage(kStripWidth, height, QImage::Format_RGB32);
+    strip_.fill(oleToColor(backColor_));
+    update();
+}
+
+void ChimeiCtl_B::setBackColor(OleColor New_BackColor)
+{
+    backColor_ = New_BackColor;
+    clearStrip(strip_.height());
+}
+
+void ChimeiCtl_B::setForeColor(OleColor New_ForeColor)
+{
+    foreColor_ = New_ForeColor;
+}
+
+void ChimeiCtl_B::setAppearance(std::int16_t New_Appearance)
+{
+    appearance_ = New_Appearance;
+    clearStrip(strip_.height());
+    windowSize_ = New_Appearance != 0 ? QSize(37, 195) : QSize(35, 185);
+    update();
+}
+
+void ChimeiCtl_B::Refresh()
+{
+    update();
+}
+
+void ChimeiCtl_B::SetChimei(const QString& strText)
+{
+    const quint64 call = ++calls_;
+    platform::DoEvents();
+    if (call != calls_)
+        return; // a name set while this one yielded is the later one
+    const Counter drawing(drawing_);
+
+    if (strText.isEmpty()) {
+        // The strip keeps its height; a running scroll goes on with it blank.
+        clearStrip(strip_.height());
+        setTop(0);
+        return;
+    }
+
+    const qint64 bytes = LenB_ASCII(strText);
+    const qint64 n = bytes / 2;
+    const Layout at = layoutFor(int(std::min<qint64>(n, 7)), mode_);
+    clearStrip(n >= 7 ? kCellPitch * int(std::min<qint64>(n, kMaxCells)) : kStillHeight);
+    setTop(n >= 7 ? double(windowSize_.height()) : 0.0);
+
+    const QString source = strText.left(2000);
+    const int pieces = int(std::min<qint64>((bytes + 1) / 2, kMaxCells));
+    const QRgb fore = oleToColor(foreColor_).rgb();
+    for (int i = 1; i <= pieces; ++i)
+        DrawDot16(strip_, kDotX, at.y0 + at.d * (i - 1), MidB_ASCII(source, 2 * i - 1, 2), fontMode_,
+                  fontBold_, fore);
+    update();
+
+    platform::DoEvents();
+    if (call != calls_)
+        return;
+
+    if (n >= 7)
+        scroll_.start(now(), scrollStartWait_); // replaces any scroll in progress
+    else
+        scroll_.stop();
+    scheduleTimer();
+}
+
+void ChimeiCtl_B::advance()
+{
+    if (drawing_ > 0)
+        return; // SetChimei decides where the strip stands
+    if (!scroll_.running()) {
+        timer_.stop();
+        return;
+    }
+    int speed = speed_;
+    const double top = scroll_.advance(now(), speed, scrollStartWait_, windowSize_.height(), strip_.height());
+    if (speed != speed_)
+        setSpeed(std::int16_t(speed));
+    setTop(top);
+    scheduleTimer();
+}
+
+void ChimeiCtl_B::scheduleTimer()
+{
+    if (!scroll_.running()) {
+        timer_.stop();
+        return;
+    }
+    int ms = kFrameMs;
+    if (scroll_.phase() == ChimeiScroll::Phase::Pausing) {
+        // One wake-up at the end of the pause instead of a frame every 16 ms.
+        const qint64 left = scroll_.pauseEnd() - now();
+        ms = int(std::clamp<qint64>((left + 999'999) / 1'000'000, 0, INT_MAX));
+    }
+    if (!timer_.isActive() || timer_.interval() != ms)
+        timer_.start(ms);
+}
+
+void ChimeiCtl_B::paintEvent(QPaintEvent* event)
+{
+    QPainter p(this);
+    const QRect window(QPoint(0, 0), windowSize_);
+    // The control's own face shows only where a resized window leaves it uncovered.
+    for (const QRect& r : QRegion(event->rect()) - QRegion(window))
+        p.fillRect(r, palette().color(QPalette::Button));
+
+    const QRect visible = window & event->rect();
+    p.fillRect(visible, oleToColor(backColor_));
+    const QRect onStrip = QRect(QPoint(0, topPixel_), strip_.size()) & visible;
+    if (!onStrip.isEmpty())
+        p.drawImage(onStrip.topLeft(), strip_, onStrip.translated(0, -topPixel_));
+    if (appearance_ != 0)
+        qDrawWinPanel(&p, window, palette(), /*sunken=*/true);
+}

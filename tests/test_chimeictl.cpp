@@ -1,0 +1,745 @@
+// The stop-name strip: where the cells of a name stand, what the board shows,
+// and the scroll as a state machine on a fake clock, both alone and inside the
+// real control.
+#include "controls/ChimeiCtl_B.h"
+#include "controls/ChimeiScroll.h"
+#include "controls/Dot16.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QImage>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr qint64 kMs = 1'000'000;
+constexpr qint64 kSec = 1'000'000'000;
+constexpr qint64 kStep = ChimeiScroll::kStepNs;
+constexpr int kWin = 192;
+
+using Cells = std::vector<std::pair<QString, int>>; // piece, y of its top dot row
+
+// A blank strip with the pieces drawn where they are expected.
+QImage expectedStrip(int height, const Cells& cells, OleColor back, OleColor fore, int fontMode = 0,
+                     bool bold = false)
+{
+    QImage img(ChimeiCtl_B::kStripWidth, height, QImage::Format_RGB32);
+    img.fill(oleToColor(back));
+    for (const auto& [piece, y] : cells)
+        DrawDot16(img, 2, y, piece, fontMode, bold, oleToColor(fore).rgb());
+    return img;
+}
+
+QImage board(ChimeiCtl_B& ctl)
+{
+    QImage img(ctl.size(), QImage::Format_RGB32);
+    img.fill(Qt::magenta);
+    ctl.render(&img);
+    return img;
+}
+
+int countColour(const QImage& img, QRgb c)
+{
+    int count = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x)
+            count += (img.pixel(x, y) & 0xFFFFFF) == (c & 0xFFFFFF);
+    return count;
+}
+
+// A seven-cell name: strip 224 high, pass over after 192 + 224 + 192 = 608 px.
+const QString kSeven = QStringLiteral("中央駅前広場東");
+const QString kEight = QStringLiteral("市役所前交差点西");
+
+class ChimeiCtlTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ctl = std::make_unique<ChimeiCtl_B>();
+        // As the panel's control is loaded: flat, dots #FFC080, window as designed.
+        ChimeiCtl_B::SavedProperties saved;
+        saved.ForeColor = rgb(0xFFC080);
+        saved.Appearance = 0;
+        ctl->ReadProperties(saved);
+        ctl->setClock([this] { return now; });
+        ctl->show();
+    }
+
+    // Moves the fake clock to `t` after the origin and runs one frame.
+    void at(qint64 t)
+    {
+        now = origin + t;
+        ctl->advance();
+    }
+
+    QTimer* timer() { return ctl->findChild<QTimer*>(QStringLiteral("scrollTimer")); }
+
+    // The board shows the strip at its whole-pixel top and the background elsewhere.
+    void expectBoardShowsStrip()
+    {
+        const QImage b = board(*ctl);
+        const QImage& s = ctl->strip();
+        const int top = ctl->stripTopPixel();
+        int mismatches = 0;
+        for (int y = 0; y < ChimeiCtl_B::kHeight; ++y) {
+            for (int x = 0; x < ChimeiCtl_B::kWidth; ++x) {
+                const int sy = y - top;
+                const QRgb want = (sy >= 0 && sy < s.height()) ? s.pixel(x, sy) : oleToColor(ctl->BackColor()).rgb();
+                mismatches += (b.pixel(x, y) & 0xFFFFFF) != (want & 0xFFFFFF);
+            }
+        }
+        EXPECT_EQ(mismatches, 0) << "strip top " << top;
+    }
+
+    void expectBoardBlank()
+    {
+        const QImage b = board(*ctl);
+        EXPECT_EQ(countColour(b, oleToColor(ctl->BackColor()).rgb()), b.width() * b.height());
+    }
+
+    std::unique_ptr<ChimeiCtl_B> ctl;
+    const qint64 origin = 10 * kSec;
+    qint64 now = origin;
+};
+
+// ---------------------------------------------------------------- layout
+
+struct LayoutCase {
+    const char* label;
+    QString text;
+    int mode;
+    Cells cells;
+    int stripHeight;
+    bool scrolls;
+};
+
+class ChimeiLayout : public ChimeiCtlTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(ChimeiLayout, CellsStandAtTheirRowsOfTheTable)
+{
+    const LayoutCase& c = GetParam();
+    for (const auto& [piece, y] : c.cells)
+        ASSERT_NE(Dot16Pattern(piece, 0, false), Dot16Cell{}) << "piece lights nothing, the check would be blind";
+
+    ctl->setMode(std::int16_t(c.mode));
+    ctl->SetChimei(c.text);
+
+    EXPECT_EQ(ctl->strip().height(), c.stripHeight);
+    EXPECT_TRUE(ctl->strip() == expectedStrip(c.stripHeight, c.cells, ctl->BackColor(), ctl->ForeColor()));
+    EXPECT_EQ(ctl->scrolling(), c.scrolls);
+    // A still name stands at top 0; a scrolling one waits below the opening.
+    EXPECT_EQ(ctl->stripTopPixel(), c.scrolls ? kWin : 0);
+    if (c.scrolls)
+        expectBoardBlank();
+    else
+        expectBoardShowsStrip();
+}
+
+const QString k6 = QStringLiteral("県庁前広場東");
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ChimeiLayout,
+    ::testing::Values(
+        LayoutCase{"one_byte", QStringLiteral("A"), 2, {{QStringLiteral("A"), 0}}, 192, false},
+        LayoutCase{"one_cell", QStringLiteral("駅"), 2, {{QStringLiteral("駅"), 80}}, 192, false},
+        LayoutCase{"two_half_width_fill_one_cell", QStringLiteral("AB"), 2, {{QStringLiteral("AB"), 80}}, 192, false},
+        // Three bytes: one cell, and the lone last byte drawn over it (step 0).
+        LayoutCase{"odd_byte_count", QStringLiteral("ABC"), 2,
+                   {{QStringLiteral("AB"), 80}, {QStringLiteral("C"), 80}}, 192, false},
+        LayoutCase{"two_cells_mode2", QStringLiteral("駅前"), 2,
+                   {{QStringLiteral("駅"), 48}, {QStringLiteral("前"), 112}}, 192, false},
+        LayoutCase{"two_cells_mode0", QStringLiteral("駅前"), 0,
+                   {{QStringLiteral("駅"), 32}, {QStringLiteral("前"), 128}}, 192, false},
+        LayoutCase{"two_cells_mode1", QStringLiteral("駅前"), 1,
+                   {{QStringLiteral("駅"), 32}, {QStringLiteral("前"), 128}}, 192, false},
+        LayoutCase{"three_cells", QStringLiteral("市役所"), 2,
+                   {{QStringLiteral("市"), 16}, {QStringLiteral("役"), 80}, {QStringLiteral("所"), 144}}, 192, false},
+        LayoutCase{"four_cells", QStringLiteral("中央公園"), 2,
+                   {{QStringLiteral("中"), 8}, {QStringLiteral("央"), 56}, {QStringLiteral("公"), 104},
+                    {QStringLiteral("園"), 152}},
+                   192, false},
+        LayoutCase{"five_cells", QStringLiteral("系統選別中"), 2,
+                   {{QStringLiteral("系"), 4}, {QStringLiteral("統"), 42}, {QStringLiteral("選"), 80},
+                    {QStringLiteral("別"), 118}, {QStringLiteral("中"), 156}},
+                   192, false},
+        LayoutCase{"six_cells", k6, 2,
+                   {{QStringLiteral("県"), 0}, {QStringLiteral("庁"), 32}, {QStringLiteral("前"), 64},
+                    {QStringLiteral("広"), 96}, {QStringLiteral("場"), 128}, {QStringLiteral("東"), 160}},
+                   192, false},
+        LayoutCase{"mixed_widths", QStringLiteral("JR駅"), 2,
+                   {{QStringLiteral("JR"), 48}, {QStringLiteral("駅"), 112}}, 192, false},
+        LayoutCase{"seven_cells_scroll", kSeven, 2,
+                   {{QStringLiteral("中"), 0}, {QStringLiteral("央"), 32}, {QStringLiteral("駅"), 64},
+                    {QStringLiteral("前"), 96}, {QStringLiteral("広"), 128}, {QStringLiteral("場"), 160},
+                    {QStringLiteral("東"), 192}},
+                   224, true},
+        LayoutCase{"fourteen_half_width_scroll", QStringLiteral("ABCDEFGHIJKLMN"), 2,
+                   {{QStringLiteral("AB"), 0}, {QStringLiteral("CD"), 32}, {QStringLiteral("EF"), 64},
+                    {QStringLiteral("GH"), 96}, {QStringLiteral("IJ"), 128}, {QStringLiteral("KL"), 160},
+                    {QStringLiteral("MN"), 192}},
+                   224, true}),
+    [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.label); });
+
+TEST_F(ChimeiCtlTest, SixCellNameReachesTheLastRowOfTheStrip)
+{
+    // The last cell's dot grid spans rows 160 to 190; a glyph lit on its
+    // bottom dot row shows at 190, inside the 192-pixel strip.
+    Dot16Cell pattern = Dot16Pattern(QStringLiteral("東"), 0, false);
+    int lowest = -1;
+    for (int q = 0; q < 16; ++q)
+        if (pattern.rows[size_t(q)])
+            lowest = q;
+    ASSERT_GE(lowest, 0);
+    ctl->SetChimei(k6);
+    const QImage& s = ctl->strip();
+    const QRgb fore = oleToColor(ctl->ForeColor()).rgb();
+    int lowestRow = -1;
+    for (int y = 0; y < s.height(); ++y)
+        for (int x = 0; x < s.width(); ++x)
+            if ((s.pixel(x, y) & 0xFFFFFF) == (fore & 0xFFFFFF))
+                lowestRow = y;
+    EXPECT_EQ(lowestRow, 160 + 2 * lowest);
+}
+
+TEST_F(ChimeiCtlTest, FontOptionsReachTheCells)
+{
+    // A Mincho, bold cell differs from the Gothic one, so the strip shows
+    // which options it was drawn with.
+    ASSERT_NE(Dot16Pattern(QStringLiteral("駅"), 1, true), Dot16Pattern(QStringLiteral("駅"), 0, false));
+    ctl->setFontMode(1);
+    ctl->setFontBold(true);
+    ctl->SetChimei(QStringLiteral("駅"));
+    EXPECT_TRUE(ctl->strip() ==
+                expectedStrip(192, {{QStringLiteral("駅"), 80}}, ctl->BackColor(), ctl->ForeColor(), 1, true));
+}
+
+TEST_F(ChimeiCtlTest, EmptyTextLeavesABlankBoardAndNoScroll)
+{
+    ctl->SetChimei(QStringLiteral("系統選別中"));
+    ctl->SetChimei(QString());
+    EXPECT_FALSE(ctl->scrolling());
+    EXPECT_FALSE(timer()->isActive());
+    EXPECT_EQ(ctl->stripTopPixel(), 0);
+    EXPECT_TRUE(ctl->strip() == expectedStrip(192, {}, ctl->BackColor(), ctl->ForeColor()));
+    expectBoardBlank();
+}
+
+// ---------------------------------------------------------------- properties
+
+TEST_F(ChimeiCtlTest, NewlyPlacedControlTakesTheDesignedDefaults)
+{
+    ChimeiCtl_B fresh;
+    EXPECT_EQ(fresh.size(), QSize(35, 192));
+    EXPECT_EQ(fresh.Speed(), 5);
+    EXPECT_EQ(fresh.ScrollStartWait(), 1500);
+    EXPECT_EQ(fresh.Mode(), 2);
+    EXPECT_EQ(fresh.FontMode(), 0);
+    EXPECT_FALSE(fresh.FontBold());
+    EXPECT_EQ(fresh.BackColor(), rgb(0x404040));
+    EXPECT_EQ(fresh.ForeColor(), rgb(0xFFC080));
+    EXPECT_EQ(fresh.Appearance(), 1);
+    EXPECT_EQ(fresh.windowSize(), QSize(36, 192));
+    EXPECT_FALSE(fresh.scrolling());
+
+    // A missing saved key reads as the saved-property default instead.
+    ChimeiCtl_B loaded;
+    loaded.ReadProperties({});
+    EXPECT_EQ(loaded.BackColor(), rgb(0x808080));
+    EXPECT_EQ(loaded.ForeColor(), rgb(0xFFBE00));
+    EXPECT_EQ(loaded.Appearance(), 1);
+    EXPECT_EQ(loaded.windowSize(), QSize(36, 192)) << "loading sets the look only";
+}
+
+TEST_F(ChimeiCtlTest, BackColorErasesTheNameAndColoursTheWindow)
+{
+    ctl->SetChimei(QStringLiteral("駅前"));
+    ASSERT_GT(countColour(ctl->strip(), oleToColor(ctl->ForeColor()).rgb()), 0);
+    ctl->setBackColor(rgb(0x102030));
+    EXPECT_EQ(ctl->BackColor(), rgb(0x102030));
+    EXPECT_TRUE(ctl->strip() == expectedStrip(192, {}, rgb(0x102030), ctl->ForeColor()));
+    const QImage b = board(*ctl);
+    EXPECT_EQ(countColour(b, oleToColor(rgb(0x102030)).rgb()), b.width() * b.height());
+    // The next name is drawn on the new background.
+    ctl->SetChimei(QStringLiteral("駅"));
+    EXPECT_TRUE(ctl->strip() == expectedStrip(192, {{QStringLiteral("駅"), 80}}, rgb(0x102030), ctl->ForeColor()));
+}
+
+TEST_F(ChimeiCtlTest, ForeColorColoursOnlyLaterDots)
+{
+    ctl->SetChimei(QStringLiteral("駅"));
+    const QImage before = ctl->strip();
+    ctl->setForeColor(rgb(0x00FF00));
+    EXPECT_EQ(ctl->ForeColor(), rgb(0x00FF00));
+    EXPECT_TRUE(ctl->strip() == before);
+    ctl->SetChimei(QStringLiteral("駅"));
+    EXPECT_TRUE(ctl->strip() == expectedStrip(192, {{QStringLiteral("駅"), 80}}, ctl->BackColor(), rgb(0x00FF00)));
+}
+
+TEST_F(ChimeiCtlTest, AppearanceSetsTheLookErasesAndResizesTheWindow)
+{
+    ctl->SetChimei(QStringLiteral("駅"));
+    ctl->setAppearance(1);
+    EXPECT_EQ(ctl->Appearance(), 1);
+    EXPECT_EQ(ctl->windowSize(), QSize(37, 195));
+    EXPECT_TRUE(ctl->strip() == expectedStrip(192, {}, ctl->BackColor(), ctl->ForeColor()));
+    // The sunken edge: the top-left corner is not the board's colour.
+    EXPECT_NE(board(*ctl).pixel(0, 0) & 0xFFFFFF, oleToColor(ctl->BackColor()).rgb() & 0xFFFFFF);
+
+    ctl->SetChimei(QStringLiteral("駅"));
+    ctl->setAppearance(0);
+    EXPECT_EQ(ctl->windowSize(), QSize(35, 185));
+    EXPECT_TRUE(ctl->strip() == expectedStrip(192, {}, ctl->BackColor(), ctl->ForeColor()));
+    const QImage b = board(*ctl);
+    EXPECT_EQ(b.pixel(0, 0) & 0xFFFFFF, oleToColor(ctl->BackColor()).rgb() & 0xFFFFFF) << "flat";
+    EXPECT_NE(b.pixel(10, 188) & 0xFFFFFF, oleToColor(ctl->BackColor()).rgb() & 0xFFFFFF)
+        << "below the shortened window the board does not show";
+}
+
+// ---------------------------------------------------------------- the scroll machine alone
+
+struct MachineRun {
+    ChimeiScroll m;
+    int speed;
+    qint32 wait;
+    int strip = 224;
+    double at(qint64 t) { return m.advance(t, speed, wait, kWin, strip); }
+};
+
+TEST(ChimeiScrollMachine, PassPauseAndNextPass)
+{
+    MachineRun r{{}, 200, 1500}; // 1 px a step
+    r.m.start(0, r.wait);
+    EXPECT_DOUBLE_EQ(r.at(1500 * kMs - 1), kWin) << "below the opening during the first pause";
+    EXPECT_EQ(r.m.phase(), ChimeiScroll::Phase::Pausing);
+    EXPECT_DOUBLE_EQ(r.at(1500 * kMs), kWin);
+    EXPECT_DOUBLE_EQ(r.at(1500 * kMs + kStep), kWin - 1);
+    EXPECT_DOUBLE_EQ(r.at(1500 * kMs + 100 * kStep + kStep / 2), kWin - 100);
+    // The last cell leaves the top and one more window height of blank passes.
+    EXPECT_DOUBLE_EQ(r.at(1500 * kMs + 607 * kStep), kWin - 607);
+    EXPECT_EQ(r.m.phase(), ChimeiScroll::Phase::Moving);
+    EXPECT_DOUBLE_EQ(r.at(1500 * kMs + 608 * kStep), kWin) << "pass over: back below the opening";
+    EXPECT_EQ(r.m.phase(), ChimeiScroll::Phase::Pausing);
+    const qint64 nextPass = 1500 * kMs + 608 * kStep + 1500 * kMs;
+    EXPECT_EQ(r.m.pauseEnd(), nextPass);
+    EXPECT_DOUBLE_EQ(r.at(nextPass - 1), kWin);
+    EXPECT_DOUBLE_EQ(r.at(nextPass + 3 * kStep), kWin - 3);
+}
+
+TEST(ChimeiScrollMachine, PositionFollowsElapsedTime)
+{
+    // (speed, seconds into the first pass): pos = 192 - speed / 200 × 8000 × t.
+    const std::vector<std::pair<int, double>> cases = {
+        {1, 0.25}, {1, 10.0}, {5, 2.5}, {200, 0.05}, {2000, 0.005}, {-200, 0.5}};
+    for (const auto& [speed, t] : cases) {
+        MachineRun r{{}, speed, 700};
+        r.m.start(0, r.wait);
+        const double got = r.at(700 * kMs + qint64(t * kSec));
+        const double want = kWin - speed / 200.0 * 8000.0 * t;
+        EXPECT_NEAR(got, want, std::abs(speed) / 200.0 + 1e-9) << "speed " << speed << " t " << t;
+    }
+}
+
+TEST(ChimeiScrollMachine, LateOrFrequentFramesGiveTheSamePosition)
+{
+    // Several passes with short pauses: one late frame, 60 frames a second and
+    // a frame every millisecond all put the strip at the same place.
+    const qint64 end = 2 * kSec + 345 * kMs;
+    std::vector<double> tops;
+    for (qint64 frame : {end, 16 * kMs, 1 * kMs}) {
+        MachineRun r{{}, 200, 10};
+        r.m.start(0, r.wait);
+        double top = 0;
+        for (qint64 t = 0; t < end; t += frame)
+            top = r.at(t);
+        top = r.at(end);
+        tops.push_back(top);
+    }
+    // Pass + pause = 608 steps + 10 ms = 86 ms; 2.345 s lands mid-pass.
+    ASSERT_EQ(tops.size(), 3u);
+    EXPECT_DOUBLE_EQ(tops[0], tops[1]);
+    EXPECT_DOUBLE_EQ(tops[0], tops[2]);
+    const qint64 inPass = (end - 10 * kMs) % (608 * kStep + 10 * kMs);
+    EXPECT_DOUBLE_EQ(tops[0], kWin - double(inPass / kStep));
+}
+
+TEST(ChimeiScrollMachine, ZeroSpeedBecomesOneBeforeTheFirstPassOnly)
+{
+    MachineRun r{{}, 0, 100};
+    r.m.start(0, r.wait);
+    r.at(50 * kMs);
+    EXPECT_EQ(r.speed, 0) << "not before the pause is over";
+    r.at(100 * kMs + 200 * kStep);
+    EXPECT_EQ(r.speed, 1);
+    EXPECT_DOUBLE_EQ(r.m.top(), kWin - 1.0);
+
+    // A 0 given later halts the strip where it is.
+    r.speed = 0;
+    EXPECT_DOUBLE_EQ(r.at(100 * kMs + 5000 * kStep), kWin - 1.0);
+    EXPECT_EQ(r.speed, 0);
+
+    // Nor is a 0 raised when a later pass starts: the strip stays below the opening.
+    MachineRun later{{}, 2000, 100}; // a pass of 61 steps
+    later.m.start(0, later.wait);
+    later.at(100 * kMs + 61 * kStep);
+    ASSERT_EQ(later.m.phase(), ChimeiScroll::Phase::Pausing);
+    later.speed = 0;
+    EXPECT_DOUBLE_EQ(later.at(200 * kMs + 61 * kStep + 1000 * kStep), kWin);
+    EXPECT_EQ(later.m.phase(), ChimeiScroll::Phase::Moving);
+    EXPECT_EQ(later.speed, 0);
+}
+
+TEST(ChimeiScrollMachine, SpeedChangeAppliesFromTheNextStep)
+{
+    MachineRun r{{}, 200, 100}; // no first pause, 100 ms after the pass
+    r.m.start(0, 0);
+    EXPECT_DOUBLE_EQ(r.at(100 * kStep), kWin - 100);
+    r.speed = 400;
+    EXPECT_DOUBLE_EQ(r.at(110 * kStep), kWin - 120);
+    r.speed = 100;
+    EXPECT_DOUBLE_EQ(r.at(130 * kStep), kWin - 130);
+    // The pass still ends where the strip has travelled 608 px: 478 more at 0.5.
+    EXPECT_DOUBLE_EQ(r.at((130 + 955) * kStep), kWin - 130 - 477.5);
+    EXPECT_DOUBLE_EQ(r.at((130 + 956) * kStep), kWin);
+    EXPECT_EQ(r.m.phase(), ChimeiScroll::Phase::Pausing);
+}
+
+TEST(ChimeiScrollMachine, EachPauseTakesTheWaitInForceWhenItBegins)
+{
+    MachineRun r{{}, 2000, 300}; // 10 px a step, a pass of 61 steps
+    r.m.start(0, r.wait);
+    r.wait = 50;                  // too late for the first pause
+    EXPECT_DOUBLE_EQ(r.at(299 * kMs), kWin);
+    EXPECT_DOUBLE_EQ(r.at(300 * kMs + kStep), kWin - 10);
+    r.at(300 * kMs + 61 * kStep);
+    EXPECT_EQ(r.m.phase(), ChimeiScroll::Phase::Pausing);
+    EXPECT_EQ(r.m.pauseEnd(), 300 * kMs + 61 * kStep + 50 * kMs);
+
+    MachineRun neg{{}, 200, -5};  // no wait at all, never a wait of years
+    neg.m.start(0, neg.wait);
+    EXPECT_DOUBLE_EQ(neg.at(kStep), kWin - 1);
+}
+
+TEST(ChimeiScrollMachine, StopAndRestart)
+{
+    MachineRun r{{}, 200, 0};
+    r.m.start(0, 0);
+    r.at(50 * kStep);
+    r.m.stop();
+    EXPECT_FALSE(r.m.running());
+    EXPECT_DOUBLE_EQ(r.at(500 * kStep), 0.0);
+    r.m.start(500 * kStep, 20);
+    EXPECT_DOUBLE_EQ(r.at(500 * kStep + 19 * kMs), kWin);
+    EXPECT_DOUBLE_EQ(r.at(500 * kStep + 20 * kMs + 2 * kStep), kWin - 2);
+}
+
+// ---------------------------------------------------------------- the scroll in the control
+
+TEST_F(ChimeiCtlTest, BoardStaysEmptyForTheWaitThenTheNameRises)
+{
+    ctl->setSpeed(200);
+    ctl->setScrollStartWait(1500);
+    ctl->SetChimei(kSeven);
+    ASSERT_TRUE(ctl->scrolling());
+    EXPECT_EQ(timer()->interval(), 1500) << "one wake-up at the end of the pause";
+    at(1499 * kMs);
+    EXPECT_EQ(ctl->stripTopPixel(), kWin);
+    expectBoardBlank();
+
+    at(1500 * kMs + 40 * kStep);
+    EXPECT_EQ(ctl->stripTopPixel(), kWin - 40);
+    EXPECT_EQ(timer()->interval(), ChimeiCtl_B::kFrameMs);
+    EXPECT_EQ(timer()->timerType(), Qt::PreciseTimer);
+    EXPECT_TRUE(timer()->isActive());
+    expectBoardShowsStrip();
+    EXPECT_GT(countColour(board(*ctl), oleToColor(ctl->ForeColor()).rgb()), 0);
+
+    at(1500 * kMs + 300 * kStep);
+    EXPECT_EQ(ctl->stripTopPixel(), kWin - 300);
+    expectBoardShowsStrip();
+
+    // Pass over: the board is empty through the next pause.
+    at(1500 * kMs + 608 * kStep);
+    EXPECT_EQ(ctl->stripTopPixel(), kWin);
+    expectBoardBlank();
+    at(1500 * kMs + 608 * kStep + 1499 * kMs);
+    EXPECT_EQ(ctl->stripTopPixel(), kWin);
+    at(1500 * kMs + 608 * kStep + 1500 * kMs + 5 * kStep);
+    EXPECT_EQ(ctl->stripTopPixel(), kWin - 5);
+}
+
+TEST_F(ChimeiCtlTest, PositionAtTheConsoleSpeedIsFortyPixelsASecond)
+{
+    ctl->setSpeed(1);
+    ctl->setScrollStartWait(0);
+    ctl->SetChimei(kSeven);
+    at(2 * kSec);
+    EXPECT_NEAR(ctl->stripTop(), kWin - 80.0, 0.005 + 1e-9);
+    EXPECT_EQ(ctl->stripTopPixel(), kWin - 80);
+}
+
+TEST_F(ChimeiCtlTest, ZeroSpeedIsWrittenAsOne)
+{
+    ctl->setSpeed(0);
+    ctl->setScrollStartWait(100);
+    ctl->SetChimei(kSeven);
+    at(50 * kMs);
+    EXPECT_EQ(ctl->Speed(), 0);
+    at(100 * kMs + kSec);
+    EXPECT_EQ(ctl->Speed(), 1);
+    EXPECT_NEAR(ctl->stripTop(), kWin - 40.0, 0.005 + 1e-9);
+}
+
+TEST_F(ChimeiCtlTest, SpeedWrittenDuringAScrollTakesEffectAtTheNextSteps)
+{
+    ctl->setSpeed(200);
+    ctl->setScrollStartWait(0);
+    ctl->SetChimei(kSeven);
+    at(100 * kStep);
+    EXPECT_EQ(ctl->stripTopPixel(), kWin - 100);
+    ctl->setSpeed(600);
+    at(110 * kStep);
+    EXPECT_EQ(ctl->stripTopPixel(), kWin - 130);
+}
+
+TEST_F(ChimeiCtlTest, ShortNameStopsARunningScrollAndStandsStill)
+{
+    ctl->setSpeed(200);
+    ctl->setScrollStartWait(0);
+    ctl->SetChimei(kSeven);
+    at(100 * kStep);
+    ASSERT_EQ(ctl->stripTopPixel(), kWin - 100);
+
+    ctl->SetChimei(QStringLiteral("市役所"));
+    EXPECT_FALSE(ctl->scrolling());
+    EXPECT_FALSE(timer()->isActive()) << "no frames while the strip stands still";
+    EXPECT_EQ(ctl->stripTopPixel(), 0);
+    at(10 * kSec);
+    EXPECT_EQ(ctl->stripTopPixel(), 0);
+    EXPECT_TRUE(ctl->strip() == expectedStrip(192,
+                                              {{QStringLiteral("市"), 16}, {QStringLiteral("役"), 80},
+                                               {QStringLiteral("所"), 144}},
+                                              ctl->BackColor(), ctl->ForeColor()));
+    expectBoardShowsStrip();
+}
+
+TEST_F(ChimeiCtlTest, LongNameReplacesARunningScrollStartingWithThePause)
+{
+    ctl->setSpeed(200);
+    ctl->setScrollStartWait(500);
+    ctl->SetChimei(kSeven);
+    at(500 * kMs + 250 * kStep);
+    ASSERT_EQ(ctl->stripTopPixel(), kWin - 250);
+
+    const qint64 t2 = 500 * kMs + 250 * kStep;
+    ctl->SetChimei(kEight);
+    EXPECT_TRUE(ctl->scrolling());
+    EXPECT_EQ(ctl->strip().height(), 256);
+    EXPECT_EQ(ctl->stripTopPixel(), kWin);
+    at(t2 + 499 * kMs);
+    EXPECT_EQ(ctl->stripTopPixel(), kWin) << "the new name's own pause";
+    expectBoardBlank();
+    at(t2 + 500 * kMs + 7 * kStep);
+    EXPECT_EQ(ctl->stripTopPixel(), kWin - 7);
+    // The pass of 192 + 256 + 192 px ends on the new strip's height.
+    at(t2 + 500 * kMs + 639 * kStep);
+    EXPECT_EQ(ctl->stripTopPixel(), kWin - 639);
+    at(t2 + 500 * kMs + 640 * kStep);
+    EXPECT_EQ(ctl->stripTopPixel(), kWin);
+    EXPECT_EQ(ctl->scroll().phase(), ChimeiScroll::Phase::Pausing);
+}
+
+TEST_F(ChimeiCtlTest, EmptyTextDuringAScrollKeepsTheBlankStripMoving)
+{
+    ctl->setSpeed(200);
+    ctl->setScrollStartWait(300);
+    ctl->SetChimei(kSeven);
+    at(300 * kMs + 100 * kStep);
+    ASSERT_EQ(ctl->stripTopPixel(), kWin - 100);
+
+    ctl->SetChimei(QString());
+    EXPECT_TRUE(ctl->scrolling());
+    EXPECT_EQ(ctl->stripTopPixel(), 0);
+    EXPECT_EQ(ctl->strip().height(), 224) << "the blank strip keeps its length";
+    EXPECT_TRUE(ctl->strip() == expectedStrip(224, {}, ctl->BackColor(), ctl->ForeColor()));
+    expectBoardBlank();
+
+    at(300 * kMs + 110 * kStep);
+    EXPECT_EQ(ctl->stripTopPixel(), kWin - 110) << "moving on from where the scroll was";
+    at(300 * kMs + 608 * kStep);
+    EXPECT_EQ(ctl->stripTopPixel(), kWin);
+    EXPECT_EQ(ctl->scroll().phase(), ChimeiScroll::Phase::Pausing) << "pauses included";
+    at(300 * kMs + 608 * kStep + 300 * kMs + 3 * kStep);
+    EXPECT_EQ(ctl->stripTopPixel(), kWin - 3);
+    expectBoardBlank();
+
+    ctl->SetChimei(QStringLiteral("駅"));
+    EXPECT_FALSE(ctl->scrolling());
+    EXPECT_EQ(ctl->stripTopPixel(), 0);
+}
+
+TEST_F(ChimeiCtlTest, TimerRunsOnlyWhileAScrollIsInProgress)
+{
+    EXPECT_FALSE(timer()->isActive());
+    ctl->SetChimei(QStringLiteral("駅前"));
+    EXPECT_FALSE(timer()->isActive());
+    ctl->setScrollStartWait(0);
+    ctl->SetChimei(kSeven);
+    EXPECT_TRUE(timer()->isActive());
+    ctl->SetChimei(QStringLiteral("A"));
+    EXPECT_FALSE(timer()->isActive());
+}
+
+TEST_F(ChimeiCtlTest, RealTimerMovesTheNameAtFortyPixelsASecond)
+{
+    ChimeiCtl_B live; // its own monotonic clock
+    live.setSpeed(1);
+    live.setScrollStartWait(0);
+    live.show();
+    QElapsedTimer wall;
+    wall.start();
+    live.SetChimei(kSeven);
+    QEventLoop loop;
+    QTimer::singleShot(400, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double elapsed = wall.nsecsElapsed() / 1e9;
+    const double moved = kWin - live.stripTop();
+    EXPECT_GT(moved, 0.0) << "the frame timer drives the scroll";
+    EXPECT_LE(moved, 40.0 * elapsed + 0.01);
+    EXPECT_GE(moved, 40.0 * (elapsed - 0.2)) << "frames kept up with the clock";
+}
+
+// ---------------------------------------------------------------- names set while SetChimei yields
+
+TEST_F(ChimeiCtlTest, NameSetDuringTheFirstYieldWins)
+{
+    ctl->setScrollStartWait(0);
+    // Runs inside the first yield of the call below.
+    QMetaObject::invokeMethod(ctl.get(), [this] { ctl->SetChimei(kSeven); }, Qt::QueuedConnection);
+    ctl->SetChimei(QStringLiteral("駅"));
+    EXPECT_TRUE(ctl->scrolling());
+    EXPECT_EQ(ctl->strip().height(), 224);
+    EXPECT_EQ(ctl->stripTopPixel(), kWin);
+}
+
+TEST_F(ChimeiCtlTest, NameSetDuringTheSecondYieldWinsWithItsOwnScrollState)
+{
+    struct Case {
+        QString outer;
+        QString inner;
+        bool innerScrolls;
+        int innerHeight;
+    };
+    for (const Case& c : {Case{QStringLiteral("駅"), kSeven, true, 224},
+                          Case{kEight, QStringLiteral("市役所"), false, 192}}) {
+        ctl->SetChimei(QString());
+        ctl->SetChimei(QStringLiteral("A"));
+        ctl->setScrollStartWait(0);
+        bool ranInside = false;
+        // The first yield posts the handler that runs in the second one.
+        QMetaObject::invokeMethod(
+            ctl.get(),
+            [&] {
+                QMetaObject::invokeMethod(
+                    ctl.get(),
+                    [&] {
+                        ranInside = true;
+                        ctl->SetChimei(c.inner);
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+        ctl->SetChimei(c.outer);
+        ASSERT_TRUE(ranInside);
+        EXPECT_EQ(ctl->scrolling(), c.innerScrolls) << c.inner.toStdString();
+        EXPECT_EQ(ctl->strip().height(), c.innerHeight);
+        EXPECT_EQ(ctl->stripTopPixel(), c.innerScrolls ? kWin : 0);
+    }
+}
+
+TEST_F(ChimeiCtlTest, FramesDuringSetChimeiDoNotMoveTheNewName)
+{
+    ctl->setSpeed(200);
+    ctl->setScrollStartWait(0);
+    ctl->SetChimei(kSeven);
+    at(100 * kStep);
+    ASSERT_EQ(ctl->stripTopPixel(), kWin - 100);
+
+    // A frame falls inside the second yield of the call that sets a short name:
+    // the old scroll must not show the new name at its scrolling position.
+    int topInFrame = -1;
+    QMetaObject::invokeMethod(
+        ctl.get(),
+        [&] {
+            QMetaObject::invokeMethod(
+                ctl.get(),
+                [&] {
+                    at(200 * kStep);
+                    topInFrame = ctl->stripTopPixel();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+    ctl->SetChimei(QStringLiteral("駅"));
+    EXPECT_EQ(topInFrame, 0);
+    EXPECT_EQ(ctl->stripTopPixel(), 0);
+    EXPECT_FALSE(ctl->scrolling());
+}
+
+// ---------------------------------------------------------------- very long names
+
+TEST_F(ChimeiCtlTest, VeryLongNameIsCutToAThousandCells)
+{
+    QString name;
+    for (int i = 0; i < 1500; ++i)
+        name += (i % 2) ? QStringLiteral("駅") : QStringLiteral("前");
+    ctl->setScrollStartWait(0);
+    ctl->SetChimei(name);
+    ASSERT_TRUE(ctl->scrolling());
+    EXPECT_EQ(ctl->strip().height(), 32000);
+    // The last cell that fits is drawn where the table puts it.
+    const Dot16Cell ekiCell = Dot16Pattern(QStringLiteral("駅"), 0, false);
+    QImage last = ctl->strip().copy(0, 31968, ChimeiCtl_B::kStripWidth, 32);
+    QImage want(ChimeiCtl_B::kStripWidth, 32, QImage::Format_RGB32);
+    want.fill(oleToColor(ctl->BackColor()));
+    DrawDot16(want, 2, 0, QStringLiteral("駅"), 0, false, oleToColor(ctl->ForeColor()).rgb());
+    ASSERT_NE(ekiCell, Dot16Cell{});
+    EXPECT_TRUE(last == want);
+
+    // A far longer name gives the same strip: the cells past the cap are not drawn.
+    const QImage capped = ctl->strip();
+    QString huge = name;
+    while (huge.size() < 60'000)
+        huge += name;
+    ctl->SetChimei(huge);
+    EXPECT_EQ(ctl->strip().height(), 32000);
+    EXPECT_TRUE(ctl->strip() == capped);
+
+    // And it scrolls like any other: one pass is 192 + 32000 + 192 px.
+    ctl->setSpeed(2000);
+    at(10 * kStep);
+    EXPECT_EQ(ctl->stripTopPixel(), kWin - 100);
+}
+
+TEST_F(ChimeiCtlTest, CapHoldsForCharactersOfTwoUnitsAndOneByte)
+{
+    // Characters outside the BMP are two UTF-16 units but one byte ("?") each:
+    // the thousandth cell still gets the two bytes of its pair.
+    const QString emoji = QString::fromUcs4(U"\U0001F68C");
+    QString name;
+    for (int i = 0; i < 5000; ++i)
+        name += emoji;
+    const QString pair = QStringLiteral("??");
+    ASSERT_NE(Dot16Pattern(pair, 0, false), Dot16Cell{});
+    ctl->SetChimei(name);
+    EXPECT_EQ(ctl->strip().height(), 32000);
+    QImage want(ChimeiCtl_B::kStripWidth, 32, QImage::Format_RGB32);
+    want.fill(oleToColor(ctl->BackColor()));
+    DrawDot16(want, 2, 0, pair, 0, false, oleToColor(ctl->ForeColor()).rgb());
+    EXPECT_TRUE(ctl->strip().copy(0, 31968, ChimeiCtl_B::kStripWidth, 32) == want);
+}
+
+} // namespace

@@ -1,0 +1,437 @@
+// The panel window: its built-in picture, cells, labels and strip, the label
+// schemes, applying the options, the backlight and the digit-settings copy.
+#include "TestSupport.h"
+
+#include "controls/ChimeiCtl_B.h"
+#include "controls/Z_Degit.h"
+#include "core/Faces.h"
+#include "core/frmCtl.h"
+#include "panel/Form1.h"
+#include "panel/PanelPicture.h"
+#include "panel/mdlPanel.h"
+#include "settings/frmOption.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+namespace {
+QString fw(const char* ascii) // full-width digits of an ASCII number
+{
+    QString out;
+    for (const char* p = ascii; *p; ++p)
+        out.append(QChar(char16_t(0xFF10 + (*p - '0'))));
+    return out;
+}
+
+// A one-colour GIF written by hand (Qt reads GIF but cannot write it): literal
+// LZW codes of 3 bits with a clear code before the table would widen them.
+void writeSolidGif(const QString& path, int w, int h, QColor colour)
+{
+    QByteArray out("GIF89a");
+    auto le16 = [&](int v) { out.append(char(v & 0xFF)).append(char(v >> 8)); };
+    le16(w);
+    le16(h);
+    out.append(char(0x81)).append('\0').append('\0'); // global table of 4 colours
+    const QColor table[4] = {colour, Qt::black, Qt::white, Qt::black};
+    for (const QColor& c : table)
+        out.append(char(c.red())).append(char(c.green())).append(char(c.blue()));
+    out.append(',');
+    le16(0);
+    le16(0);
+    le16(w);
+    le16(h);
+    out.append('\0').append(char(2)); // no local table; minimum code size 2
+    QByteArray codes;
+    quint32 acc = 0;
+    int bits = 0;
+    auto put = [&](int code) {
+        acc |= quint32(code) << bits;
+        bits += 3;
+        while (bits >= 8) {
+            codes.append(char(acc & 0xFF));
+            acc >>= 8;
+            bits -= 8;
+        }
+    };
+    for (int i = 0; i < w * h; ++i) {
+        if (i % 2 == 0)
+            put(4); // clear
+        put(0);
+    }
+    put(5); // end of information
+    if (bits > 0)
+        codes.append(char(acc & 0xFF));
+    for (qsizetype i = 0; i < codes.size(); i += 255) {
+        const QByteArray block = codes.mid(i, 255);
+        out.append(char(block.size())).append(block);
+    }
+    out.append('\0').append(';');
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(out);
+}
+} // namespace
+
+TEST(PanelPicture, StoredPictureIsTheOneTheToolMakes)
+{
+    const QImage stored(QStringLiteral(TABRINO_SOURCE_DIR "/resources/panel.png"));
+    ASSERT_FALSE(stored.isNull());
+    const QImage made = panelpicture::make();
+    EXPECT_EQ(stored.convertToFormat(QImage::Format_RGB32), made.convertToFormat(QImage::Format_RGB32))
+        << "resources/panel.png is out of date: run build/mkpanel resources/panel.png";
+    EXPECT_EQ(panelpicture::builtIn().convertToFormat(QImage::Format_RGB32), made.convertToFormat(QImage::Format_RGB32))
+        << "the program carries the stored picture";
+}
+
+TEST(PanelPicture, RegionsLieWhereThePanelNeedsThem)
+{
+    const QImage img = panelpicture::make();
+    ASSERT_EQ(img.size(), QSize(614, 270));
+    EXPECT_EQ(img.format(), QImage::Format_Indexed8);
+    EXPECT_EQ(img.colorCount(), 20);
+    for (QRgb c : img.colorTable())
+        EXPECT_TRUE(qRed(c) == qGreen(c) && qGreen(c) == qBlue(c)) << "grey tones only";
+
+    auto grey = [&](int x, int y) { return qGray(img.pixel(x, y)); };
+    EXPECT_GT(grey(0, 100), 0xA0) << "light frame";
+    EXPECT_GT(grey(613, 269), 0xA0);
+    for (int y : {2, 15, 256, 267})
+        EXPECT_EQ(grey(300, y), 0x00) << "black band at row " << y;
+    EXPECT_EQ(grey(80, 20), 0x52) << "dark grey face";
+    EXPECT_EQ(grey(80, 250), 0x52);
+    EXPECT_EQ(grey(30, 41), 0x80) << "bed under the strip";
+    EXPECT_EQ(grey(63, 232), 0x80);
+    EXPECT_EQ(grey(29, 41), 0x52);
+    // Cell beds: exactly the cells' columns, at the rows the picture gives.
+    const int bedRows[4][2] = {{53, 80}, {105, 133}, {157, 185}, {209, 236}};
+    for (auto& r : bedRows) {
+        EXPECT_EQ(grey(102, r[0]), 0x80);
+        EXPECT_EQ(grey(593, r[1]), 0x80);
+        EXPECT_NE(grey(101, r[0]), 0x80);
+        EXPECT_NE(grey(102, r[0] - 1), 0x80);
+    }
+    for (int top : {31, 85, 137, 189})
+        EXPECT_EQ(grey(300, top - 2), 0xFF) << "white rule above the labels at " << top;
+    // Light lettering along the lower edge, right of centre, and nowhere else there.
+    int lettering = 0;
+    for (int y = 240; y < 256; ++y)
+        for (int x = 0; x < 614; ++x)
+            if (grey(x, y) == 0xB0)
+                lettering += (x > 307) ? 1 : -1000;
+    EXPECT_GT(lettering, 20);
+}
+
+struct SchemeRow {
+    int scheme, pad;
+    const char* face;       // label 1's face
+    const char* label1;     // nullptr: unchanged
+    const char* label2;     // nullptr: unchanged
+    const char* label24;
+};
+
+TEST(SeirikenNumSet, SchemesAsATable)
+{
+    const SchemeRow rows[] = {
+        {0, 0, "Z_NumC2", "1", "2", "24"},
+        {0, 1, "Z_NumC2", "01", "02", "24"},
+        {1, 1, "Z_NumC2", "00", "01", "23"},
+        {1, 0, "Z_NumC2", "0", "1", "23"},
+        {2, 0, "ＭＳ Ｐゴシック", "な し", "1", "23"},
+        {3, 0, "ＭＳ Ｐゴシック", "な し", "2", "24"},
+        {4, 1, "ＭＳ Ｐゴシック", "無 券", "01", "23"},
+        {5, 0, "ＭＳ Ｐゴシック", "無 券", "2", "24"},
+        {6, 0, "ＭＳ Ｐゴシック", "券なし", "1", "23"},
+        {7, 0, "ＭＳ Ｐゴシック", "券なし", "2", "24"},
+        {8, 0, "ＭＳ Ｐゴシック", "券無し", "1", "23"},
+        {9, 1, "ＭＳ Ｐゴシック", "券無し", "02", "24"},
+        {10, 0, "ＭＳ Ｐゴシック", "", "1", "23"},
+        {11, 0, "ＭＳ Ｐゴシック", "", "2", "24"},
+        {-1, 0, "Z_NumC2", nullptr, nullptr, nullptr},
+        {12, 0, "ＭＳ Ｐゴシック", "", nullptr, nullptr},
+    };
+    for (const SchemeRow& r : rows) {
+        SCOPED_TRACE(r.scheme);
+        const mdlPanel::Captions c = mdlPanel::schemeCaptions(r.scheme, r.pad);
+        EXPECT_EQ(c.label1Face, QString::fromUtf8(r.face));
+        const bool numbered = r.scheme == 0 || r.scheme == 1;
+        // Label 1 is a number (schemes 0, 1) or a word (2 and above), never both.
+        const std::optional<QString> label1 = numbered ? c.label[1] : c.label1Word;
+        if (!r.label1) {
+            EXPECT_FALSE(label1.has_value());
+        } else {
+            ASSERT_TRUE(label1.has_value());
+            const bool word = r.scheme >= 2;
+            EXPECT_EQ(*label1, word ? QString::fromUtf8(r.label1) : fw(r.label1));
+        }
+        if (!r.label2) {
+            EXPECT_FALSE(c.label[2].has_value());
+            EXPECT_FALSE(c.label[24].has_value());
+        } else {
+            EXPECT_EQ(c.label[2], fw(r.label2));
+            EXPECT_EQ(c.label[24], fw(r.label24));
+        }
+        if (!numbered) {
+            EXPECT_FALSE(c.label[1].has_value()) << "schemes 2 to 11 write no number on label 1";
+        }
+    }
+    EXPECT_EQ(mdlPanel::fullWidthNumber(7, true), QStringLiteral("０７"));
+    EXPECT_EQ(mdlPanel::fullWidthNumber(12, true), QStringLiteral("１２"));
+    EXPECT_EQ(mdlPanel::labelErrorText(9, QStringLiteral("X")),
+              QStringLiteral("エラーです！\r\n\r\nコード：9\r\n\r\n内容：X\r\n\r\nモジュール：IniIO-SeirikenNumSet( )"));
+}
+
+class PanelTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        prog->start();
+        f = &prog->form1();
+        c = &prog->ctl();
+        o = &prog->option();
+    }
+    QString faceOf(int i) { return f->lblSeiriNum[size_t(i)]->property("faceName").toString(); }
+    OleColor labelColour(int i)
+    {
+        return colorToOle(f->lblSeiriNum[size_t(i)]->palette().color(QPalette::WindowText));
+    }
+    QImage shown() { return f->Picture().convertToFormat(QImage::Format_RGB32); }
+
+    Form1* f = nullptr;
+    frmCtl* c = nullptr;
+    frmOption* o = nullptr;
+};
+
+TEST_F(PanelTest, StartsWithPictureCellsLabelsAndBlankStrip)
+{
+    EXPECT_EQ(shown(), panelpicture::make().convertToFormat(QImage::Format_RGB32));
+    const int lefts[6] = {102, 185, 268, 352, 435, 518};
+    const int tops[4] = {51, 104, 156, 208};
+    const int labelLefts[6] = {114, 197, 280, 364, 447, 530};
+    const int labelTops[4] = {31, 85, 137, 189};
+    for (int r = 0; r < 4; ++r) {
+        for (int k = 0; k < 6; ++k) {
+            const int i = 6 * r + k + 1;
+            SCOPED_TRACE(i);
+            Z_Degit* d = f->Degit[size_t(i)];
+            EXPECT_EQ(d->objectName(), arrayName("Degit", i));
+            EXPECT_EQ(d->geometry(), QRect(lefts[k], tops[r], 76, 29));
+            EXPECT_EQ(d->DegitSize(), 2);
+            EXPECT_EQ(d->DegitStyle(), 1);
+            EXPECT_EQ(d->Keta(), 4);
+            EXPECT_TRUE(d->Value() == DegitValue(0));
+            EXPECT_TRUE(d->isVisible());
+            QLabel* lb = f->lblSeiriNum[size_t(i)];
+            EXPECT_EQ(lb->geometry(), QRect(labelLefts[k], labelTops[r], 52, 16));
+            EXPECT_TRUE(lb->isVisible()) << "shown by the start-up's options";
+            EXPECT_EQ(lb->text(), mdlPanel::fullWidthNumber(i, false));
+            EXPECT_EQ(labelColour(i), rgb(0xFFFFFF));
+            EXPECT_EQ(d->BackColor(), rgb(0x808080));
+            EXPECT_EQ(d->DegitForeColor(), rgb(0xF8D272));
+        }
+    }
+    EXPECT_FALSE(f->Degit[0]->isVisible());
+    EXPECT_EQ(f->Degit[0]->geometry(), QRect(140, 2, 52, 20));
+    EXPECT_FALSE(f->lblSeiriNum[0]->isVisible());
+    EXPECT_EQ(f->lblSeiriNum[0]->geometry(), QRect(79, 3, 52, 16));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(f->TimeDegit[size_t(i)]->isVisible());
+        EXPECT_EQ(f->TimeDegit[size_t(i)]->Keta(), 2);
+    }
+    EXPECT_EQ(f->TimeDegit[0]->geometry(), QRect(363, 2, 26, 20));
+    EXPECT_EQ(f->TimeDegit[1]->geometry(), QRect(390, 2, 26, 20));
+    EXPECT_FALSE(f->Timer1->isActive());
+    EXPECT_EQ(f->Timer1->interval(), 1000);
+    EXPECT_EQ(f->ChimeiCtl->geometry(), QRect(29, 41, 35, 192));
+    EXPECT_EQ(f->ChimeiCtl->ForeColor(), rgb(0xFFFF00)) << "the options' dot colour since start-up";
+    EXPECT_EQ(f->ChimeiCtl->Appearance(), 0);
+    EXPECT_EQ(f->ChimeiCtl->FontMode(), -1) << "nothing chosen in the font list";
+    // The label faces map to installed faces.
+    EXPECT_EQ(faceOf(1), QStringLiteral("Z_NumC2"));
+    EXPECT_EQ(f->lblSeiriNum[1]->font().family(), faces::family(QStringLiteral("Z_NumC2")));
+}
+
+TEST_F(PanelTest, SetPropFollowsTheOptionsAndLeavesTheSpareCellAlone)
+{
+    const OleColor spareBack = f->Degit[0]->BackColor();
+    c->Option4[1]->setChecked(true); // ON1
+    o->Command5[1]->setBackColor(rgb(0x123456));
+    o->Command8[0]->setBackColor(rgb(0x010203));
+    o->Command8[2]->setBackColor(rgb(0xFF0000));
+    o->Command9[1]->setBackColor(rgb(0x00FF00));
+    o->Combo2->setCurrentIndex(3);
+    o->Check2->setChecked(true);
+    o->Combo3->setCurrentIndex(1);
+    o->Check4->setChecked(true);
+    o->SetProp();
+
+    for (int i = 1; i <= 24; ++i) {
+        EXPECT_EQ(labelColour(i), rgb(0x123456)) << "ON1 takes Command5(1), label " << i;
+        EXPECT_EQ(f->Degit[size_t(i)]->BackColor(), rgb(0x010203));
+        EXPECT_EQ(f->Degit[size_t(i)]->DegitForeColor(), rgb(0xFF0000));
+    }
+    EXPECT_EQ(f->TimeDegit[1]->DegitForeColor(), rgb(0xFF0000));
+    EXPECT_EQ(f->Degit[0]->BackColor(), spareBack);
+    EXPECT_EQ(f->lblSeiriNum[1]->text(), QStringLiteral("な し"));
+    EXPECT_EQ(faceOf(1), QStringLiteral("ＭＳ Ｐゴシック"));
+    EXPECT_EQ(f->lblSeiriNum[2]->text(), QStringLiteral("０２"));
+    EXPECT_EQ(f->ChimeiCtl->ForeColor(), rgb(0x00FF00));
+    EXPECT_EQ(f->ChimeiCtl->FontMode(), 1);
+    EXPECT_TRUE(f->ChimeiCtl->FontBold());
+
+    // Back to scheme 0: label 1 gets its number face and caption again.
+    o->Combo2->setCurrentIndex(0);
+    o->SetProp();
+    EXPECT_EQ(faceOf(1), QStringLiteral("Z_NumC2"));
+    EXPECT_EQ(f->lblSeiriNum[1]->text(), QStringLiteral("０１"));
+
+    o->Check1->setChecked(false);
+    o->SetProp();
+    for (int i = 1; i <= 24; ++i)
+        EXPECT_FALSE(f->lblSeiriNum[size_t(i)]->isVisible());
+    const QImage before = shown();
+    o->SetProp();
+    EXPECT_EQ(shown(), before) << "running it twice changes nothing";
+    EXPECT_TRUE(boxes.empty());
+}
+
+class BacklightTest : public PanelTest {
+protected:
+    void useUserPanel(int state, const QString& path)
+    {
+        static constexpr int kUserButton[3] = {6, 2, 5};
+        o->Option3[1]->setChecked(true);
+        o->Option3[size_t(kUserButton[state])]->setChecked(true);
+        o->txtSelectPanel[size_t(state)]->setText(path);
+    }
+    QString write(const char* name, const QImage& img, const char* format)
+    {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        EXPECT_TRUE(img.save(path, format));
+        return path;
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(BacklightTest, BuiltInPicturesOnlyChangeTheLabelColour)
+{
+    const QImage built = shown();
+    const OleColor expected[3] = {rgb(0xFFFFFF), rgb(0xC0FFC0), rgb(0xC0FFC0)};
+    for (int k : {1, 2, 0}) {
+        c->Option4[size_t(k)]->setChecked(true);
+        EXPECT_EQ(shown(), built);
+        EXPECT_EQ(labelColour(5), expected[k]);
+    }
+    // "個別に設定する" with "内蔵" for a state shows the built-in picture.
+    o->Option3[1]->setChecked(true);
+    c->Option4[1]->setChecked(true);
+    EXPECT_EQ(shown(), built);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(BacklightTest, UserPicturesShowUnscaledFromTheTopLeft)
+{
+    QImage big(800, 400, QImage::Format_RGB32);
+    big.fill(Qt::red);
+    useUserPanel(1, write("big.bmp", big, "BMP"));
+    c->Option4[1]->setChecked(true);
+    EXPECT_EQ(f->Picture().size(), QSize(800, 400)) << "not scaled; the window cuts it";
+    QImage small(100, 50, QImage::Format_RGB32);
+    small.fill(Qt::blue);
+    const QString gif = dir.filePath(QStringLiteral("small.gif"));
+    writeSolidGif(gif, 100, 50, Qt::blue);
+    useUserPanel(2, gif);
+    c->Option4[2]->setChecked(true);
+    EXPECT_EQ(f->Picture().size(), QSize(100, 50));
+    const QImage window = f->grab().toImage();
+    EXPECT_EQ(window.pixelColor(10, 10), QColor(Qt::blue));
+    EXPECT_EQ(window.pixelColor(80, 200), oleToColor(rgb(0xF0F0F0))) << "grey around a small picture";
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(BacklightTest, NotAPictureIs481AndTheLabelsAreStillColoured)
+{
+    const QImage before = shown();
+    const QString path = dir.filePath(QStringLiteral("note.jpg"));
+    QFile text(path);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("this is not a picture\n");
+    text.close();
+    o->Command5[1]->setBackColor(rgb(0x0000FF));
+    useUserPanel(1, path);
+    answers = {QStringLiteral("OK")};
+    c->Option4[1]->setChecked(true);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("エラー"));
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("エラーです。\r\n\r\nエラーコード：481　指定した画像の内容が不正です。この部分では扱えません。"));
+    EXPECT_EQ(shown(), before) << "the panel keeps its picture";
+    EXPECT_EQ(labelColour(1), rgb(0x0000FF));
+}
+
+TEST_F(BacklightTest, MissingUserFileKeepsThePictureSilently)
+{
+    const QImage before = shown();
+    useUserPanel(1, dir.filePath(QStringLiteral("gone.bmp")));
+    c->Option4[1]->setChecked(true);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(shown(), before);
+    EXPECT_EQ(labelColour(3), rgb(0xC0FFC0));
+}
+
+TEST(BacklightErrorText, DetailByNumber)
+{
+    EXPECT_TRUE(backlightErrorText(53).endsWith(QStringLiteral("：53　画像ファイルが見つからないか、指定している場所が不正です。")));
+    EXPECT_TRUE(backlightErrorText(76).contains(QStringLiteral("画像ファイルが見つからない")));
+    EXPECT_TRUE(backlightErrorText(68).endsWith(QStringLiteral("デバイスエラーもしくは準備が出来ていません。")));
+    EXPECT_TRUE(backlightErrorText(7).endsWith(QStringLiteral("エラー場所：frmCtl.Option4_Click()")));
+    EXPECT_EQ(backlightErrorText(5), QStringLiteral("エラーです。\r\n\r\nエラーコード：5"));
+}
+
+TEST_F(PanelTest, DoubleClickCopiesTheCellSettingsOnlyWhenConfirmed)
+{
+    for (int i = 1; i <= 24; ++i)
+        f->Degit[size_t(i)]->setValue(i * 10);
+    bool ctlDisabledMeanwhile = false;
+    onDialog = [&](QDialog* dlg) {
+        ctlDisabledMeanwhile = !c->isEnabled();
+        dlg->findChild<QComboBox*>(QStringLiteral("cboZeroMode"))->setCurrentIndex(1);
+        dlg->findChild<QSpinBox*>(QStringLiteral("spnShift"))->setValue(1);
+        dlg->findChild<QSpinBox*>(QStringLiteral("spnFillZero"))->setValue(3);
+        dlg->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
+    };
+    f->Degit_DblClick(5);
+    EXPECT_TRUE(ctlDisabledMeanwhile);
+    EXPECT_TRUE(c->isEnabled());
+    for (int i = 1; i <= 24; ++i)
+        EXPECT_EQ(f->Degit[size_t(i)]->FillZero(), 0);
+
+    onDialog = [&](QDialog* dlg) {
+        dlg->findChild<QComboBox*>(QStringLiteral("cboZeroMode"))->setCurrentIndex(1);
+        dlg->findChild<QSpinBox*>(QStringLiteral("spnShift"))->setValue(1);
+        dlg->findChild<QSpinBox*>(QStringLiteral("spnFillZero"))->setValue(3);
+        dlg->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
+    };
+    f->Degit_DblClick(5);
+    EXPECT_TRUE(c->isEnabled());
+    for (int i = 1; i <= 24; ++i) {
+        Z_Degit* d = f->Degit[size_t(i)];
+        EXPECT_EQ(d->ZeroMode(), 1);
+        EXPECT_EQ(d->Shift(), 1);
+        EXPECT_EQ(d->FillZero(), 3);
+        EXPECT_TRUE(d->Value() == DegitValue(i * 10)) << "values stay";
+    }
+    // The cells redrew with the new settings: 10 now shows as 010 shifted by one.
+    Z_Degit expect;
+    expect.ReadProperties(Z_Degit::Properties{});
+    expect.setDegitSize(2);
+    expect.setDegitStyle(1);
+    expect.setShift(1);
+    expect.setFillZero(3);
+    expect.setZeroMode(1);
+    expect.setValue(10);
+    EXPECT_EQ(f->Degit[1]->image(), expect.image());
+}
