@@ -2,6 +2,7 @@
 // and the scroll as a state machine on a fake clock, both alone and inside the
 // real control.
 #include "controls/ChimeiCtl_B.h"
+#include "companion/Companion.h"
 #include "controls/ChimeiScroll.h"
 #include "controls/Dot16.h"
 
@@ -11,6 +12,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <memory>
+#include <ostream>
 #include <utility>
 #include <vector>
 
@@ -116,6 +118,11 @@ struct LayoutCase {
     int stripHeight;
     bool scrolls;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os)
+{
+    *os << c.label;
+}
 
 class ChimeiLayout : public ChimeiCtlTest, public ::testing::WithParamInterface<LayoutCase> {};
 
@@ -722,6 +729,30 @@ TEST_F(ChimeiCtlTest, VeryLongNameIsCutToAThousandCells)
     ctl->setSpeed(2000);
     at(10 * kStep);
     EXPECT_EQ(ctl->stripTopPixel(), kWin - 100);
+}
+
+TEST_F(ChimeiCtlTest, PiecesOfALongNameAreThoseOfTheWholeText)
+{
+    // Half-width characters before full-width ones (pieces that split a
+    // character), half-width kana, characters of two UTF-16 units, characters
+    // the code page lacks and a stray surrogate, over many stretches of text.
+    QString name;
+    for (int k = 0; k < 6; ++k) {
+        name += QStringLiteral("A駅ｱBC") + QString::fromUcs4(U"\U0001F68C") + QStringLiteral("前");
+        name += QChar(0xD800);
+        name += QStringLiteral("X漢字テスト12ー3abc") + QString::fromUcs4(U"\U00020BB7");
+        name += QStringLiteral("Ä€駅前広場東口行きバス停留所ＡＢ");
+    }
+    const qint64 bytes = LenB_ASCII(name);
+    const int n = int(bytes / 2);
+    ASSERT_GE(n, 7);
+    ASSERT_LE(n, ChimeiCtl_B::kMaxCells);
+    Cells cells;
+    for (int i = 1; i <= (bytes + 1) / 2; ++i)
+        cells.push_back({MidB_ASCII(name, 2 * i - 1, 2), 32 * (i - 1)});
+    ctl->SetChimei(name);
+    ASSERT_EQ(ctl->strip().height(), 32 * n);
+    EXPECT_TRUE(ctl->strip() == expectedStrip(32 * n, cells, ctl->BackColor(), ctl->ForeColor()));
 }
 
 TEST_F(ChimeiCtlTest, CapHoldsForCharactersOfTwoUnitsAndOneByte)

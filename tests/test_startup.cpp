@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace {
@@ -269,4 +270,19 @@ TEST_F(StartupTest, YesEndsTheRealEventLoopWithStatusZero)
     QTimer::singleShot(0, &real.ctl(), [&] { real.ctl().close(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(real.ended());
+}
+
+TEST(PlatformSleep, WaitsItsTimeWhileTimersRun)
+{
+    // Input deferral is Qt's ExcludeUserInputEvents; what we check is that the
+    // wait lasts and that the panel's timers (the scroll, painting) go on in it.
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(5);
+    QElapsedTimer clock;
+    clock.start();
+    platform::Sleep(60);
+    EXPECT_GE(clock.elapsed(), 59);
+    EXPECT_GT(ticks, 0);
 }

@@ -10,14 +10,62 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 #include <qdrawutil.h>
 
 namespace {
-// The pieces of a name come from its first 2 × kMaxCells bytes. Every character
-// is at least one byte and at most two UTF-16 units, so this many units of the
-// text always hold those bytes whole: a very long name is never converted in
-// full for every piece.
-constexpr qsizetype kSourceUnits = 2 * (2 * qsizetype(ChimeiCtl_B::kMaxCells)) + 2;
+// The pieces of a name, each as MidB_ASCII(text, 2i - 1, 2) gives it, but cut
+// from a short stretch of the text around the piece: MidB_ASCII converts all
+// the text it is given, so a long name cut from the whole text would cost the
+// square of its length. Stretches begin and end on character boundaries, where
+// the code page conversion is the same as for the whole text.
+class PieceCutter {
+public:
+    explicit PieceCutter(const QString& text) : text_(text) { marks_.push_back({0, 0}); }
+
+    // Piece i, 1-based.
+    QString piece(qint64 i)
+    {
+        const qint64 from = 2 * i - 2; // its first byte, 0-based
+        for (;;) {
+            if (run_ + 1 >= marks_.size() && !extend())
+                return QString(); // past the end of the text
+            if (marks_[run_ + 1].byte > from)
+                break;
+            ++run_;
+        }
+        // The piece may reach into the next run.
+        if (run_ + 2 >= marks_.size())
+            extend();
+        const qsizetype begin = marks_[run_].unit;
+        const qsizetype end = run_ + 2 < marks_.size() ? marks_[run_ + 2].unit : marks_[run_ + 1].unit;
+        return MidB_ASCII(text_.mid(begin, end - begin), std::int32_t(from - marks_[run_].byte + 1), 2);
+    }
+
+private:
+    static constexpr int kRunChars = 8;
+    struct Mark {
+        qsizetype unit; // first UTF-16 unit of a run
+        qint64 byte;    // its first byte in the code page, 0-based
+    };
+
+    // Adds the next run of characters; false at the end of the text.
+    bool extend()
+    {
+        const Mark last = marks_.back();
+        qsizetype u = last.unit;
+        for (int c = 0; c < kRunChars && u < text_.size(); ++c)
+            u += (text_[u].isHighSurrogate() && u + 1 < text_.size()) ? 2 : 1; // as the encoder pairs them
+        if (u == last.unit)
+            return false;
+        marks_.push_back({u, last.byte + LenB_ASCII(text_.mid(last.unit, u - last.unit))});
+        return true;
+    }
+
+    const QString& text_;
+    std::vector<Mark> marks_; // run k spans the units from marks_[k].unit to marks_[k + 1].unit
+    size_t run_ = 0;
+};
 
 // The top edge of the first cell and the step between cells, for n two-byte cells.
 struct Layout {
@@ -146,12 +194,11 @@ void ChimeiCtl_B::SetChimei(const QString& strText)
     clearStrip(n >= 7 ? kCellPitch * int(std::min<qint64>(n, kMaxCells)) : kStillHeight);
     setTop(n >= 7 ? double(windowSize_.height()) : 0.0);
 
-    const QString source = strText.left(2000);
+    PieceCutter cutter(strText);
     const int pieces = int(std::min<qint64>((bytes + 1) / 2, kMaxCells));
     const QRgb fore = oleToColor(foreColor_).rgb();
     for (int i = 1; i <= pieces; ++i)
-        DrawDot16(strip_, kDotX, at.y0 + at.d * (i - 1), MidB_ASCII(source, 2 * i - 1, 2), fontMode_,
-                  fontBold_, fore);
+        DrawDot16(strip_, kDotX, at.y0 + at.d * (i - 1), cutter.piece(i), fontMode_, fontBold_, fore);
     update();
 
     platform::DoEvents();

@@ -43,6 +43,9 @@ struct DataIo {
     std::int16_t KukanNum = 0;  // section, 1..300 once a route set has run
     std::int16_t DataIndex = 0; // current stop, from 0; its row is DataIndex + 1
     std::int16_t DataCount = 0; // N of the last opened route data file (may exceed 301)
+    // Stop rows the table holds of the last route read into it (at most 301):
+    // a refused file changes DataCount but not the table, so stepping keeps to this.
+    std::int16_t LoadedCount = 0;
 
     // The route fare table, rows 1..301; another row throws RtError(9).
     FareRecord& FareTable(int row);

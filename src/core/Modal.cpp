@@ -1,5 +1,7 @@
 #include "core/Modal.h"
 
+#include <QEvent>
+#include <QEventLoop>
 #include <QPointer>
 #include <QTimer>
 
@@ -7,6 +9,11 @@ namespace {
 modal::Responder& responderSlot()
 {
     static modal::Responder r;
+    return r;
+}
+modal::WindowResponder& windowResponderSlot()
+{
+    static modal::WindowResponder r;
     return r;
 }
 int& unansweredSlot()
@@ -37,4 +44,47 @@ int modal::exec(QDialog* dialog)
         });
     }
     return dialog->exec();
+}
+
+void modal::setWindowResponder(WindowResponder responder) { windowResponderSlot() = std::move(responder); }
+
+namespace {
+// Ends a local loop when the window it watches is hidden.
+class HideWatcher : public QObject {
+public:
+    HideWatcher(QWidget* w, QEventLoop& loop) : loop_(loop) { w->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide)
+            loop_.quit();
+        return false;
+    }
+
+private:
+    QEventLoop& loop_;
+};
+} // namespace
+
+void modal::execWindow(QWidget* window)
+{
+    window->setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    HideWatcher watcher(window, loop);
+    window->show();
+    window->raise();
+    if (WindowResponder r = windowResponderSlot()) {
+        QPointer<QWidget> guard(window);
+        QTimer::singleShot(0, window, [guard, r] {
+            if (!guard)
+                return;
+            r(guard);
+            if (guard && guard->isVisible()) {
+                ++unansweredSlot();
+                guard->hide();
+            }
+        });
+    }
+    if (window->isVisible())
+        loop.exec();
+    window->setWindowModality(Qt::NonModal);
 }

@@ -17,6 +17,12 @@ bool hasResponder();
 // responder set, a dialog the responder leaves open is rejected and counted.
 int exec(QDialog* dialog);
 
+// Shows a window that is not a dialog (the options window) modally and returns
+// when it is hidden again. A window responder, if set, is called from inside.
+using WindowResponder = std::function<void(QWidget*)>;
+void setWindowResponder(WindowResponder responder);
+void execWindow(QWidget* window);
+
 // Dialogs a responder left open since the last reset.
 int unanswered();
 void resetUnanswered();

@@ -5,7 +5,8 @@
 #include <QScreen>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 #include <QWidget>
 #include <cmath>
 
@@ -113,10 +114,15 @@ void platform::Sleep(int ms)
 {
     if (ms <= 0)
         return;
-    if (sleeperSlot())
+    if (sleeperSlot()) {
         sleeperSlot()(ms);
-    else
-        QThread::msleep(ulong(ms));
+        return;
+    }
+    // The wait holds the user's input back (it is handled afterwards, in order)
+    // but lets the windows paint and the timers run.
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
 }
 
 void platform::setSleeper(Sleeper sleeper)

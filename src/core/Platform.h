@@ -30,8 +30,9 @@ QImage LoadPicture(const QString& path);
 // Lets pending events (paints, clicks) run once.
 void DoEvents();
 
-// Blocks the user-interface thread. The sleeper is replaceable so tests and the
-// soak runs keep their own clock instead of waiting.
+// Waits on the user-interface thread: the user's input waits until the end
+// (and is handled then), painting and timers go on. The sleeper is replaceable
+// so tests and the soak runs keep their own clock instead of waiting.
 using Sleeper = std::function<void(int ms)>;
 void Sleep(int ms);
 void setSleeper(Sleeper sleeper); // an empty sleeper restores the real one

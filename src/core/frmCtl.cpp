@@ -12,7 +12,14 @@
 #include "sound/mdlSndAPI.h"
 #include "sound/mdlZ_Tape.h"
 
+#include "companion/Companion.h"
+#include "controls/Z_Degit.h"
+#include "core/DataIo.h"
+#include "core/Modal.h"
+
 #include <QCloseEvent>
+#include <QDate>
+#include <QTime>
 
 namespace {
 const QString kGothic = QStringLiteral("ＭＳ ゴシック");
@@ -62,6 +69,27 @@ frmCtl::frmCtl(Program& prog, QWidget* parent)
     buildListPanel();
     buildKeypadPanel();
     buildRightSide();
+    connectHandlers();
+}
+
+void frmCtl::connectHandlers()
+{
+    for (int i = 0; i < 12; ++i)
+        connect(CommandButton1[i], &QAbstractButton::clicked, this, [this, i] { CommandButton1_Click(i); });
+    // A list's Click follows its selection, also when the selection is set from code.
+    for (int i = 0; i < 5; ++i)
+        connect(List2[i], &QListWidget::currentRowChanged, this, [this, i] { List2_Click(i); });
+    for (int i = 0; i < 3; ++i)
+        connect(List3[i], &QListWidget::currentRowChanged, this, [this, i] { List3_Click(i); });
+    for (int i = 0; i < 2; ++i) {
+        Frame1[i]->installEventFilter(this);
+        connect(Command1[i], &QAbstractButton::clicked, this, [this, i] { Command1_Click(i); });
+        connect(Command2[i], &QAbstractButton::clicked, this, [this, i] { Command2_Click(i); });
+        connect(HScroll1[i], &HScrollBar::vbValueChanged, this, [this, i] { HScroll1_Change(i); });
+    }
+    connect(Check1, &QAbstractButton::toggled, this, [this] { Check1_Click(); });
+    connect(Command4, &QAbstractButton::clicked, this, &frmCtl::Command4_Click);
+    connect(Command8, &QAbstractButton::clicked, this, &frmCtl::Command8_Click);
 }
 
 void frmCtl::buildKeypadPanel()
@@ -301,4 +329,325 @@ void frmCtl::Option4_Click(int index)
     }
     for (int i = 1; i <= 24; ++i)
         panel.setLabelColor(i, colour);
+}
+
+namespace {
+// The text read as a number the old way: leading blanks skipped, then digits.
+long long leadingNumber(const QString& text)
+{
+    long long v = 0;
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == u' ')
+        ++i;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        v = v * 10 + (text[i].unicode() - u'0');
+        if (v > 1000000000LL)
+            break; // far beyond any route or section
+    }
+    return v;
+}
+
+// A list box of the list panel adds its selected digit, or "0" when none is selected.
+QString selectedDigit(const QListWidget* list)
+{
+    const QListWidgetItem* item = list->currentItem();
+    return item && list->currentRow() >= 0 ? item->text() : QStringLiteral("0");
+}
+
+QString todayMonthDayYear()
+{
+    return QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy"));
+}
+} // namespace
+
+void frmCtl::CommandButton1_Click(int index)
+{
+    mdlSndAPI::SndPlay(prog_.option().txtSelectSound[1]->text(), QStringLiteral("S1"), 0, 0);
+    if (index <= 9) {
+        QLabel* target = InputMode == -1 ? Label2[0] : Label2[2];
+        const int room = InputMode == -1 ? 5 : 3;
+        if (target->text().size() < room)
+            target->setText(target->text() + QString::number(index));
+    } else if (index == 10) {
+        InputMode = -1;
+        Label2[0]->clear();
+    } else if (index == 11) {
+        InputMode = 0;
+        Label2[2]->clear();
+    }
+}
+
+void frmCtl::List2_Click(int)
+{
+    mdlSndAPI::SndPlay(prog_.option().txtSelectSound[1]->text(), QStringLiteral("S1"), 0, 0);
+}
+
+void frmCtl::List3_Click(int)
+{
+    mdlSndAPI::SndPlay(prog_.option().txtSelectSound[0]->text(), QStringLiteral("S1"), 0, 0);
+}
+
+void frmCtl::Frame1_DblClick(int index)
+{
+    BackFrame = short(index);
+    Frame1[size_t(index)]->lower();
+}
+
+bool frmCtl::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        for (int i = 0; i < 2; ++i) {
+            if (watched == Frame1[size_t(i)]) {
+                // Only the panel itself, not one of its controls.
+                auto* me = static_cast<QMouseEvent*>(event);
+                if (!Frame1[size_t(i)]->childAt(me->position().toPoint())) {
+                    Frame1_DblClick(i);
+                    return true;
+                }
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmCtl::Command1_Click(int index)
+{
+    frmOption& opt = prog_.option();
+    DataIo& d = prog_.data();
+    Form1& panel = prog_.form1();
+
+    const QString fareFolder = opt.Text2[0]->text();
+    const QString tapeFolder = opt.Text2[1]->text();
+    mdlSndAPI::SndPlay(opt.txtSelectSound[0]->text(), QStringLiteral("S1"), 0, 0);
+
+    QString route, section;
+    if (index == 1) {
+        route = Label2[0]->text();
+        section = Label2[2]->text();
+    } else {
+        for (const QListWidget* l : List2)
+            route += selectedDigit(l);
+        for (const QListWidget* l : List3)
+            section += selectedDigit(l);
+    }
+    d.KeitouNum = route;
+    long long kukan = leadingNumber(section);
+    if (kukan == 0)
+        kukan = 1;
+    if (kukan >= 301)
+        kukan = 300;
+    d.KukanNum = std::int16_t(kukan);
+    const QString fileName = DataIo::hy3FileName(d.KeitouNum);
+    const QString baseName = fileName.chopped(4);
+
+    const std::int16_t previousIndex = d.DataIndex;
+    try {
+        mdlZ_Tape::TapeLoad(prog_, tapeFolder, baseName);
+        DataIo::FareFile file = DataIo::FareFile::open(DataIo::joinFolder(fareFolder, fileName));
+        const std::int16_t n = file.count();
+        d.DataCount = n;
+        if (n == 0) {
+            vb::MsgBox(QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります..."), vb::vbOKOnly,
+                       QString(), this);
+            return;
+        }
+        if (n - 1 < d.KukanNum) {
+            vb::MsgBox(QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい."),
+                       vb::vbOKOnly, QString(), this);
+            return;
+        }
+        d.DataIndex = std::int16_t(d.KukanNum - 1);
+        try {
+            file.transfer(d);
+        } catch (const RtError& e) {
+            if (e.number() == rterr::InputPastEnd) {
+                // A short file leaves the table untouched, so the run stays where it was.
+                d.DataIndex = previousIndex;
+            } else {
+                // The table was cleared and filled as far as it goes.
+                d.LoadedCount = std::int16_t(std::min<int>(n, DataIo::kRows));
+            }
+            throw;
+        }
+        d.LoadedCount = n;
+    } catch (const RtError& e) {
+        const QString text = e.number() == rterr::FileNotFound ? QStringLiteral("指定した系統のデータがありません...")
+                                                               : e.description();
+        vb::MsgBox(text, vb::vbOKOnly, QString(), this);
+        return;
+    }
+
+    panel.ChimeiCtl->SetChimei(QStringLiteral("系統選別中"));
+    for (int i = 1; i <= 24; ++i)
+        panel.Degit[size_t(i)]->ResetDegit(true);
+    platform::DoEvents();
+    platform::Sleep(3000);
+    for (int i = 1; i <= 24; ++i)
+        panel.Degit[size_t(i)]->setValue(0);
+    Command2[0]->setEnabled(true);
+    Command2[1]->setEnabled(true);
+    Check1->setEnabled(true);
+    KeitouDate = (opt.Option4[0]->isChecked() || opt.Option4[1]->isChecked()) ? todayMonthDayYear()
+                                                                             : opt.Label10->text();
+    DispData(d.DataIndex + 1);
+}
+
+void frmCtl::Command2_Click(int index)
+{
+    frmOption& opt = prog_.option();
+    DataIo& d = prog_.data();
+    if (index == 0) {
+        if (d.DataIndex <= 0)
+            return;
+        d.DataIndex = std::int16_t(d.DataIndex - 1);
+    } else {
+        // The last stop the table really holds: a refused file's count may differ.
+        const int last = std::min<int>(d.DataCount, d.LoadedCount) - 1;
+        if (d.DataIndex >= last)
+            return;
+        d.DataIndex = std::int16_t(d.DataIndex + 1);
+    }
+
+    QString sound;
+    bool play = true;
+    if (opt.Option2[0]->isChecked()) {
+        sound = opt.txtSelectSound[7]->text();
+    } else {
+        const int column = opt.Combo1->currentIndex() + 1;
+        const int k = column >= 1 ? d.FareTable(d.DataIndex + 1).Col(column) : 0;
+        if (k >= 1 && k <= 3)
+            sound = opt.txtSelectSound[size_t(7 + k)]->text();
+        else
+            play = false;
+    }
+    if (play)
+        mdlSndAPI::SndPlay(sound, QStringLiteral("S2"), opt.Option6[0]->isChecked() ? -1 : 0, 0);
+    DispData(d.DataIndex + 1);
+}
+
+void frmCtl::DispData(int n)
+{
+    if (n < 1 || n > DataIo::kRows)
+        return;
+    frmOption& opt = prog_.option();
+    Form1& panel = prog_.form1();
+    const DataIo& d = prog_.data();
+    const FareRecord& rec = d.FareTable(n);
+
+    // Doubling is done in 32 bits, so a fare beyond the 16-bit range shows as it is.
+    const bool lateNight = Check2->isChecked();
+    for (int i = std::max<int>(d.KukanNum, 1); i <= 24; ++i) {
+        int v = rec.Col(i);
+        if (lateNight && v != -1)
+            v *= 2;
+        panel.Degit[size_t(i)]->setValue(v);
+    }
+
+    auto infoCell = [&](int k) -> Z_Degit* {
+        const int cell = opt.Combo4[size_t(k)]->currentIndex() + 1;
+        return cell >= 1 && cell <= 24 ? panel.Degit[size_t(cell)] : nullptr;
+    };
+    if (opt.Check3[0]->isChecked()) {
+        if (Z_Degit* c = infoCell(0))
+            c->setValue(opt.Check3[4]->isChecked() ? n - 1 : n);
+    }
+    if (opt.Check3[1]->isChecked()) {
+        if (Z_Degit* c = infoCell(1))
+            c->setValue(int(rec.SeiriNum));
+    }
+    if (opt.Check3[2]->isChecked()) {
+        if (Z_Degit* c = infoCell(2))
+            c->setValue(d.KeitouNum);
+    }
+    if (opt.Check3[3]->isChecked()) {
+        const int column = opt.Combo4[4]->currentIndex() + 1;
+        if (Z_Degit* c = infoCell(3); c && column >= 1)
+            c->setValue(int(rec.Col(column)));
+    }
+
+    QString dateText;
+    if (opt.Option4[0]->isChecked())
+        dateText = todayMonthDayYear();
+    else if (opt.Option4[1]->isChecked())
+        dateText = KeitouDate;
+    else if (opt.Option4[2]->isChecked())
+        dateText = opt.Label10->text();
+
+    picSeirikenPrev->Cls();
+    if (opt.chkUseSeiriPrev->isChecked()) {
+        const long long keitou = std::min<long long>(leadingNumber(d.KeitouNum), 2147483647LL);
+        KR4_DrawSeiriken(opt.txtSeiriPlgDir->text(), &picSeirikenPrev->image(), rec.Chimei, dateText,
+                         QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), std::int32_t(keitou),
+                         rec.SeiriNum, std::int16_t(n), std::int16_t(Combo1->currentIndex()));
+        picSeirikenPrev->update();
+    }
+    platform::DoEvents();
+    panel.ChimeiCtl->SetChimei(rec.Chimei);
+}
+
+void frmCtl::Check1_Click()
+{
+    Form1& panel = prog_.form1();
+    if (Check1->isChecked()) {
+        panel.ChimeiCtl->SetChimei(QString());
+        for (int i = 1; i <= 24; ++i)
+            panel.Degit[size_t(i)]->ResetDegit(false);
+        panel.Timer1->stop();
+        panel.TimeDegit[0]->setValue(QString());
+        panel.TimeDegit[1]->setValue(QString());
+        for (QWidget* w : {static_cast<QWidget*>(Frame1[0]), static_cast<QWidget*>(Frame1[1]),
+                           static_cast<QWidget*>(Command2[0]), static_cast<QWidget*>(Command2[1]),
+                           static_cast<QWidget*>(grpZ_Tape), static_cast<QWidget*>(Frame6)})
+            w->setEnabled(false);
+    } else {
+        for (QWidget* w : {static_cast<QWidget*>(Frame1[0]), static_cast<QWidget*>(Frame1[1]),
+                           static_cast<QWidget*>(Command2[0]), static_cast<QWidget*>(Command2[1]),
+                           static_cast<QWidget*>(Frame6)})
+            w->setEnabled(true);
+        if (panel.TimeDegit[0]->isVisibleTo(&panel))
+            panel.Timer1->start();
+        grpZ_Tape->setEnabled(mdlZ_Tape::TapeUsable() == -1);
+        DispData(prog_.data().DataIndex + 1);
+    }
+}
+
+void frmCtl::HScroll1_Change(int index)
+{
+    Label1[size_t(index)]->setText(QString::number(HScroll1[size_t(index)]->vbValue()));
+    ChimeiCtl_B* strip = prog_.form1().ChimeiCtl;
+    strip->setSpeed(std::int16_t(HScroll1[0]->vbValue()));
+    strip->setScrollStartWait(HScroll1[1]->vbValue());
+}
+
+void frmCtl::Command4_Click()
+{
+    Form1& panel = prog_.form1();
+    panel.setEnabled(false);
+    setEnabled(false);
+    modal::execWindow(&prog_.option());
+    panel.setEnabled(true);
+    setEnabled(true);
+    panel.ChimeiCtl->SetChimei(QString());
+    panel.ChimeiCtl->SetChimei(prog_.data().FareTable(prog_.data().DataIndex + 1).Chimei);
+}
+
+QString frmCtl::versionText(int year) const
+{
+    const QStringList lines = {
+        QStringLiteral("型番：") + prog_.exeName,
+        QStringLiteral("バージョン：%1.%2.%3").arg(TABRINO_VERSION_MAJOR).arg(TABRINO_VERSION_MINOR).arg(TABRINO_VERSION_PATCH),
+        QString(),
+        QStringLiteral("頒布：タブリノ愛好会"),
+        QStringLiteral("開発：タブリノ開発チーム 2009-%1").arg(year),
+    };
+    return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+}
+
+void frmCtl::Command8_Click()
+{
+    const QString text = versionText(QDate::currentDate().year());
+    Form1& panel = prog_.form1();
+    panel.setEnabled(false);
+    Call_dlg110(this, 1, text);
+    panel.setEnabled(true);
 }

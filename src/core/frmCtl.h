@@ -71,11 +71,36 @@ public:
     // The backlight change: state 0 OFF, 1 ON1, 2 ON2.
     void Option4_Click(int index);
 
+    // Route entry: the keypad keys, the digit lists, the panel swap.
+    void CommandButton1_Click(int index);
+    void List2_Click(int index);
+    void List3_Click(int index);
+    void Frame1_DblClick(int index);
+    // "リセット": sets the route keyed on the keypad (1) or chosen on the lists (0).
+    void Command1_Click(int index);
+    // "データ戻し" (0) and "データ送り" (1).
+    void Command2_Click(int index);
+    // Composes the panel for stop n.
+    void DispData(int n);
+    // "表示消去": clears the display when ticked, restores it when cleared.
+    void Check1_Click();
+    void HScroll1_Change(int index);
+    // "設定...": the options window, modally.
+    void Command4_Click();
+    // "ﾊﾞｰｼﾞｮﾝ": the version box.
+    void Command8_Click();
+    // The version box's text, as shown (for the given year).
+    QString versionText(int year) const;
+
+    // Where the keypad's digits go: -1 the route, 0 the section.
+    short InputMode = 0;
+
     // Window state of the console.
     QString KeitouDate;
     short BackFrame = 0;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     // The close box: the exit question, then the shutdown steps.
     void closeEvent(QCloseEvent* event) override;
 
@@ -83,6 +108,7 @@ private:
     void buildKeypadPanel();
     void buildListPanel();
     void buildRightSide();
+    void connectHandlers();
 
     Program& prog_;
 };

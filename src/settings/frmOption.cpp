@@ -189,6 +189,11 @@ frmOption::frmOption(Program& prog, QWidget* parent)
         Frame1[i] = layout::frame(this, arrayName("Frame1", i), QString::fromUtf8(pageCaption[i]), 97, 5, 533, 333);
 
     Command4 = layout::button(this, QStringLiteral("Command4"), QStringLiteral("OK"), 533, 343, 92, 25);
+    // OK applies the options to the panel and hides the window; there is no Cancel.
+    connect(Command4, &QAbstractButton::clicked, this, [this] {
+        SetProp();
+        hide();
+    });
 
     buildPage0();
     buildPage1();

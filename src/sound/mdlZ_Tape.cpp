@@ -6,6 +6,8 @@
 // exactly what a failed engine start leaves; the engine itself lands later.
 void mdlZ_Tape::TapeInit(Program&) {}
 void mdlZ_Tape::TapeRelease(Program&) {}
+void mdlZ_Tape::TapeLoad(Program&, const QString&, const QString&) {}
+int mdlZ_Tape::TapeUsable() { return 0; }
 
 bool mdlZ_Tape::FileExists(const QString& path)
 {

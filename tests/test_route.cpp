@@ -1,0 +1,383 @@
+// Driving the display through the console: route entry, route set with its
+// reset, composition, stepping, display clear and the panel commands.
+#include "TestSupport.h"
+
+#include "controls/ChimeiCtl_B.h"
+#include "controls/Z_Degit.h"
+#include "core/DataIo.h"
+#include "core/Hy3.h"
+#include "core/frmCtl.h"
+#include "panel/Form1.h"
+#include "settings/frmOption.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+namespace {
+// Stop k of a test route: name, ticket number k, column i = 100 k + i.
+hy3::Record stop(int k, const QString& name)
+{
+    std::array<std::int16_t, hy3::kColumns> cols{};
+    for (int i = 0; i < hy3::kColumns; ++i)
+        cols[size_t(i)] = std::int16_t(100 * k + i + 1);
+    return *hy3::makeRecord(name, std::int16_t(k), cols);
+}
+
+std::vector<hy3::Record> route(int stops)
+{
+    std::vector<hy3::Record> r;
+    for (int k = 1; k <= stops; ++k)
+        r.push_back(stop(k, QStringLiteral("停留所%1").arg(k)));
+    return r;
+}
+} // namespace
+
+class RouteTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        prog->start();
+        c = &prog->ctl();
+        f = &prog->form1();
+        o = &prog->option();
+        o->Text2[0]->setText(dir.path());
+    }
+
+    void writeRoute(const QString& file, const std::vector<hy3::Record>& records)
+    {
+        writeBytes(file, hy3::write(records));
+    }
+    void writeBytes(const QString& file, const QByteArray& bytes)
+    {
+        QFile out(dir.filePath(file));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    void key(const char* keys) // '系' 10, '区' 11 are written 'R' and 'S'
+    {
+        for (const char* p = keys; *p; ++p)
+            c->CommandButton1[size_t(*p == 'R' ? 10 : *p == 'S' ? 11 : *p - '0')]->click();
+    }
+    void setRoute(const char* routeDigits, const char* section)
+    {
+        c->CommandButton1[10]->click();
+        key(routeDigits);
+        c->CommandButton1[11]->click();
+        key(section);
+        c->Command1[1]->click();
+    }
+    DegitValue cell(int i) { return f->Degit[size_t(i)]->Value(); }
+    // The strip shows exactly what a fresh strip shows for this name.
+    bool stripShows(const QString& name)
+    {
+        ChimeiCtl_B ref;
+        ChimeiCtl_B::SavedProperties p;
+        p.ForeColor = f->ChimeiCtl->ForeColor();
+        p.BackColor = f->ChimeiCtl->BackColor();
+        p.Appearance = f->ChimeiCtl->Appearance();
+        p.FontMode = f->ChimeiCtl->FontMode();
+        ref.ReadProperties(p);
+        ref.setBackColor(f->ChimeiCtl->BackColor());
+        ref.SetChimei(name);
+        return ref.strip() == f->ChimeiCtl->strip();
+    }
+    DataIo& data() { return prog->data(); }
+
+    QTemporaryDir dir;
+    frmCtl* c = nullptr;
+    Form1* f = nullptr;
+    frmOption* o = nullptr;
+};
+
+struct KeyRow {
+    const char* keys;
+    const char* route;
+    const char* section;
+};
+
+TEST_F(RouteTest, KeypadFillsRouteAndSection)
+{
+    const KeyRow rows[] = {
+        {"12", "", "12"},            // digits before any mode key go to the section
+        {"R123456", "12345", ""},    // the sixth route digit only clicks
+        {"S4567", "", "456"},        // the fourth section digit only clicks
+        {"R12R3", "3", ""},          // 系統 again empties the route
+        {"R12S7R", "", "7"},         // 系統 empties the route even when already there
+        {"R007S0", "007", "0"},
+    };
+    for (const KeyRow& r : rows) {
+        SCOPED_TRACE(r.keys);
+        c->Label2[0]->clear();
+        c->Label2[2]->clear();
+        c->InputMode = 0;
+        key(r.keys);
+        EXPECT_EQ(c->Label2[0]->text(), QString::fromUtf8(r.route));
+        EXPECT_EQ(c->Label2[2]->text(), QString::fromUtf8(r.section));
+    }
+}
+
+TEST_F(RouteTest, RouteSetRunsTheResetAndShowsTheStartingStop)
+{
+    writeRoute(QStringLiteral("7.hy3"), route(10));
+    setRoute("007", "3");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(slept, std::vector<int>{3000}) << "the three-second reset, on the test clock";
+    EXPECT_EQ(data().KeitouNum, QStringLiteral("007"));
+    EXPECT_EQ(data().KukanNum, 3);
+    EXPECT_EQ(data().DataIndex, 2);
+    EXPECT_EQ(data().DataCount, 10);
+    EXPECT_TRUE(c->Command2[0]->isEnabled());
+    EXPECT_TRUE(c->Command2[1]->isEnabled());
+    EXPECT_TRUE(c->Check1->isEnabled());
+    EXPECT_TRUE(cell(1) == DegitValue(0)) << "below the section: the reset's 0";
+    EXPECT_TRUE(cell(2) == DegitValue(0));
+    EXPECT_TRUE(cell(3) == DegitValue(303)) << "stop 3, column 3";
+    EXPECT_TRUE(cell(24) == DegitValue(324));
+    EXPECT_TRUE(stripShows(QStringLiteral("停留所3")));
+    EXPECT_EQ(c->KeitouDate, QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")));
+
+    // The fixed date option takes Label10's caption.
+    o->Option4[2]->setChecked(true);
+    o->Label10->setText(QStringLiteral("2009/03/05"));
+    c->Command1[1]->click();
+    EXPECT_EQ(c->KeitouDate, QStringLiteral("2009/03/05"));
+    EXPECT_EQ(slept.size(), 2u) << "every route set runs the whole reset";
+}
+
+TEST_F(RouteTest, ListPanelReadsTheFileWithoutLeadingZeros)
+{
+    writeRoute(QStringLiteral("12.hy3"), route(5));
+    const int routeDigits[5] = {0, 0, 0, 1, 2};
+    for (int i = 0; i < 5; ++i)
+        c->List2[size_t(i)]->setCurrentRow(routeDigits[i]);
+    c->List3[2]->setCurrentRow(2); // section lists 0 and 1 unselected: "0"
+    c->Command1[0]->click();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(data().KeitouNum, QStringLiteral("00012"));
+    EXPECT_EQ(data().KukanNum, 2);
+    EXPECT_EQ(data().DataCount, 5);
+}
+
+TEST_F(RouteTest, SectionIsClampedIntoOneTo300)
+{
+    writeRoute(QStringLiteral("1.hy3"), route(3));
+    const std::pair<const char*, int> rows[] = {{"0", 1}, {"", 1}, {"301", 300}, {"999", 300}, {"2", 2}};
+    for (auto [section, expected] : rows) {
+        SCOPED_TRACE(section);
+        if (expected > 2)
+            answers = {QStringLiteral("OK")};
+        setRoute("1", section);
+        EXPECT_EQ(data().KukanNum, expected);
+    }
+}
+
+struct FailRow {
+    const char* name;
+    const char* section;
+    const char* message;
+};
+
+TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
+{
+    writeRoute(QStringLiteral("1.hy3"), route(6));
+    setRoute("1", "2");
+    ASSERT_TRUE(boxes.empty());
+    c->Command2[1]->click(); // stop 3
+
+    writeRoute(QStringLiteral("2.hy3"), {});
+    writeRoute(QStringLiteral("3.hy3"), route(4));
+    QByteArray cut = hy3::write(route(3));
+    cut.chop(10);
+    writeBytes(QStringLiteral("4.hy3"), cut);
+    writeRoute(QStringLiteral("8.hy3"), route(20));
+    const FailRow rows[] = {
+        {"2", "1", "指定した系統はデータの数が0(未登録)の可能性があります..."},
+        {"3", "4", "指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい."},
+        {"5", "1", "指定した系統のデータがありません..."},
+        {"4", "1", "ファイルにこれ以上データがありません。"},
+        // Last, a refused file with more stops than the loaded route.
+        {"8", "25", "指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい."},
+    };
+    for (const FailRow& r : rows) {
+        SCOPED_TRACE(r.name);
+        boxes.clear();
+        answers = {QStringLiteral("OK")};
+        setRoute(r.name, r.section);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QString::fromUtf8(r.message));
+        EXPECT_EQ(boxes[0].title, QStringLiteral("タブリノDor4"));
+        EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+        EXPECT_EQ(slept.size(), 1u) << "no reset ran";
+        EXPECT_EQ(data().DataIndex, 2) << "the run stays at the previous route's stop";
+        EXPECT_EQ(data().FareTable(3).Chimei, QStringLiteral("停留所3"));
+        EXPECT_EQ(data().FareTable(7).Chimei, QString());
+        EXPECT_EQ(data().KeitouNum, QString::fromUtf8(r.name)) << "the new entry survives";
+    }
+    // Stepping goes on over the loaded route, up to its own last stop.
+    for (int i = 0; i < 10; ++i)
+        c->Command2[1]->click();
+    EXPECT_EQ(data().DataIndex, 5) << "the loaded route's last stop, whatever the refused count";
+}
+
+TEST_F(RouteTest, MoreThan301StopsFillTheTableAndSteppingStaysInside)
+{
+    writeRoute(QStringLiteral("9.hy3"), route(303));
+    answers = {QStringLiteral("OK")};
+    setRoute("9", "300");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("インデックスが有効範囲にありません。"));
+    EXPECT_EQ(data().DataCount, 303);
+    EXPECT_EQ(data().FareTable(301).Chimei, QStringLiteral("停留所301"));
+    EXPECT_EQ(data().DataIndex, 299);
+    c->Command2[1]->setEnabled(true); // a route set before would have enabled it
+    for (int i = 0; i < 5; ++i)
+        c->Command2[1]->click();
+    EXPECT_EQ(data().DataIndex, 300) << "row 301, the last the table holds";
+}
+
+TEST_F(RouteTest, SteppingStopsAtBothEndsAndComposesEachStop)
+{
+    writeRoute(QStringLiteral("1.hy3"), route(3));
+    setRoute("1", "1");
+    c->Command2[0]->click();
+    EXPECT_EQ(data().DataIndex, 0) << "nothing before the first stop";
+    c->Command2[1]->click();
+    c->Command2[1]->click();
+    EXPECT_EQ(data().DataIndex, 2);
+    EXPECT_TRUE(cell(1) == DegitValue(301));
+    EXPECT_TRUE(stripShows(QStringLiteral("停留所3")));
+    c->Command2[1]->click();
+    EXPECT_EQ(data().DataIndex, 2) << "nothing after the last stop";
+    c->Command2[0]->click();
+    EXPECT_EQ(data().DataIndex, 1);
+    EXPECT_TRUE(cell(5) == DegitValue(205));
+}
+
+TEST_F(RouteTest, InfoDigitsOverwriteInTheirOrderAndLateNightDoubles)
+{
+    std::vector<hy3::Record> r = route(4);
+    r[1].cols[0] = -1;   // stop 2, column 1
+    r[1].cols[1] = 0;    // column 2
+    r[1].cols[2] = 20000; // column 3: doubled beyond 16 bits
+    writeRoute(QStringLiteral("12.hy3"), r);
+    c->Check2->setChecked(true);
+    setRoute("00012", "1");
+    c->Command2[1]->click(); // stop 2
+    EXPECT_TRUE(cell(1) == DegitValue(-1)) << "-1 stays -1";
+    EXPECT_TRUE(cell(2) == DegitValue(0));
+    EXPECT_TRUE(cell(3) == DegitValue(40000)) << "the true doubled fare";
+    EXPECT_TRUE(cell(4) == DegitValue(2 * 204));
+
+    o->Check3[0]->setChecked(true); // order number into cell 6
+    o->Combo4[0]->setCurrentIndex(5);
+    o->Check3[1]->setChecked(true); // ticket number into cell 7
+    o->Combo4[1]->setCurrentIndex(6);
+    o->Check3[2]->setChecked(true); // route number into cell 6 too: it wins
+    o->Combo4[2]->setCurrentIndex(5);
+    o->Check3[3]->setChecked(true); // column 100 into cell 8, not doubled
+    o->Combo4[4]->setCurrentIndex(99);
+    o->Combo4[3]->setCurrentIndex(7);
+    c->DispData(2);
+    EXPECT_TRUE(cell(6) == DegitValue(QStringLiteral("00012")));
+    EXPECT_TRUE(cell(7) == DegitValue(2));
+    EXPECT_TRUE(cell(8) == DegitValue(300));
+    o->Check3[2]->setChecked(false);
+    o->Check3[4]->setChecked(true); // count from 0
+    c->DispData(1);
+    EXPECT_TRUE(cell(6) == DegitValue(0));
+    EXPECT_TRUE(slept.size() == 1u);
+}
+
+TEST_F(RouteTest, ClearAndRestore)
+{
+    writeRoute(QStringLiteral("1.hy3"), route(4));
+    setRoute("1", "3");
+    c->Check1->click();
+    EXPECT_FALSE(c->Command2[0]->isEnabled());
+    EXPECT_FALSE(c->Frame1[0]->isEnabled());
+    EXPECT_FALSE(c->Frame1[1]->isEnabled());
+    EXPECT_FALSE(c->Frame6->isEnabled());
+    EXPECT_FALSE(c->grpZ_Tape->isEnabled());
+    EXPECT_TRUE(c->Option4[1]->isEnabled()) << "the backlight stays usable";
+    for (int i = 1; i <= 24; ++i)
+        EXPECT_TRUE(cell(i) == DegitValue(QString())) << i;
+    EXPECT_TRUE(stripShows(QString()));
+    EXPECT_FALSE(f->Timer1->isActive());
+
+    c->Check1->click();
+    EXPECT_TRUE(c->Command2[1]->isEnabled());
+    EXPECT_TRUE(c->Frame6->isEnabled());
+    EXPECT_FALSE(c->grpZ_Tape->isEnabled()) << "announcements unavailable";
+    EXPECT_FALSE(f->Timer1->isActive()) << "the clock is hidden, so it stays off";
+    EXPECT_TRUE(cell(2) == DegitValue(QString())) << "below the section stays blank";
+    EXPECT_TRUE(cell(3) == DegitValue(303));
+    EXPECT_TRUE(stripShows(QStringLiteral("停留所3")));
+}
+
+TEST_F(RouteTest, ScrollBarsSetBothStripProperties)
+{
+    c->HScroll1[0]->setVbValue(500);
+    EXPECT_EQ(c->Label1[0]->text(), QStringLiteral("500"));
+    EXPECT_EQ(f->ChimeiCtl->Speed(), 500);
+    EXPECT_EQ(f->ChimeiCtl->ScrollStartWait(), 0);
+    c->HScroll1[1]->setVbValue(1200);
+    EXPECT_EQ(c->Label1[1]->text(), QStringLiteral("1200"));
+    EXPECT_EQ(f->ChimeiCtl->Speed(), 500);
+    EXPECT_EQ(f->ChimeiCtl->ScrollStartWait(), 1200);
+}
+
+TEST_F(RouteTest, EntryPanelsSwapOnADoubleClick)
+{
+    auto front = [&] { return c->children().indexOf(c->Frame1[1]) > c->children().indexOf(c->Frame1[0]) ? 1 : 0; };
+    EXPECT_EQ(front(), 1);
+    c->Frame1_DblClick(1);
+    EXPECT_EQ(front(), 0);
+    EXPECT_EQ(c->BackFrame, 1);
+    c->Frame1_DblClick(0);
+    EXPECT_EQ(front(), 1);
+    EXPECT_EQ(c->BackFrame, 0);
+}
+
+TEST_F(RouteTest, SettingsButtonShowsOptionsModallyAndRedrawsTheName)
+{
+    bool disabledMeanwhile = false;
+    modal::setWindowResponder([&](QWidget* w) {
+        disabledMeanwhile = !c->isEnabled() && !f->isEnabled() && w->isVisible();
+        o->Command4->click(); // OK
+    });
+    c->Command4->click();
+    modal::setWindowResponder(nullptr);
+    EXPECT_TRUE(disabledMeanwhile);
+    EXPECT_TRUE(c->isEnabled());
+    EXPECT_TRUE(f->isEnabled());
+    EXPECT_FALSE(o->isVisible());
+    EXPECT_TRUE(stripShows(QString())) << "no route yet: an empty name";
+}
+
+TEST_F(RouteTest, VersionTextEndsWithThisYear)
+{
+    const QString text = c->versionText(2031);
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 6);
+    EXPECT_EQ(lines[0], QStringLiteral("型番：tabrino"));
+    EXPECT_EQ(lines[1], QStringLiteral("バージョン：4.0.0"));
+    EXPECT_EQ(lines[2], QString());
+    EXPECT_FALSE(lines[3].isEmpty());
+    EXPECT_TRUE(lines[4].endsWith(QStringLiteral("-2031")));
+    EXPECT_EQ(lines[5], QString()) << "the text ends with CR LF";
+
+    QString shown;
+    onDialog = [&](QDialog* d) {
+        if (auto* t = d->findChild<QPlainTextEdit*>(QStringLiteral("txtVersion")))
+            shown = t->toPlainText();
+        d->accept();
+    };
+    c->Command8->click();
+    EXPECT_TRUE(shown.contains(QString::number(QDate::currentDate().year())));
+    EXPECT_TRUE(f->isEnabled());
+}
