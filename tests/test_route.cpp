@@ -381,3 +381,21 @@ TEST_F(RouteTest, VersionTextEndsWithThisYear)
     EXPECT_TRUE(shown.contains(QString::number(QDate::currentDate().year())));
     EXPECT_TRUE(f->isEnabled());
 }
+
+TEST_F(RouteTest, BundledFirstRouteLoadsFromTheWorkingFolder)
+{
+    // As `make run` starts the program: in examples/, with the folder options empty.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QStringLiteral(TABRINO_SOURCE_DIR "/examples")));
+    o->Text2[0]->clear();
+    setRoute("1", "1");
+    QDir::setCurrent(before);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_GE(data().DataCount, 12);
+    EXPECT_EQ(data().DataIndex, 0);
+    EXPECT_FALSE(data().FareTable(1).Chimei.isEmpty());
+    EXPECT_TRUE(stripShows(data().FareTable(1).Chimei));
+    c->Command2[1]->click();
+    EXPECT_TRUE(cell(1) == DegitValue(int(data().FareTable(2).Col(1))));
+    EXPECT_GT(data().FareTable(2).Col(1), 0) << "a fare is owed from the first stop";
+}

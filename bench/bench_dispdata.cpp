@@ -1,0 +1,36 @@
+// Composing one stop: 24 fare cells, the info digits and a six-cell name.
+#include "core/DataIo.h"
+#include "core/Modal.h"
+#include "core/Platform.h"
+#include "core/Program.h"
+#include "core/frmCtl.h"
+#include "settings/frmOption.h"
+
+#include <QDir>
+#include <benchmark/benchmark.h>
+
+static void BM_DispData(benchmark::State& state)
+{
+    platform::setSleeper([](int) {});
+    Program prog;
+    prog.start();
+    frmCtl& ctl = prog.ctl();
+    frmOption& opt = prog.option();
+    DataIo& d = prog.data();
+    for (int r = 1; r <= 2; ++r) {
+        d.SetFareData(r, 1, QStringLiteral("市役所前北口"));
+        for (int c = 3; c <= 26; ++c)
+            d.SetFareData(r, c, 150 + 10 * c + r);
+    }
+    d.KukanNum = 1;
+    d.KeitouNum = QStringLiteral("12");
+    for (int k = 0; k < 4; ++k)
+        opt.Check3[size_t(k)]->setChecked(true);
+    int n = 1;
+    for (auto _ : state) {
+        ctl.DispData(n);
+        n = 3 - n;
+    }
+    platform::setSleeper(nullptr);
+}
+BENCHMARK(BM_DispData)->Unit(benchmark::kMicrosecond);
