@@ -38,8 +38,8 @@ public:
     static constexpr int kStillHeight = 192;     // the strip of a name of up to six cells
     static constexpr int kCellPitch = 32;        // a cell's height on the strip
     static constexpr int kDotX = 2;              // every cell's dots start 2 px from the strip's left
-    // The longest strip kept: 1,000 cells, 32,000 px, well inside what a QImage
-    // (and any paint device) allows. Cells past it are not drawn.
+    // The longest strip kept: 1,000 cells, 32,000 px, below the 32,767-pixel
+    // side that many paint devices allow. Cells past it are not drawn.
     static constexpr int kMaxCells = 1000;
     static constexpr int kFrameMs = 16;          // the frame timer while the strip moves
 
