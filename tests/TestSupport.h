@@ -4,6 +4,8 @@
 #include "core/Modal.h"
 #include "core/Platform.h"
 #include "core/Program.h"
+#include "sound/SpeechEngine.h"
+#include "sound/mdlZ_Tape.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -26,6 +28,9 @@ protected:
         modal::resetUnanswered();
         platform::setSleeper([this](int ms) { slept.push_back(ms); });
         modal::setResponder([this](QDialog* d) { answer(d); });
+        // No real speech engine unless a test asks for one: starting espeak-ng and
+        // MeCab for every window test would only slow the suite.
+        mdlZ_Tape::setEngineFactory(engine());
         prog = std::make_unique<Program>();
         prog->exeName = QStringLiteral("tabrino");
         prog->endProgram = [this](int status) { exitStatus.push_back(status); };
@@ -34,9 +39,15 @@ protected:
     void TearDown() override
     {
         prog.reset();
+        mdlZ_Tape::setEngineFactory(nullptr);
         modal::clearResponder();
         platform::setSleeper(nullptr);
         EXPECT_EQ(modal::unanswered(), 0) << "a dialog was left open";
+    }
+
+    virtual mdlZ_Tape::EngineFactory engine()
+    {
+        return [] { return std::unique_ptr<SpeechEngine>(); };
     }
 
     // Message boxes are answered by the front of `answers` (a button caption);

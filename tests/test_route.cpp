@@ -9,6 +9,7 @@
 #include "core/frmCtl.h"
 #include "panel/Form1.h"
 #include "settings/frmOption.h"
+#include "sound/mdlSndAPI.h"
 
 #include <QDate>
 #include <QDir>
@@ -398,4 +399,74 @@ TEST_F(RouteTest, BundledFirstRouteLoadsFromTheWorkingFolder)
     c->Command2[1]->click();
     EXPECT_TRUE(cell(1) == DegitValue(int(data().FareTable(2).Col(1))));
     EXPECT_GT(data().FareTable(2).Col(1), 0) << "a fare is owed from the first stop";
+}
+
+TEST_F(RouteTest, SteppingSoundComesFromTheStopArrivedAtAndPrecedesTheFares)
+{
+    std::vector<hy3::Record> r = route(5);
+    r[1].cols[99] = 2; // column 100 of stop 2
+    r[2].cols[99] = 0; // stop 3: no sound
+    r[3].cols[99] = 3;
+    r[4].cols[99] = -1;
+    writeRoute(QStringLiteral("35.hy3"), r);
+    for (int i = 7; i <= 10; ++i) {
+        const QString path = dir.filePath(QStringLiteral("s%1.wav").arg(i));
+        QFile(path).open(QIODevice::WriteOnly);
+        o->txtSelectSound[size_t(i)]->setText(path);
+    }
+    struct Heard {
+        QString file, channel;
+        int wait;
+        DegitValue cellAtPlay;
+    };
+    std::vector<Heard> heard;
+    mdlSndAPI::setPlayObserver([&](const QString& f, const QString& ch, int w) {
+        heard.push_back({f, ch, w, cell(1)});
+    });
+    setRoute("35", "1");
+    heard.clear();
+
+    o->Option2[1]->setChecked(true); // by column
+    o->Combo1->setCurrentIndex(99);  // column 100
+    o->Option6[0]->setChecked(true); // synchronous
+    c->Command2[1]->click();         // to stop 2: value 2
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].file, o->txtSelectSound[9]->text());
+    EXPECT_EQ(heard[0].channel, QStringLiteral("S2"));
+    EXPECT_NE(heard[0].wait, 0);
+    EXPECT_TRUE(heard[0].cellAtPlay == DegitValue(101)) << "the fares change only after the sound";
+    EXPECT_TRUE(cell(1) == DegitValue(201));
+    c->Command2[1]->click(); // stop 3: column holds 0, no sound
+    c->Command2[1]->click(); // stop 4: value 3
+    c->Command2[1]->click(); // stop 5: -1, no sound
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1].file, o->txtSelectSound[10]->text());
+    EXPECT_TRUE(cell(1) == DegitValue(501));
+    c->Command2[0]->click(); // back to stop 4: chosen from the stop arrived at
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[2].file, o->txtSelectSound[10]->text());
+
+    o->Option2[0]->setChecked(true); // always the one sound, asynchronously
+    o->Option6[1]->setChecked(true);
+    c->Command2[0]->click();
+    ASSERT_EQ(heard.size(), 4u);
+    EXPECT_EQ(heard[3].file, o->txtSelectSound[7]->text());
+    EXPECT_EQ(heard[3].wait, 0);
+    mdlSndAPI::setPlayObserver(nullptr);
+
+    // Keys and lists click on S1 with the key sound, route set with its own.
+    const QString keySound = dir.filePath(QStringLiteral("key.wav"));
+    QFile(keySound).open(QIODevice::WriteOnly);
+    o->txtSelectSound[1]->setText(keySound);
+    heard.clear();
+    mdlSndAPI::setPlayObserver([&](const QString& f, const QString& ch, int w) { heard.push_back({f, ch, w, {}}); });
+    c->CommandButton1[10]->click();
+    c->List2[0]->setCurrentRow(3);
+    c->List3[0]->setCurrentRow(3);
+    mdlSndAPI::setPlayObserver(nullptr);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[0].file, keySound);
+    EXPECT_EQ(heard[0].channel, QStringLiteral("S1"));
+    EXPECT_EQ(heard[1].file, keySound);
+    EXPECT_EQ(heard[2].file, o->txtSelectSound[0]->text()) << "the section lists click with the route-set sound";
 }

@@ -88,6 +88,10 @@ void frmCtl::connectHandlers()
         connect(HScroll1[i], &HScrollBar::vbValueChanged, this, [this, i] { HScroll1_Change(i); });
     }
     connect(Check1, &QAbstractButton::toggled, this, [this] { Check1_Click(); });
+    connect(cmdTapeNext, &QAbstractButton::clicked, this, &frmCtl::cmdTapeNext_Click);
+    connect(cmdTapeBack, &QAbstractButton::clicked, this, &frmCtl::cmdTapeBack_Click);
+    connect(cmdTapeStop, &QAbstractButton::clicked, this, [] { mdlZ_Tape::TapeStop(); });
+    connect(cmdTapeSet, &QAbstractButton::clicked, this, [this] { mdlZ_Tape::TapeAdjust(prog_); });
     connect(Command4, &QAbstractButton::clicked, this, &frmCtl::Command4_Click);
     connect(Command8, &QAbstractButton::clicked, this, &frmCtl::Command8_Click);
 }
@@ -650,4 +654,18 @@ void frmCtl::Command8_Click()
     panel.setEnabled(false);
     Call_dlg110(this, 1, text);
     panel.setEnabled(true);
+}
+
+void frmCtl::cmdTapeNext_Click()
+{
+    mdlZ_Tape::TapeNext(prog_);
+    if (mdlZ_Tape::TapeGetStep(mdlZ_Tape::TapeGetIndex()) == 1)
+        Command2_Click(1);
+}
+
+void frmCtl::cmdTapeBack_Click()
+{
+    mdlZ_Tape::TapeBack(prog_);
+    if (mdlZ_Tape::TapeGetStep(mdlZ_Tape::TapeGetIndex()) == 1)
+        Command2_Click(0);
 }

@@ -87,6 +87,9 @@ public:
     void HScroll1_Change(int index);
     // "設定...": the options window, modally.
     void Command4_Click();
+    // The tape buttons 送り and 戻し: speak, and step the display when the entry says so.
+    void cmdTapeNext_Click();
+    void cmdTapeBack_Click();
     // "ﾊﾞｰｼﾞｮﾝ": the version box.
     void Command8_Click();
     // The version box's text, as shown (for the given year).

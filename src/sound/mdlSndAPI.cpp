@@ -1,11 +1,178 @@
 #include "sound/mdlSndAPI.h"
 
-void mdlSndAPI::SndPlay(const QString&, const QString&, int, int)
+#include "core/Platform.h"
+#include "sound/SoundBackend.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <array>
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <utility>
+
+namespace {
+
+constexpr std::array<const char*, 4> kChannels = {"S1", "S2", "S3", "S4"};
+
+struct Channel {
+    std::unique_ptr<sound::ChannelBackend> device;
+    qint64 requestedNs = -1; // when the SndPlay that opened it started
+};
+
+std::array<Channel, 4>& channels()
 {
-    // The GStreamer channels land next; until then nothing sounds.
+    static std::array<Channel, 4> all;
+    return all;
+}
+
+mdlSndAPI::PlayObserver& playObserver()
+{
+    static mdlSndAPI::PlayObserver observer;
+    return observer;
+}
+
+QString& aliasBase()
+{
+    static QString base;
+    return base;
+}
+
+// The devices go to NULL and are freed while the application still exists,
+// not in the static destructors after it.
+void closeAtExit()
+{
+    for (Channel& c : channels())
+        if (c.device)
+            c.device->close();
+}
+
+std::optional<int> indexOf(const QString& channel)
+{
+    // Device names never cared about case; "s1" is "S1".
+    for (int i = 0; i < int(kChannels.size()); ++i)
+        if (channel.compare(QLatin1String(kChannels[i]), Qt::CaseInsensitive) == 0)
+            return i;
+    return std::nullopt;
+}
+
+sound::ChannelBackend& device(int index)
+{
+    Channel& c = channels()[index];
+    if (!c.device) {
+        static bool hooked = false;
+        if (!hooked && QCoreApplication::instance()) {
+            qAddPostRoutine(closeAtExit);
+            hooked = true;
+        }
+        c.device = sound::makeChannelBackend();
+    }
+    return *c.device;
+}
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+} // namespace
+
+void mdlSndAPI::SndPlay(const QString& fileName, const QString& channel, int wait, int delay)
+{
+    const qint64 requested = steadyNs();
+    if (playObserver())
+        playObserver()(fileName, channel, wait);
+    const std::optional<int> index = indexOf(channel);
+    if (!index)
+        return;
+    // 1. Nothing to play: leave the channel alone, whatever it is playing.
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+        return;
+    sound::ChannelBackend& dev = device(*index);
+    // 2. A channel holds one file at a time.
+    dev.close();
+    // 3. The device type by the last three characters of the name.
+    const QString ext = fileName.right(3).toUpper().trimmed();
+    sound::DeviceType type;
+    if (ext == QLatin1String("WAV"))
+        type = sound::DeviceType::WaveAudio;
+    else if (ext == QLatin1String("MP3"))
+        type = sound::DeviceType::MpegVideo;
+    else if (ext == QLatin1String("MID"))
+        type = sound::DeviceType::Sequencer;
+    else
+        return;
+    // 4. Open, waiting until the device is ready.
+    channels()[*index].requestedNs = requested;
+    if (!dev.open(fileName, type, Alias(QLatin1String(kChannels[*index]))))
+        return;
+    if (wait != 0) {
+        // 5. To the end of the sound, then the caller's pause.
+        dev.play(true, true);
+        platform::Sleep(delay);
+    } else {
+        // 6. Restart and return while it sounds.
+        dev.stop();
+        dev.play(true, false);
+    }
 }
 
 void mdlSndAPI::SndCloseAll()
 {
-    // No channel is ever opened until the GStreamer player lands; nothing to close.
+    // Start-up calls this first of all: starting the audio library here keeps
+    // its cost out of the first key click.
+    sound::initBackend();
+    for (int i = 0; i < int(kChannels.size()); ++i)
+        device(i).close();
+}
+
+void mdlSndAPI::setPlayObserver(PlayObserver observer)
+{
+    playObserver() = std::move(observer);
+}
+
+void mdlSndAPI::setHeadless(bool on)
+{
+    sound::setHeadlessOutput(on);
+}
+
+bool mdlSndAPI::isHeadless()
+{
+    return sound::headlessOutput();
+}
+
+void mdlSndAPI::setAliasBase(const QString& base)
+{
+    aliasBase() = base;
+}
+
+QString mdlSndAPI::Alias(const QString& channel)
+{
+    QString base = aliasBase();
+    if (base.isEmpty() && QCoreApplication::instance())
+        base = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return base + channel;
+}
+
+mdlSndAPI::ChannelInfo mdlSndAPI::channelInfo(const QString& channel)
+{
+    ChannelInfo info;
+    const std::optional<int> index = indexOf(channel);
+    if (!index || !channels()[*index].device)
+        return info;
+    const Channel& c = channels()[*index];
+    switch (c.device->state()) {
+    case sound::ChannelState::Closed: info.state = ChannelState::Closed; break;
+    case sound::ChannelState::Open: info.state = ChannelState::Open; break;
+    case sound::ChannelState::Playing: info.state = ChannelState::Playing; break;
+    }
+    info.fileName = c.device->fileName();
+    info.pipelineName = c.device->deviceName();
+    const qint64 at = c.device->playingSinceNs();
+    if (at >= 0 && c.requestedNs >= 0 && at >= c.requestedNs)
+        info.msToPlaying = double(at - c.requestedNs) / 1e6;
+    info.peak = c.device->peakLevel();
+    return info;
 }

@@ -1,10 +1,69 @@
 #pragma once
-// The sound channels "S1" to "S4".
+// The sound channels "S1" to "S4": each plays one sound file (WAV, MP3 or MIDI)
+// at a time on its own device, so sounds on different channels overlap.
+//
+// A channel's device is named after the executable without its extension
+// followed by the channel ("tabrinoS1"); the channel stays open after its
+// sound ends, until the next play on it or SndCloseAll.
+//
+// Output: the desktop's default audio output, except when the program runs on
+// Qt's offscreen (or minimal) platform, where the sound goes to a sink that
+// keeps real time without a sound card, so headless runs and tests play the
+// same pipelines at the same pace. setHeadless() makes the choice explicit.
 #include <QString>
+#include <QtGlobal>
+#include <functional>
 
 namespace mdlSndAPI {
-// Plays a file on a channel; wait non-zero returns after the sound and `delay` ms.
+
+// Plays fileName on channel ("S1" to "S4"; any other name does nothing).
+// An empty name, or one that names no existing plain file (taken literally, no
+// wildcards), returns at once and leaves the channel as it was, sound and all.
+// Otherwise the channel is closed, then opened as the device the last three
+// characters of the name call for (WAV, MP3, MID, in any case); any other
+// extension, or a file that device cannot decode, leaves the channel closed.
+// wait non-zero plays to the end of the sound and then sleeps `delay` ms
+// (platform::Sleep); meanwhile the windows paint and timers run, and the
+// user's input is handled afterwards. wait zero restarts the sound from its
+// beginning and returns at once. Nothing is ever reported.
 void SndPlay(const QString& fileName, const QString& channel, int wait, int delay);
-// Closes every channel; nothing plays afterwards.
+
+// Closes "S1", "S2", "S3" and "S4", in this order.
 void SndCloseAll();
+
+// --- Output choice and observation (the console does not need these) ---
+
+// Called at the start of every SndPlay, whatever its name, with its file,
+// channel and wait, before anything is checked or played; the call then goes
+// on as usual. An empty observer (the default) is none.
+using PlayObserver = std::function<void(const QString& fileName, const QString& channel, int wait)>;
+void setPlayObserver(PlayObserver observer);
+
+// true: every channel opened afterwards plays into a real-time sink without
+// a sound card; false: into the desktop's default output.
+void setHeadless(bool on);
+bool isHeadless();
+
+// The start of the device names; empty (the default) means the executable's
+// file name without extension.
+void setAliasBase(const QString& base);
+// The device name of a channel: the alias base followed by the channel name.
+QString Alias(const QString& channel);
+
+enum class ChannelState { Closed, Open, Playing };
+
+struct ChannelInfo {
+    ChannelState state = ChannelState::Closed;
+    QString fileName;     // the file the channel holds; empty while closed
+    QString pipelineName; // the name of the channel's device; empty while closed
+    // From the start of the SndPlay that opened the channel to its sound
+    // starting (the device reaching its playing state), in ms; -1 until then.
+    double msToPlaying = -1;
+    // The loudest sample of the channel's sound heard so far, 0 to 1; only
+    // the headless output listens, the desktop's output reads 0.
+    double peak = 0;
+};
+// What a channel is doing now; an unknown channel reads as closed.
+ChannelInfo channelInfo(const QString& channel);
+
 } // namespace mdlSndAPI

@@ -1,0 +1,477 @@
+// One sound channel as one GStreamer playbin.
+//
+// The pipeline's bus is read by a synchronous handler that only records the
+// few facts the channel needs (end of stream, error, reaching PLAYING) in
+// atomics; everything else is dropped, so no message piles up on a bus that
+// nobody pops and no GLib main loop is needed.
+#include "sound/SoundBackend.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QTimer>
+#include <gst/gst.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <chrono>
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// The General MIDI soundfont install-deps brings (Debian timgm6mb-soundfont).
+// Without it fluiddec falls back to whatever soundfont it finds on its own.
+constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
+
+// An open that has not prerolled after this long counts as failed.
+constexpr GstClockTime kOpenTimeout = 5 * GST_SECOND;
+// A blocking play ends when the position has not moved for this long
+// (a sink that never consumes, a decoder that hangs) ...
+constexpr qint64 kStallMs = 3000;
+// ... or this long after the sound's own length.
+constexpr qint64 kOverrunMs = 5000;
+// How often a blocking play looks at its pipeline.
+constexpr int kPollMs = 5;
+
+qint64 steadyNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+enum class OutputChoice { Automatic, Desktop, Headless };
+OutputChoice g_output = OutputChoice::Automatic;
+
+bool automaticHeadless()
+{
+    const QString p = QGuiApplication::platformName();
+    return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
+}
+
+// Holds back the user's input that reaches the program while a blocking play
+// waits. Input from the window system is already kept queued by the wait's
+// ExcludeUserInputEvents; this also catches input that arrives as posted or
+// sent events, and hands it on, in order, once the outermost wait is over.
+class InputFilter : public QObject {
+public:
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held;
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* e) override
+    {
+        if (!isUserInput(e->type()))
+            return false;
+        held.emplace_back(QPointer<QObject>(receiver), std::unique_ptr<QEvent>(e->clone()));
+        return true;
+    }
+
+private:
+    static bool isUserInput(QEvent::Type t)
+    {
+        switch (t) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::TabletMove:
+        case QEvent::ContextMenu:
+            return true;
+        default:
+            return false;
+        }
+    }
+};
+
+class InputHold {
+public:
+    InputHold()
+    {
+        if (depth_++ == 0 && QCoreApplication::instance()) {
+            filter_ = new InputFilter;
+            QCoreApplication::instance()->installEventFilter(filter_);
+        }
+    }
+    ~InputHold()
+    {
+        if (--depth_ != 0 || !filter_)
+            return;
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeEventFilter(filter_);
+        auto held = std::move(filter_->held);
+        delete filter_;
+        filter_ = nullptr;
+        for (auto& [receiver, event] : held)
+            if (receiver)
+                QCoreApplication::postEvent(receiver, event.release());
+    }
+    InputHold(const InputHold&) = delete;
+    InputHold& operator=(const InputHold&) = delete;
+
+private:
+    static inline int depth_ = 0;
+    static inline InputFilter* filter_ = nullptr;
+};
+
+class GstChannel final : public sound::ChannelBackend {
+public:
+    ~GstChannel() override { close(); }
+
+    bool open(const QString& path, sound::DeviceType type, const QString& alias) override
+    {
+        close();
+        sound::initBackend();
+
+        const QByteArray name = alias.toUtf8();
+        GstElement* pipe = gst_element_factory_make("playbin", name.constData());
+        if (!pipe)
+            return false; // no playback plugin: nothing can sound
+        pipe_ = GST_PIPELINE(gst_object_ref_sink(pipe));
+        eos_ = false;
+        error_ = false;
+        playingAt_ = -1;
+        peak_ = 0;
+
+        gchar* uri = gst_filename_to_uri(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), nullptr);
+        if (!uri) {
+            close();
+            return false;
+        }
+        g_object_set(pipe_, "uri", uri, nullptr);
+        g_free(uri);
+        // Sound only: an MP3's cover picture must not open a video window.
+        gst_util_set_object_arg(G_OBJECT(pipe_), "flags", "audio");
+        g_object_set(pipe_, "audio-sink", makeSink(), nullptr);
+        g_signal_connect(pipe_, "element-setup", G_CALLBACK(&GstChannel::onElementSetup), nullptr);
+
+        GstBus* bus = gst_pipeline_get_bus(pipe_);
+        gst_bus_set_sync_handler(bus, &GstChannel::onBusMessage, this, nullptr);
+        gst_object_unref(bus);
+
+        if (gst_element_set_state(GST_ELEMENT(pipe_), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE
+            || !waitPrerolled() || !holdsAudioOf(type)) {
+            close();
+            return false;
+        }
+        gint64 d = -1;
+        durationNs_ = gst_element_query_duration(GST_ELEMENT(pipe_), GST_FORMAT_TIME, &d) ? d : -1;
+        file_ = path;
+        alias_ = alias;
+        type_ = type;
+        started_ = false;
+        return true;
+    }
+
+    void play(bool fromStart, bool blocking) override
+    {
+        if (!pipe_)
+            return;
+        if (fromStart && (started_ || eos_) && !rewind())
+            return;
+        eos_ = false;
+        playingAt_ = -1;
+        started_ = true;
+        gst_element_set_state(GST_ELEMENT(pipe_), GST_STATE_PLAYING);
+        if (blocking)
+            waitForEnd();
+    }
+
+    void stop() override
+    {
+        if (pipe_ && started_)
+            gst_element_set_state(GST_ELEMENT(pipe_), GST_STATE_PAUSED);
+    }
+
+    void close() override
+    {
+        if (!pipe_)
+            return;
+        ++generation_; // ends a blocking play that is waiting on this pipeline
+        gst_element_set_state(GST_ELEMENT(pipe_), GST_STATE_NULL);
+        GstBus* bus = gst_pipeline_get_bus(pipe_);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+        gst_object_unref(pipe_);
+        pipe_ = nullptr;
+        file_.clear();
+        alias_.clear();
+        durationNs_ = -1;
+        playingAt_ = -1;
+    }
+
+    sound::ChannelState state() override
+    {
+        if (!pipe_)
+            return sound::ChannelState::Closed;
+        GstState cur = GST_STATE_NULL;
+        gst_element_get_state(GST_ELEMENT(pipe_), &cur, nullptr, 0);
+        if (cur == GST_STATE_PLAYING && !eos_ && !error_)
+            return sound::ChannelState::Playing;
+        return sound::ChannelState::Open;
+    }
+
+    QString fileName() const override { return file_; }
+    QString deviceName() const override
+    {
+        if (!pipe_)
+            return {};
+        gchar* n = gst_object_get_name(GST_OBJECT(pipe_));
+        QString s = QString::fromUtf8(n);
+        g_free(n);
+        return s;
+    }
+    qint64 playingSinceNs() const override { return playingAt_; }
+    double peakLevel() const override { return pipe_ ? peak_.load() / 32768.0 : 0.0; }
+
+private:
+    GstElement* makeSink()
+    {
+        if (!sound::headlessOutput())
+            return gst_element_factory_make("autoaudiosink", nullptr);
+        // Real time without a sound card, and a look at every sample that comes
+        // out, so a run without speakers can still tell sound from silence.
+        GError* err = nullptr;
+        GstElement* bin = gst_parse_bin_from_description(
+            "audioconvert ! audio/x-raw,format=S16LE ! fakesink name=out sync=true", TRUE, &err);
+        if (!bin) {
+            g_clear_error(&err);
+            GstElement* sink = gst_element_factory_make("fakesink", nullptr);
+            g_object_set(sink, "sync", TRUE, nullptr);
+            return sink;
+        }
+        GstElement* out = gst_bin_get_by_name(GST_BIN(bin), "out");
+        GstPad* pad = gst_element_get_static_pad(out, "sink");
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &GstChannel::onSamples, this, nullptr);
+        gst_object_unref(pad);
+        gst_object_unref(out);
+        return bin;
+    }
+
+    static GstPadProbeReturn onSamples(GstPad*, GstPadProbeInfo* info, gpointer self)
+    {
+        GstBuffer* buf = GST_PAD_PROBE_INFO_BUFFER(info);
+        GstMapInfo map;
+        if (buf && gst_buffer_map(buf, &map, GST_MAP_READ)) {
+            int peak = 0;
+            const auto* p = reinterpret_cast<const gint16*>(map.data);
+            for (gsize i = 0, n = map.size / 2; i < n; ++i)
+                peak = std::max(peak, std::abs(int(GINT16_FROM_LE(p[i]))));
+            gst_buffer_unmap(buf, &map);
+            auto& best = static_cast<GstChannel*>(self)->peak_;
+            int seen = best.load();
+            while (peak > seen && !best.compare_exchange_weak(seen, peak)) {
+            }
+        }
+        return GST_PAD_PROBE_OK;
+    }
+
+    static void onElementSetup(GstElement*, GstElement* element, gpointer)
+    {
+        GstElementFactory* f = gst_element_get_factory(element);
+        if (f && g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(f)), "fluiddec")
+            && g_file_test(kSoundFont, G_FILE_TEST_IS_REGULAR))
+            g_object_set(element, "soundfont", kSoundFont, nullptr);
+    }
+
+    // Runs on whichever thread posts; touches only the atomics.
+    static GstBusSyncReply onBusMessage(GstBus*, GstMessage* msg, gpointer self)
+    {
+        auto* ch = static_cast<GstChannel*>(self);
+        switch (GST_MESSAGE_TYPE(msg)) {
+        case GST_MESSAGE_EOS:
+            ch->eos_ = true;
+            break;
+        case GST_MESSAGE_ERROR:
+            ch->error_ = true;
+            break;
+        case GST_MESSAGE_STATE_CHANGED:
+            if (GST_MESSAGE_SRC(msg) == GST_OBJECT(ch->pipe_)) {
+                GstState oldState, newState;
+                gst_message_parse_state_changed(msg, &oldState, &newState, nullptr);
+                qint64 unset = -1;
+                if (newState == GST_STATE_PLAYING)
+                    ch->playingAt_.compare_exchange_strong(unset, steadyNs());
+            }
+            break;
+        default:
+            break;
+        }
+        return GST_BUS_DROP;
+    }
+
+    bool waitPrerolled()
+    {
+        GstState cur = GST_STATE_NULL;
+        const GstStateChangeReturn r = gst_element_get_state(GST_ELEMENT(pipe_), &cur, nullptr, kOpenTimeout);
+        return (r == GST_STATE_CHANGE_SUCCESS || r == GST_STATE_CHANGE_NO_PREROLL) && !error_;
+    }
+
+    // The file must carry sound, and of the kind the device was opened as.
+    bool holdsAudioOf(sound::DeviceType type)
+    {
+        gint audioStreams = 0;
+        g_object_get(pipe_, "n-audio", &audioStreams, nullptr);
+        if (audioStreams <= 0)
+            return false;
+        if (type == sound::DeviceType::MpegVideo)
+            return true; // the MPEG device takes any decodable audio
+        const char* const* wanted = nullptr;
+        static const char* const wave[] = {"audio/x-wav", nullptr};
+        static const char* const midi[] = {"audio/midi", "audio/riff-midi", nullptr};
+        wanted = type == sound::DeviceType::WaveAudio ? wave : midi;
+
+        bool found = false;
+        GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipe_));
+        GValue item = G_VALUE_INIT;
+        bool more = true;
+        while (more && !found) {
+            switch (gst_iterator_next(it, &item)) {
+            case GST_ITERATOR_OK: {
+                auto* e = GST_ELEMENT(g_value_get_object(&item));
+                GstElementFactory* f = gst_element_get_factory(e);
+                if (f && g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(f)), "typefind")) {
+                    GstCaps* caps = nullptr;
+                    g_object_get(e, "caps", &caps, nullptr);
+                    if (caps && gst_caps_get_size(caps) > 0) {
+                        const gchar* media = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+                        for (const char* const* w = wanted; *w; ++w)
+                            found = found || g_str_equal(media, *w);
+                    }
+                    if (caps)
+                        gst_caps_unref(caps);
+                }
+                g_value_reset(&item);
+                break;
+            }
+            case GST_ITERATOR_RESYNC:
+                gst_iterator_resync(it);
+                break;
+            default:
+                more = false;
+                break;
+            }
+        }
+        g_value_unset(&item);
+        gst_iterator_free(it);
+        return found;
+    }
+
+    // Back to the first sample of a sound that has already played; a stream
+    // that cannot seek is opened afresh.
+    bool rewind()
+    {
+        gst_element_set_state(GST_ELEMENT(pipe_), GST_STATE_PAUSED);
+        if (gst_element_seek_simple(GST_ELEMENT(pipe_), GST_FORMAT_TIME,
+                                    GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE), 0)
+            && waitPrerolled()) {
+            eos_ = false;
+            started_ = false;
+            return true;
+        }
+        const QString file = file_, alias = alias_;
+        return open(file, type_, alias);
+    }
+
+    void waitForEnd()
+    {
+        const quint64 gen = generation_;
+        const qint64 limitMs = durationNs_ >= 0 ? durationNs_ / 1000000 + kOverrunMs : -1;
+        QElapsedTimer clock, sinceProgress;
+        clock.start();
+        sinceProgress.start();
+        gint64 lastPos = -1;
+
+        InputHold hold;
+        QEventLoop loop;
+        QTimer poll;
+        poll.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (generation_ != gen || !pipe_ || eos_ || error_) {
+                loop.quit();
+                return;
+            }
+            gint64 pos = -1;
+            if (gst_element_query_position(GST_ELEMENT(pipe_), GST_FORMAT_TIME, &pos) && pos != lastPos) {
+                lastPos = pos;
+                sinceProgress.restart();
+            }
+            if (sinceProgress.elapsed() > kStallMs || (limitMs >= 0 && clock.elapsed() > limitMs))
+                loop.quit();
+        });
+        poll.start(kPollMs);
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    GstPipeline* pipe_ = nullptr;
+    QString file_;
+    QString alias_;
+    sound::DeviceType type_ = sound::DeviceType::WaveAudio;
+    gint64 durationNs_ = -1;
+    bool started_ = false; // played since the last preroll
+    quint64 generation_ = 0;
+    std::atomic<bool> eos_{false};
+    std::atomic<bool> error_{false};
+    std::atomic<qint64> playingAt_{-1};
+    std::atomic<int> peak_{0};
+};
+
+} // namespace
+
+std::unique_ptr<sound::ChannelBackend> sound::makeChannelBackend()
+{
+    return std::make_unique<GstChannel>();
+}
+
+void sound::initBackend()
+{
+    if (gst_is_initialized())
+        return;
+    gst_init(nullptr, nullptr);
+    // Loading the plugins a play needs now, at start-up, keeps their loading
+    // out of the first key click (a plugin that is not installed is skipped).
+    static const char* const plugins[] = {
+        "coreelements", "playback", "typefindfunctions", "audioconvert", "audioresample", "volume",
+        "autodetect", "pulseaudio", "alsa", "wavparse", "audioparsers", "id3demux", "mpg123",
+        "midi", "fluidsynthmidi",
+    };
+    for (const char* name : plugins)
+        if (GstPlugin* p = gst_plugin_load_by_name(name))
+            gst_object_unref(p);
+}
+
+void sound::setHeadlessOutput(bool on)
+{
+    g_output = on ? OutputChoice::Headless : OutputChoice::Desktop;
+}
+
+void sound::setAutomaticOutput()
+{
+    g_output = OutputChoice::Automatic;
+}
+
+bool sound::headlessOutput()
+{
+    switch (g_output) {
+    case OutputChoice::Headless: return true;
+    case OutputChoice::Desktop: return false;
+    case OutputChoice::Automatic: break;
+    }
+    return automaticHeadless();
+}

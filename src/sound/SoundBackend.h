@@ -1,0 +1,63 @@
+#pragma once
+// What the sound channels need from an audio library: one device per channel
+// that opens one file, plays it from the start (blocking or not), stops and closes.
+#include <QString>
+#include <QtGlobal>
+#include <memory>
+
+namespace sound {
+
+// The kind of device a file is opened as; chosen by the caller from the file's
+// extension, and the file's content must be of that kind.
+enum class DeviceType {
+    WaveAudio, // RIFF WAVE
+    MpegVideo, // MP3 (and whatever else decodes to audio)
+    Sequencer, // standard MIDI file
+};
+
+enum class ChannelState { Closed, Open, Playing };
+
+class ChannelBackend {
+public:
+    virtual ~ChannelBackend() = default;
+
+    // Opens `path` as a device of `type` under the name `alias`, closing whatever
+    // was open. Returns once the device is ready to sound (or could not be made
+    // so): false when the file cannot be decoded as that type, or after a few
+    // seconds without getting ready. A failed open leaves the channel closed.
+    virtual bool open(const QString& path, DeviceType type, const QString& alias) = 0;
+    // Starts the sound; `fromStart` rewinds it first. A blocking play returns
+    // when the sound has ended (or stalled, or the channel was closed meanwhile);
+    // while it waits the windows paint and timers run, and the user's input is
+    // held back until it returns.
+    virtual void play(bool fromStart, bool blocking) = 0;
+    // Halts the sound where it is; the channel stays open.
+    virtual void stop() = 0;
+    virtual void close() = 0;
+
+    virtual ChannelState state() = 0;
+    // The file the channel holds; empty while closed.
+    virtual QString fileName() const = 0;
+    // The name the device was opened under; empty while closed.
+    virtual QString deviceName() const = 0;
+    // When the last play reached the playing state, in nanoseconds of
+    // std::chrono::steady_clock; -1 until it does.
+    virtual qint64 playingSinceNs() const = 0;
+    // The loudest sample that has reached the headless output since the open,
+    // 0 to 1; always 0 on the desktop's output and while closed.
+    virtual double peakLevel() const = 0;
+};
+
+// A channel on the process's audio library (GStreamer).
+std::unique_ptr<ChannelBackend> makeChannelBackend();
+
+// Starts the audio library if it is not started yet; cheap afterwards.
+void initBackend();
+
+// Where the sound goes: the desktop's default output, or (headless) a sink that
+// keeps real time without any sound card. Applies to devices opened afterwards.
+void setHeadlessOutput(bool on);
+void setAutomaticOutput(); // headless exactly when Qt runs on the offscreen or minimal platform
+bool headlessOutput();
+
+} // namespace sound

@@ -1,0 +1,342 @@
+// The speech engine: reading (MeCab) and synthesis (espeak-ng) run on a worker
+// thread, the samples play through a GStreamer pipeline of the engine's own
+// (appsrc → audioconvert → audioresample → sink).
+//
+// Every speak gets a new generation number; a synthesis that finishes for an
+// older generation is dropped, so a text replaced or stopped while it was
+// still being synthesized never starts sounding afterwards.
+#include "sound/SpeechEngine.h"
+
+#include "core/Modal.h"
+#include "sound/SpeechAdjust.h"
+#include "sound/SpeechText.h"
+#include "sound/SpeechVoice.h"
+
+#include <QGuiApplication>
+#include <QSaveFile>
+#include <QThreadPool>
+#include <QtEndian>
+#include <gst/gst.h>
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+bool startGst()
+{
+    if (gst_is_initialized())
+        return true;
+    return gst_init_check(nullptr, nullptr, nullptr);
+}
+
+bool hasElement(const char* name)
+{
+    GstElementFactory* f = gst_element_factory_find(name);
+    if (!f)
+        return false;
+    gst_object_unref(f);
+    return true;
+}
+
+bool headless()
+{
+    const QString p = QGuiApplication::platformName();
+    return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
+}
+
+bool hasSomethingToSay(const QString& kana)
+{
+    for (QChar c : kana)
+        if (c.isLetterOrNumber())
+            return true;
+    return false;
+}
+
+struct Synthesis {
+    QByteArray pcm;
+    int rate = 0;
+    bool nothingToSay = false;
+};
+
+Synthesis synthesizeText(const QString& text, const speech::VoiceSettings& settings,
+                         const std::function<bool()>& cancelled = {})
+{
+    Synthesis out;
+    const QString kana = speech::reading(text);
+    if (kana.isNull())
+        return out; // MeCab did not start
+    const QString spoken = speech::speakableKana(kana);
+    if (!hasSomethingToSay(spoken)) {
+        out.nothingToSay = true;
+        return out;
+    }
+    out.pcm = speech::synthesizeKana(spoken, settings, &out.rate, cancelled);
+    return out;
+}
+
+class GstSpeechEngine final : public QObject, public SpeechEngine, public speech::Speaker {
+public:
+    GstSpeechEngine() : generation_(std::make_shared<std::atomic<quint64>>(0))
+    {
+        pool_.setMaxThreadCount(1);
+    }
+
+    ~GstSpeechEngine() override
+    {
+        ++*generation_; // a synthesis still running gives up at its next chunk
+        pool_.waitForDone();
+        teardown();
+    }
+
+    void speak(const QString& text) override { speakWith(text, speech::voiceSettings()); }
+
+    void speakWith(const QString& text, const speech::VoiceSettings& settings) override
+    {
+        stop();
+        if (text.trimmed().isEmpty())
+            return;
+        const quint64 gen = ++*generation_;
+        pending_ = true;
+        std::shared_ptr<std::atomic<quint64>> current = generation_;
+        pool_.start([this, text, settings, gen, current] {
+            auto cancelled = [current, gen] { return current->load() != gen; };
+            if (cancelled())
+                return;
+            Synthesis s = synthesizeText(text, settings, cancelled);
+            if (cancelled())
+                return;
+            QMetaObject::invokeMethod(
+                this, [this, gen, s] { synthesized(gen, s); }, Qt::QueuedConnection);
+        });
+    }
+
+    void stop() override
+    {
+        ++*generation_;
+        pending_ = false;
+        failed_ = false;
+        teardown();
+    }
+
+    int status() const override
+    {
+        if (failed_)
+            return -1;
+        if (pending_)
+            return 1;
+        if (playback_) {
+            if (playback_->failed.load())
+                return -1;
+            if (!playback_->ended.load())
+                return 1;
+        }
+        return 0;
+    }
+
+    void adjust(QWidget* owner, const QString& title) override
+    {
+        speech::SpeechAdjustDialog dialog(speech::voiceSettings(), this, owner);
+        dialog.setWindowTitle(title);
+        const bool ok = modal::exec(&dialog) == QDialog::Accepted;
+        if (dialog.tried())
+            stop(); // the sample does not go on speaking behind the panel
+        if (ok)
+            speech::setVoiceSettings(dialog.settings());
+    }
+
+private:
+    struct Playback {
+        GstElement* pipeline = nullptr;
+        GstSpeechEngine* engine = nullptr;
+        quint64 id = 0;
+        std::atomic<bool> ended{false};
+        std::atomic<bool> failed{false};
+    };
+
+    // On a streaming thread: notes the end and lets the engine's thread tidy up.
+    static GstBusSyncReply onBus(GstBus*, GstMessage* msg, gpointer data)
+    {
+        auto* p = static_cast<Playback*>(data);
+        const GstMessageType type = GST_MESSAGE_TYPE(msg);
+        if (type == GST_MESSAGE_EOS || type == GST_MESSAGE_ERROR) {
+            if (type == GST_MESSAGE_ERROR)
+                p->failed = true;
+            p->ended = true;
+            GstSpeechEngine* engine = p->engine;
+            const quint64 id = p->id;
+            QMetaObject::invokeMethod(
+                engine, [engine, id] { engine->playbackEnded(id); }, Qt::QueuedConnection);
+        }
+        gst_message_unref(msg);
+        return GST_BUS_DROP; // nobody pops this bus; keep nothing on it
+    }
+
+    void synthesized(quint64 gen, const Synthesis& s)
+    {
+        if (gen != generation_->load())
+            return; // replaced or stopped meanwhile
+        pending_ = false;
+        if (s.nothingToSay)
+            return;
+        if (s.pcm.isEmpty() || s.rate <= 0) {
+            failed_ = true;
+            return;
+        }
+        if (!play(s.pcm, s.rate))
+            failed_ = true;
+    }
+
+    void playbackEnded(quint64 id)
+    {
+        if (!playback_ || playback_->id != id)
+            return;
+        if (playback_->failed.load())
+            failed_ = true;
+        teardown();
+    }
+
+    bool play(const QByteArray& pcm, int rate)
+    {
+        if (!startGst())
+            return false;
+        GstElement* pipeline = gst_pipeline_new("speech");
+        GstElement* src = gst_element_factory_make("appsrc", nullptr);
+        GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+        GstElement* resample = gst_element_factory_make("audioresample", nullptr);
+        GstElement* sink = gst_element_factory_make(headless() ? "fakesink" : "autoaudiosink", nullptr);
+        if (!pipeline || !src || !convert || !resample || !sink) {
+            for (GstElement* e : {pipeline, src, convert, resample, sink})
+                if (e)
+                    gst_object_unref(gst_object_ref_sink(e));
+            return false;
+        }
+        if (headless())
+            g_object_set(sink, "sync", TRUE, nullptr); // real time without a sound card
+        gst_bin_add_many(GST_BIN(pipeline), src, convert, resample, sink, nullptr);
+        if (!gst_element_link_many(src, convert, resample, sink, nullptr)) {
+            gst_object_unref(pipeline);
+            return false;
+        }
+        GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING,
+                                            Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "S16LE" : "S16BE", "rate",
+                                            G_TYPE_INT, rate, "channels", G_TYPE_INT, 1, "layout",
+                                            G_TYPE_STRING, "interleaved", nullptr);
+        // max-bytes 0: a long text is queued whole instead of over the limit.
+        g_object_set(src, "caps", caps, "format", GST_FORMAT_TIME, "max-bytes", guint64(0), nullptr);
+        gst_caps_unref(caps);
+
+        auto playback = std::make_unique<Playback>();
+        playback->pipeline = pipeline;
+        playback->engine = this;
+        playback->id = ++playbackIds_;
+        GstBus* bus = gst_element_get_bus(pipeline);
+        gst_bus_set_sync_handler(bus, &GstSpeechEngine::onBus, playback.get(), nullptr);
+        gst_object_unref(bus);
+        playback_ = std::move(playback);
+
+        // The whole text in one buffer, then the end: appsrc queues both.
+        GstBuffer* buffer = gst_buffer_new_memdup(pcm.constData(), gsize(pcm.size()));
+        GST_BUFFER_PTS(buffer) = 0;
+        GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(guint64(pcm.size() / 2), GST_SECOND, guint64(rate));
+        GstFlowReturn flow = GST_FLOW_OK;
+        g_signal_emit_by_name(src, "push-buffer", buffer, &flow);
+        gst_buffer_unref(buffer);
+        g_signal_emit_by_name(src, "end-of-stream", &flow);
+
+        if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+            teardown();
+            return false;
+        }
+        return true;
+    }
+
+    void teardown()
+    {
+        if (!playback_)
+            return;
+        GstElement* pipeline = playback_->pipeline;
+        gst_element_set_state(pipeline, GST_STATE_NULL); // joins the streaming threads
+        GstBus* bus = gst_element_get_bus(pipeline);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+        gst_object_unref(pipeline);
+        playback_.reset();
+    }
+
+    std::shared_ptr<std::atomic<quint64>> generation_;
+    bool pending_ = false; // a synthesis for the current generation is running
+    bool failed_ = false;
+    std::unique_ptr<Playback> playback_;
+    quint64 playbackIds_ = 0;
+    QThreadPool pool_;
+};
+
+} // namespace
+
+std::unique_ptr<SpeechEngine> speech::createEngine()
+{
+    if (!voiceAvailable() || !readerAvailable() || !startGst())
+        return nullptr;
+    for (const char* e : {"appsrc", "audioconvert", "audioresample", headless() ? "fakesink" : "autoaudiosink"})
+        if (!hasElement(e))
+            return nullptr;
+    return std::make_unique<GstSpeechEngine>();
+}
+
+QByteArray speech::synthesize(const QString& text, int* rate)
+{
+    if (rate)
+        *rate = 0;
+    Synthesis s = synthesizeText(text, voiceSettings());
+    if (s.pcm.isEmpty())
+        return {};
+    if (rate)
+        *rate = s.rate;
+    return s.pcm;
+}
+
+bool speech::writeWav(const QString& path, const QByteArray& pcm, int rate)
+{
+    if (rate <= 0 || pcm.size() % 2 != 0 || quint64(pcm.size()) > 0xFFFFFFFFull - 36)
+        return false;
+    auto le32 = [](QByteArray& b, quint32 v) {
+        char c[4];
+        qToLittleEndian(v, c);
+        b.append(c, 4);
+    };
+    auto le16 = [](QByteArray& b, quint16 v) {
+        char c[2];
+        qToLittleEndian(v, c);
+        b.append(c, 2);
+    };
+    const quint32 dataSize = quint32(pcm.size());
+    QByteArray header;
+    header.append("RIFF", 4);
+    le32(header, 36 + dataSize);
+    header.append("WAVE", 4);
+    header.append("fmt ", 4);
+    le32(header, 16);            // size of the format chunk
+    le16(header, 1);             // PCM
+    le16(header, 1);             // mono
+    le32(header, quint32(rate)); // samples a second
+    le32(header, quint32(rate) * 2);
+    le16(header, 2);  // bytes a sample frame
+    le16(header, 16); // bits a sample
+    header.append("data", 4);
+    le32(header, dataSize);
+
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(header);
+    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
+        f.write(pcm);
+    } else {
+        QByteArray swapped = pcm;
+        for (qsizetype i = 0; i + 1 < swapped.size(); i += 2)
+            std::swap(swapped[i], swapped[i + 1]);
+        f.write(swapped);
+    }
+    return f.commit();
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The text-to-speech engine the announcements speak through: Japanese text is
+// read into kana (MeCab), the kana spoken by espeak-ng's Japanese voice, and the
+// samples played through GStreamer. Speaking is asynchronous; a new speak first
+// stops the one before.
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+class SpeechEngine {
+public:
+    virtual ~SpeechEngine() = default;
+    // Starts speaking the text and returns at once.
+    virtual void speak(const QString& text) = 0;
+    // Silences the engine at once.
+    virtual void stop() = 0;
+    // The engine's status: 1 while speaking, 0 when idle, -1 when it has failed
+    // (the caller then stops it).
+    virtual int status() const = 0;
+    // The voice adjustment dialog (speed, pitch, volume), modal, owned by `owner`.
+    virtual void adjust(QWidget* owner, const QString& title) = 0;
+};
+
+namespace speech {
+// The real engine, or nullptr when it cannot start here (no voice, no dictionary).
+std::unique_ptr<SpeechEngine> createEngine();
+
+// The kana reading MeCab gives the text (katakana; words MeCab cannot read
+// pass through as written). Empty when MeCab cannot start.
+QString reading(const QString& text);
+
+// The text spoken into mono 16-bit PCM at `rate` samples a second; empty on failure.
+QByteArray synthesize(const QString& text, int* rate);
+
+// Writes PCM as a WAV file; false on failure.
+bool writeWav(const QString& path, const QByteArray& pcm, int rate);
+} // namespace speech

@@ -1,0 +1,193 @@
+#include "sound/SpeechVoice.h"
+
+#include <QCoreApplication>
+#include <QSettings>
+#include <espeak-ng/espeak_ng.h>
+#include <espeak-ng/speak_lib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace {
+
+std::mutex g_voiceLock; // espeak-ng's global state and the settings below
+bool g_espeakTried = false;
+bool g_espeakReady = false;
+int g_sampleRate = 0;
+
+// Where the synthesis callback puts its samples; set only while a synthesis
+// runs under g_voiceLock.
+std::vector<short>* g_sink = nullptr;
+const std::function<bool()>* g_cancelled = nullptr;
+
+QString g_settingsPath; // empty: beside the executable
+std::optional<speech::VoiceSettings> g_settings;
+
+int collect(short* wav, int count, espeak_EVENT*)
+{
+    if (g_cancelled && *g_cancelled && (*g_cancelled)())
+        return 1; // stops the synthesis
+    if (wav && count > 0 && g_sink)
+        g_sink->insert(g_sink->end(), wav, wav + count);
+    return 0;
+}
+
+// Caller holds g_voiceLock.
+bool startEspeak()
+{
+    if (g_espeakTried)
+        return g_espeakReady;
+    g_espeakTried = true;
+    espeak_ng_InitializePath(nullptr);
+    espeak_ng_ERROR_CONTEXT context = nullptr;
+    if (espeak_ng_Initialize(&context) != ENS_OK) {
+        espeak_ng_ClearErrorContext(&context);
+        return false;
+    }
+    if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK)
+        return false;
+    espeak_SetSynthCallback(collect);
+    if (espeak_ng_SetVoiceByName("ja") != ENS_OK)
+        return false;
+    g_sampleRate = espeak_ng_GetSampleRate();
+    g_espeakReady = g_sampleRate > 0;
+    return g_espeakReady;
+}
+
+// Caller holds g_voiceLock.
+QString settingsPath()
+{
+    if (!g_settingsPath.isEmpty() || !QCoreApplication::instance())
+        return g_settingsPath;
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/tabrino-speech.ini");
+}
+
+// Caller holds g_voiceLock.
+speech::VoiceSettings loadedSettings()
+{
+    if (!g_settings) {
+        speech::VoiceSettings s;
+        const QString path = settingsPath();
+        if (!path.isEmpty()) {
+            QSettings file(path, QSettings::IniFormat);
+            s.rate = file.value(QStringLiteral("Voice/Rate"), s.rate).toInt();
+            s.pitch = file.value(QStringLiteral("Voice/Pitch"), s.pitch).toInt();
+            s.volume = file.value(QStringLiteral("Voice/Volume"), s.volume).toInt();
+        }
+        g_settings = speech::clamped(s);
+    }
+    return *g_settings;
+}
+
+bool isIdeograph(char32_t c)
+{
+    return (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF)
+           || (c >= 0x20000 && c <= 0x3FFFF) || c == 0x3005 /* 々 */;
+}
+
+} // namespace
+
+speech::VoiceSettings speech::clamped(VoiceSettings s)
+{
+    s.rate = std::clamp(s.rate, kMinRate, kMaxRate);
+    s.pitch = std::clamp(s.pitch, kMinPitch, kMaxPitch);
+    s.volume = std::clamp(s.volume, kMinVolume, kMaxVolume);
+    return s;
+}
+
+speech::VoiceSettings speech::voiceSettings()
+{
+    std::lock_guard lock(g_voiceLock);
+    return loadedSettings();
+}
+
+bool speech::setVoiceSettings(const VoiceSettings& s)
+{
+    std::lock_guard lock(g_voiceLock);
+    g_settings = clamped(s);
+    const QString path = settingsPath();
+    if (path.isEmpty())
+        return false;
+    QSettings file(path, QSettings::IniFormat);
+    file.setValue(QStringLiteral("Voice/Rate"), g_settings->rate);
+    file.setValue(QStringLiteral("Voice/Pitch"), g_settings->pitch);
+    file.setValue(QStringLiteral("Voice/Volume"), g_settings->volume);
+    file.sync();
+    return file.status() == QSettings::NoError;
+}
+
+QString speech::voiceSettingsFile()
+{
+    std::lock_guard lock(g_voiceLock);
+    return settingsPath();
+}
+
+void speech::setVoiceSettingsFile(const QString& path)
+{
+    std::lock_guard lock(g_voiceLock);
+    g_settingsPath = path;
+    g_settings.reset();
+}
+
+bool speech::voiceAvailable()
+{
+    std::lock_guard lock(g_voiceLock);
+    return startEspeak();
+}
+
+int speech::voiceRate()
+{
+    std::lock_guard lock(g_voiceLock);
+    return startEspeak() ? g_sampleRate : 0;
+}
+
+QByteArray speech::synthesizeKana(const QString& kana, const VoiceSettings& settings, int* rate,
+                                  const std::function<bool()>& cancelled)
+{
+    std::lock_guard lock(g_voiceLock);
+    if (rate)
+        *rate = 0;
+    if (!startEspeak())
+        return {};
+    const VoiceSettings s = clamped(settings);
+    espeak_ng_SetParameter(espeakRATE, s.rate, 0);
+    espeak_ng_SetParameter(espeakPITCH, s.pitch, 0);
+    espeak_ng_SetParameter(espeakVOLUME, s.volume, 0);
+
+    std::vector<short> samples;
+    g_sink = &samples;
+    g_cancelled = &cancelled;
+    const QByteArray utf8 = kana.toUtf8();
+    espeak_ng_STATUS st = espeak_ng_Synthesize(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                                               espeakCHARS_UTF8, nullptr, nullptr);
+    if (st == ENS_OK)
+        st = espeak_ng_Synchronize();
+    const bool stopped = cancelled && cancelled();
+    g_sink = nullptr;
+    g_cancelled = nullptr;
+    if (stopped) {
+        espeak_ng_Cancel(); // drop what the interrupted synthesis left queued
+        return {};
+    }
+    if (st != ENS_OK)
+        return {};
+    if (rate)
+        *rate = g_sampleRate;
+    QByteArray pcm(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * sizeof(short)));
+    return pcm;
+}
+
+QString speech::speakableKana(const QString& kana)
+{
+    QString out;
+    out.reserve(kana.size());
+    for (char32_t c : kana.toUcs4()) {
+        if (isIdeograph(c))
+            continue;
+        out += QString::fromUcs4(&c, 1);
+    }
+    return out;
+}

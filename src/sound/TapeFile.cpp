@@ -1,0 +1,37 @@
+#include "sound/TapeFile.h"
+
+#include "core/Cp932.h"
+#include "core/Csv.h"
+
+namespace {
+std::optional<short> flag(const QString& field)
+{
+    bool ok = false;
+    const int v = field.trimmed().toInt(&ok);
+    if (!ok || v < -32768 || v > 32767)
+        return std::nullopt;
+    return short(v);
+}
+} // namespace
+
+tapefile::Parsed tapefile::parse(const QByteArray& bytes)
+{
+    Parsed result;
+    const QString text = cp932::toUnicode(bytes);
+    for (const csv::Row& row : csv::parse(text)) {
+        if (row.blank)
+            continue;
+        std::optional<short> step, sound;
+        if (!row.malformed && row.fields.size() == 3) {
+            step = flag(row.fields[1]);
+            sound = flag(row.fields[2]);
+        }
+        if (!step || !sound) {
+            result.badLine = row.line;
+            result.records.clear();
+            return result;
+        }
+        result.records.push_back({row.fields[0], *step, *sound});
+    }
+    return result;
+}

@@ -1,0 +1,27 @@
+#pragma once
+// The announcement file <route>tp.csv: code page 932 text, one announcement a
+// line: the text, the step flag and the sound flag. A text holding a comma is
+// in double quotes.
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+struct TapeRecord {
+    QString Text;
+    short StepFlag = 0;  // 1: the tape button also steps the fare display
+    short SoundFlag = 0; // 1..3: which pre-announcement sound, when chosen by flag
+    bool operator==(const TapeRecord&) const = default;
+};
+
+namespace tapefile {
+struct Parsed {
+    std::vector<TapeRecord> records;
+    int badLine = 0; // 1-based line that is not a text and two numbers; 0 when good
+    bool ok() const { return badLine == 0 && !records.empty(); }
+};
+// Blank lines are skipped. A line that is not a text and two integers (blanks
+// around the numbers allowed), a quote left open, or a file without a single
+// entry makes the whole file fail.
+Parsed parse(const QByteArray& bytes);
+} // namespace tapefile

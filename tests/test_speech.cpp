@@ -1,0 +1,446 @@
+// The speech engine for real: MeCab readings, espeak-ng synthesis, the WAV
+// writer, the engine playing headless, and its adjustment dialog.
+#include "core/Modal.h"
+#include "sound/SpeechEngine.h"
+#include "sound/SpeechText.h"
+#include "sound/SpeechVoice.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtEndian>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+std::string u8(const QString& s)
+{
+    return s.toStdString();
+}
+
+// Lets events run until `done` or the time is up; true when `done`.
+bool waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// Lets events run for `ms`.
+void pump(int ms)
+{
+    waitFor([] { return false; }, ms);
+}
+
+double seconds(const QByteArray& pcm, int rate)
+{
+    return rate > 0 ? double(pcm.size() / 2) / rate : 0.0;
+}
+
+int peak(const QByteArray& pcm)
+{
+    int m = 0;
+    for (qsizetype i = 0; i + 1 < pcm.size(); i += 2)
+        m = std::max(m, std::abs(int(qFromLittleEndian<qint16>(pcm.constData() + i))));
+    return m;
+}
+
+const QString kSentence = u"次は、市役所前です。"_s;
+
+// Keeps the user's files out of the way: the reading dictionary and the voice
+// adjustments live in a temporary folder for the test.
+class SpeechTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        speech::setDictionaryFile(dir.filePath(u"tabrino-yomi.txt"_s));
+        speech::setVoiceSettingsFile(dir.filePath(u"tabrino-speech.ini"_s));
+    }
+    void TearDown() override
+    {
+        modal::clearResponder();
+        speech::setDictionaryFile(QString());
+        speech::setVoiceSettingsFile(QString());
+    }
+
+    void writeDictionary(const QByteArray& utf8)
+    {
+        QFile f(dir.filePath(u"tabrino-yomi.txt"_s));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(utf8);
+    }
+
+    QTemporaryDir dir;
+};
+
+// ---- readings ------------------------------------------------------------------
+
+TEST_F(SpeechTest, ReadsAnnouncementTextIntoKana)
+{
+    struct Case {
+        QString text;
+        QString kana;
+    };
+    const Case cases[] = {
+        {u"駅前"_s, u"エキマエ"_s},
+        {u"市役所"_s, u"シヤクショ"_s},                 // MeCab alone
+        {u"停留所"_s, u"テイリュウジョ"_s},             // our dictionary
+        {u"お降りの方"_s, u"オオリノホー"_s},           // MeCab says オフリ
+        {u"このバスは"_s, u"コノバスワ"_s},             // the particle as spoken
+        {u"次は、終点です。"_s, u"ツギワ、シュウテンデス。"_s},
+        {u"下野"_s, u"シモノ"_s},                       // MeCab says ゲヤ
+        {u"上山口"_s, u"カミヤマグチ"_s},               // the longer entry wins over 山口
+        {u"12番"_s, u"ジュウニバン"_s},
+        {u"１２番"_s, u"ジュウニバン"_s},               // full-width digits: one number
+        {u"3丁目"_s, u"サンチョウメ"_s},
+        {u"1丁目"_s, u"イッチョウメ"_s},
+        {u"2,500円"_s, u"ニセンゴヒャクエン"_s},
+        {u"ABC"_s, u"ABC"_s},                           // no reading: as written
+        {u"駅前　市役所 12番"_s, u"エキマエ シヤクショ ジュウニバン"_s}, // a space stays a pause
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(u8(speech::reading(c.text)), u8(c.kana)) << u8(c.text);
+}
+
+TEST_F(SpeechTest, MecabGivesThePronunciationNotTheReadingField)
+{
+    ASSERT_TRUE(speech::readerAvailable());
+    EXPECT_EQ(u8(speech::mecabReading(u"駅前"_s)), u8(u"エキマエ"_s));
+    // The reading field would say シュウテン and ハ.
+    EXPECT_EQ(u8(speech::mecabReading(u"終点は"_s)), u8(u"シューテンワ"_s));
+    // A word that stood after a space keeps a pause before it.
+    EXPECT_EQ(u8(speech::mecabReading(u"駅前 市役所"_s)), u8(u"エキマエ シヤクショ"_s));
+}
+
+TEST(SpeechNumbers, ReadsNumbersAsAmountsOrDigits)
+{
+    struct Case {
+        QString number;
+        QString after;
+        QString kana;
+        int counter;
+    };
+    const Case cases[] = {
+        {u"0"_s, {}, u"ゼロ"_s, 0},
+        {u"7"_s, {}, u"ナナ"_s, 0},
+        {u"10"_s, {}, u"ジュウ"_s, 0},
+        {u"300"_s, {}, u"サンビャク"_s, 0},
+        {u"600"_s, {}, u"ロッピャク"_s, 0},
+        {u"8000"_s, {}, u"ハッセン"_s, 0},
+        {u"3333"_s, {}, u"サンゼンサンビャクサンジュウサン"_s, 0},
+        {u"10000"_s, {}, u"イチマン"_s, 0},
+        {u"100000000"_s, {}, u"イチオク"_s, 0},
+        {u"1000000000000"_s, {}, u"イッチョウ"_s, 0},
+        {u"20050"_s, {}, u"ニマンゴジュウ"_s, 0},
+        {u"1,200"_s, {}, u"センニヒャク"_s, 0},
+        {u"2.05"_s, {}, u"ニテンゼロゴ"_s, 0},
+        {u"007"_s, {}, u"ゼロゼロナナ"_s, 0},
+        {u"12345678901234567"_s, {}, u"イチニサンヨンゴロクナナハチキュウゼロイチニサンヨンゴロクナナ"_s, 0},
+        {u"8"_s, u"丁目"_s, u"ハッチョウメ"_s, 2},
+        {u"10"_s, u"丁目です"_s, u"ジュッチョウメ"_s, 2},
+        {u"2"_s, u"丁目"_s, u"ニチョウメ"_s, 2},
+        {u"3"_s, u"分"_s, u"サンプン"_s, 1},
+        {u"6"_s, u"分"_s, u"ロップン"_s, 1},
+        {u"2"_s, u"分"_s, u"ニフン"_s, 1},
+        {u"100"_s, u"分"_s, u"ヒャップン"_s, 1},
+        {u"3"_s, u"分の1"_s, u"サン"_s, 0}, // a fraction: 分 is MeCab's to read
+        {u"5"_s, u"番"_s, u"ゴ"_s, 0},
+    };
+    for (const Case& c : cases) {
+        int used = -1;
+        EXPECT_EQ(u8(speech::numberReading(c.number, c.after, &used)), u8(c.kana)) << u8(c.number + c.after);
+        EXPECT_EQ(used, c.counter) << u8(c.number + c.after);
+    }
+}
+
+TEST_F(SpeechTest, UserDictionaryAddsAndOverridesAndIsReadAgainWhenChanged)
+{
+    EXPECT_EQ(u8(speech::reading(u"下野"_s)), u8(u"シモノ"_s));
+    writeDictionary("\xEF\xBB\xBF# 路線の読み\n"
+                    "下野,シモツケ\r\n"
+                    "\n"
+                    "苔森\tコケモリ\n"
+                    "読みのない行\n");
+    EXPECT_EQ(u8(speech::reading(u"下野"_s)), u8(u"シモツケ"_s));
+    EXPECT_EQ(u8(speech::reading(u"次は、苔森です。"_s)), u8(u"ツギワ、コケモリデス。"_s));
+
+    writeDictionary("苔森,コケノモリ\n");
+    EXPECT_EQ(u8(speech::reading(u"苔森"_s)), u8(u"コケノモリ"_s));
+    EXPECT_EQ(u8(speech::reading(u"下野"_s)), u8(u"シモノ"_s)); // the default is back
+}
+
+// ---- synthesis ---------------------------------------------------------------
+
+TEST_F(SpeechTest, SentenceGivesSecondsOfAudio)
+{
+    int rate = 0;
+    QElapsedTimer t;
+    t.start();
+    const QByteArray pcm = speech::synthesize(kSentence, &rate);
+    const qint64 ms = t.elapsed();
+    ASSERT_GT(rate, 0);
+    const double s = seconds(pcm, rate);
+    EXPECT_GT(s, 0.5);
+    EXPECT_LT(s, 10.0);
+    EXPECT_GT(peak(pcm), 1000) << "only silence";
+    RecordProperty("synthesis_ms", int(ms));
+}
+
+TEST_F(SpeechTest, NothingToSayGivesNoAudio)
+{
+    for (const QString& text : {QString(), u"  "_s, u"。、"_s}) {
+        int rate = -1;
+        EXPECT_TRUE(speech::synthesize(text, &rate).isEmpty()) << u8(text);
+        EXPECT_EQ(rate, 0);
+    }
+}
+
+TEST_F(SpeechTest, CancelledSynthesisLeavesNothingBehind)
+{
+    const speech::VoiceSettings voice;
+    int rate = 0;
+    const QByteArray before = speech::synthesizeKana(u"ツギワ、シヤクショマエデス。"_s, voice, &rate);
+    ASSERT_FALSE(before.isEmpty());
+    int calls = 0;
+    const QByteArray cut = speech::synthesizeKana(u"ゴジョウシャアリガトウゴザイマス。"_s, voice, &rate,
+                                                  [&calls] { return ++calls > 1; });
+    EXPECT_TRUE(cut.isEmpty());
+    EXPECT_EQ(rate, 0);
+    const QByteArray after = speech::synthesizeKana(u"ツギワ、シヤクショマエデス。"_s, voice, &rate);
+    // espeak-ng's output varies by a few samples from run to run; the rest of
+    // the cancelled text would add a second or more.
+    EXPECT_NEAR(double(after.size()), double(before.size()), before.size() * 0.02)
+        << "the cancelled text leaked into the next one";
+}
+
+TEST_F(SpeechTest, VoiceSettingsChangeTheSound)
+{
+    speech::VoiceSettings voice;
+    int rate = 0;
+    const QByteArray normal = speech::synthesizeKana(u"ツギワ、シヤクショマエデス。"_s, voice, &rate);
+    voice.rate = speech::kMinRate;
+    const QByteArray slow = speech::synthesizeKana(u"ツギワ、シヤクショマエデス。"_s, voice, &rate);
+    voice = {};
+    voice.volume = 40;
+    const QByteArray quiet = speech::synthesizeKana(u"ツギワ、シヤクショマエデス。"_s, voice, &rate);
+    EXPECT_GT(slow.size(), normal.size() * 3 / 2);
+    EXPECT_LT(peak(quiet), peak(normal) * 3 / 4);
+}
+
+TEST_F(SpeechTest, KanjiTheVoiceCannotReadAreLeftOut)
+{
+    // espeak-ng would name them in English.
+    EXPECT_EQ(u8(speech::speakableKana(u"𠮷ノヤ、テスト々"_s)), u8(u"ノヤ、テスト"_s));
+}
+
+// ---- WAV -----------------------------------------------------------------------
+
+TEST_F(SpeechTest, WavHeaderDescribesThePcm)
+{
+    int rate = 0;
+    const QByteArray pcm = speech::synthesize(u"駅前"_s, &rate);
+    ASSERT_FALSE(pcm.isEmpty());
+    const QString path = dir.filePath(u"a.wav"_s);
+    ASSERT_TRUE(speech::writeWav(path, pcm, rate));
+
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray b = f.readAll();
+    ASSERT_EQ(b.size(), 44 + pcm.size());
+    auto u32 = [&b](int at) { return qFromLittleEndian<quint32>(b.constData() + at); };
+    auto u16 = [&b](int at) { return qFromLittleEndian<quint16>(b.constData() + at); };
+    EXPECT_EQ(b.left(4), "RIFF");
+    EXPECT_EQ(u32(4), quint32(b.size() - 8));
+    EXPECT_EQ(b.mid(8, 8), "WAVEfmt ");
+    EXPECT_EQ(u32(16), 16u);
+    EXPECT_EQ(u16(20), 1);  // PCM
+    EXPECT_EQ(u16(22), 1);  // mono
+    EXPECT_EQ(u32(24), quint32(rate));
+    EXPECT_EQ(u32(28), quint32(rate * 2));
+    EXPECT_EQ(u16(32), 2);
+    EXPECT_EQ(u16(34), 16);
+    EXPECT_EQ(b.mid(36, 4), "data");
+    EXPECT_EQ(u32(40), quint32(pcm.size()));
+    EXPECT_EQ(b.mid(44), pcm);
+}
+
+TEST_F(SpeechTest, WavRefusesWhatItCannotWrite)
+{
+    const QByteArray pcm(100, '\0');
+    EXPECT_FALSE(speech::writeWav(dir.filePath(u"rate.wav"_s), pcm, 0));
+    EXPECT_FALSE(speech::writeWav(dir.filePath(u"odd.wav"_s), QByteArray(101, '\0'), 22050));
+    EXPECT_FALSE(speech::writeWav(dir.filePath(u"no/such/folder/a.wav"_s), pcm, 22050));
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"rate.wav"_s)));
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"odd.wav"_s)));
+}
+
+// ---- the engine, headless ------------------------------------------------------
+
+class SpeechEngineTest : public SpeechTest {
+protected:
+    void SetUp() override
+    {
+        SpeechTest::SetUp();
+        engine = speech::createEngine();
+        ASSERT_NE(engine, nullptr);
+    }
+    void TearDown() override
+    {
+        engine.reset();
+        SpeechTest::TearDown();
+    }
+    bool idleWithin(int ms)
+    {
+        return waitFor([this] { return engine->status() != 1; }, ms) && engine->status() == 0;
+    }
+    std::unique_ptr<SpeechEngine> engine;
+};
+
+TEST_F(SpeechEngineTest, SpeaksInRealTimeThenGoesIdle)
+{
+    EXPECT_EQ(engine->status(), 0);
+    QElapsedTimer t;
+    t.start();
+    engine->speak(kSentence);
+    EXPECT_EQ(engine->status(), 1);
+    ASSERT_TRUE(idleWithin(10000)) << "status " << engine->status();
+    // About two seconds of speech; finishing at once would mean it never played.
+    EXPECT_GT(t.elapsed(), 500);
+}
+
+TEST_F(SpeechEngineTest, StopSilencesAtOnceAndNothingStartsLater)
+{
+    engine->speak(kSentence);
+    pump(150);
+    ASSERT_EQ(engine->status(), 1);
+    engine->stop();
+    EXPECT_EQ(engine->status(), 0);
+
+    // Stopped while the synthesis is still running: its result is dropped.
+    engine->speak(kSentence);
+    engine->stop();
+    EXPECT_EQ(engine->status(), 0);
+    EXPECT_FALSE(waitFor([this] { return engine->status() != 0; }, 400));
+}
+
+TEST_F(SpeechEngineTest, NewSpeakReplacesTheOld)
+{
+    QString longText;
+    for (int i = 0; i < 3; ++i)
+        longText += u"ご乗車ありがとうございます。このバスは、市民病院行きです。"_s;
+    int rate = 0;
+    const QByteArray longPcm = speech::synthesize(longText, &rate);
+    const double longSeconds = seconds(longPcm, rate);
+    ASSERT_GT(longSeconds, 4.0);
+
+    engine->speak(longText);
+    pump(100);
+    QElapsedTimer t;
+    t.start();
+    engine->speak(u"駅前"_s);
+    EXPECT_EQ(engine->status(), 1);
+    ASSERT_TRUE(idleWithin(10000));
+    EXPECT_LT(t.elapsed(), qint64(longSeconds * 1000 / 2)) << "the long text went on playing";
+}
+
+TEST_F(SpeechEngineTest, EmptyTextIsNotAFailure)
+{
+    engine->speak(QString());
+    EXPECT_EQ(engine->status(), 0);
+    engine->speak(u"。"_s);
+    EXPECT_TRUE(idleWithin(2000));
+}
+
+// ---- the adjustment dialog ------------------------------------------------------
+
+QDialog* adjustDialogOf(QDialog* d)
+{
+    return d && d->objectName() == u"SpeechAdjust" ? d : nullptr;
+}
+
+QAbstractButton* button(QDialog* d, const char* name)
+{
+    return d->findChild<QAbstractButton*>(QString::fromLatin1(name));
+}
+
+TEST_F(SpeechEngineTest, AdjustDialogCancelKeepsTheVoice)
+{
+    const speech::VoiceSettings before = speech::voiceSettings();
+    QString title;
+    QStringList texts;
+    modal::setResponder([&](QDialog* d) {
+        ASSERT_NE(adjustDialogOf(d), nullptr);
+        title = d->windowTitle();
+        for (auto* l : d->findChildren<QLabel*>())
+            texts << l->text();
+        for (auto* b : d->findChildren<QAbstractButton*>())
+            texts << b->text();
+        d->findChild<QSlider*>(u"rate"_s)->setValue(speech::kMinRate);
+        d->findChild<QSlider*>(u"volume"_s)->setValue(speech::kMaxVolume);
+        button(d, "cancel")->click();
+    });
+    QWidget owner;
+    engine->adjust(&owner, u"音声の調節"_s);
+    EXPECT_EQ(title, u"音声の調節");
+    for (const QString& want : {u"速さ"_s, u"高さ"_s, u"音量"_s, u"OK"_s, u"キャンセル"_s})
+        EXPECT_TRUE(texts.contains(want)) << u8(want);
+    EXPECT_EQ(speech::voiceSettings(), before);
+    EXPECT_FALSE(QFile::exists(speech::voiceSettingsFile()));
+}
+
+TEST_F(SpeechEngineTest, AdjustDialogOkSlowsLaterSpeechAndIsKept)
+{
+    int rate = 0;
+    const QByteArray normal = speech::synthesize(kSentence, &rate);
+    modal::setResponder([&](QDialog* d) {
+        ASSERT_NE(adjustDialogOf(d), nullptr);
+        d->findChild<QSlider*>(u"rate"_s)->setValue(speech::kMinRate);
+        button(d, "ok")->click();
+    });
+    QWidget owner;
+    engine->adjust(&owner, u"音声の調節"_s);
+    EXPECT_EQ(speech::voiceSettings().rate, speech::kMinRate);
+    const QByteArray slow = speech::synthesize(kSentence, &rate);
+    EXPECT_GT(slow.size(), normal.size() * 3 / 2);
+
+    // The next run finds the adjustment in the engine's own file.
+    speech::setVoiceSettingsFile(speech::voiceSettingsFile());
+    EXPECT_EQ(speech::voiceSettings().rate, speech::kMinRate);
+}
+
+TEST_F(SpeechEngineTest, AdjustDialogTryItSpeaksAndClosingSilences)
+{
+    int statusWhileOpen = 0;
+    modal::setResponder([&](QDialog* d) {
+        ASSERT_NE(adjustDialogOf(d), nullptr);
+        button(d, "try")->click();
+        statusWhileOpen = engine->status();
+        button(d, "cancel")->click();
+    });
+    QWidget owner;
+    engine->adjust(&owner, u"音声の調節"_s);
+    EXPECT_EQ(statusWhileOpen, 1);
+    EXPECT_EQ(engine->status(), 0);
+}
+
+} // namespace

@@ -1,0 +1,278 @@
+// The announcement file, the tape module and the tape buttons, with a
+// recording speech engine and a recording sound player.
+#include "TestSupport.h"
+
+#include "core/Cp932.h"
+#include "core/DataIo.h"
+#include "core/Hy3.h"
+#include "core/frmCtl.h"
+#include "settings/frmOption.h"
+#include "sound/SpeechEngine.h"
+#include "sound/TapeFile.h"
+#include "sound/mdlSndAPI.h"
+#include "sound/mdlZ_Tape.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+struct TapeParseRow {
+    const char* name;
+    const char* text; // UTF-8, written out in code page 932
+    int entries;      // -1: the file fails
+    int badLine;
+};
+
+TEST(TapeFileParse, LinesQuotesAndFailures)
+{
+    const TapeParseRow rows[] = {
+        {"plain", "次は市役所前です,1,2\r\n", 1, 0},
+        {"quoted comma", "\"次は、市役所前です\",0,1\r\n", 1, 0},
+        {"LF and no last line end", "あ,1,0\nい,0,3", 2, 0},
+        {"blank lines skipped", "あ,1,0\r\n\r\nい,0,0\r\n\r\n", 2, 0},
+        {"blanks around numbers", "あ, 1 , 2\r\n", 1, 0},
+        {"missing flag", "あ,1\r\n", -1, 1},
+        {"not a number", "あ,1,0\r\nい,x,0\r\n", -1, 2},
+        {"too many fields", "あ,1,0,9\r\n", -1, 1},
+        {"open quote", "\"あ,1,0\r\n", -1, 1},
+        {"empty file", "", -1, 0},
+        {"only blank lines", "\r\n\r\n", -1, 0},
+    };
+    for (const TapeParseRow& r : rows) {
+        SCOPED_TRACE(r.name);
+        const tapefile::Parsed p = tapefile::parse(cp932::fromUnicode(QString::fromUtf8(r.text)));
+        if (r.entries < 0) {
+            EXPECT_FALSE(p.ok());
+            EXPECT_TRUE(p.records.empty());
+            EXPECT_EQ(p.badLine, r.badLine);
+        } else {
+            EXPECT_TRUE(p.ok());
+            EXPECT_EQ(int(p.records.size()), r.entries);
+        }
+    }
+    const tapefile::Parsed q = tapefile::parse(cp932::fromUnicode(QStringLiteral("\"次は、駅前\",1,3\r\n")));
+    ASSERT_TRUE(q.ok());
+    EXPECT_EQ(q.records[0], (TapeRecord{QStringLiteral("次は、駅前"), 1, 3}));
+}
+
+namespace {
+struct Spoken {
+    std::vector<QString> texts;
+    int stops = 0;
+};
+
+class RecordingEngine : public SpeechEngine {
+public:
+    explicit RecordingEngine(Spoken& s) : s_(s) {}
+    void speak(const QString& text) override { s_.texts.push_back(text); }
+    void stop() override { ++s_.stops; }
+    int status() const override { return 0; }
+    void adjust(QWidget*, const QString&) override {}
+
+private:
+    Spoken& s_;
+};
+
+struct Played {
+    QString file, channel;
+    int wait;
+};
+} // namespace
+
+class TapeTest : public ProgramTest {
+protected:
+    mdlZ_Tape::EngineFactory engine() override
+    {
+        return [this] { return std::make_unique<RecordingEngine>(spoken); };
+    }
+    void SetUp() override
+    {
+        mdlSndAPI::setPlayObserver(
+            [this](const QString& f, const QString& ch, int w) { played.push_back({f, ch, w}); });
+        ProgramTest::SetUp();
+        prog->start();
+        c = &prog->ctl();
+        o = &prog->option();
+        o->Text2[0]->setText(dir.path());
+        o->Text2[1]->setText(dir.path());
+        // Sound files that exist, so the player is really asked to play them.
+        for (int i = 3; i <= 6; ++i) {
+            const QString path = dir.filePath(QStringLiteral("pre%1.wav").arg(i));
+            QFile(path).open(QIODevice::WriteOnly);
+            o->txtSelectSound[size_t(i)]->setText(path);
+        }
+        std::vector<hy3::Record> r;
+        for (int k = 1; k <= 5; ++k)
+            r.push_back(*hy3::makeRecord(QStringLiteral("停留所%1").arg(k), std::int16_t(k), {}));
+        QFile f(dir.filePath(QStringLiteral("12.hy3")));
+        f.open(QIODevice::WriteOnly);
+        f.write(hy3::write(r));
+    }
+    void TearDown() override
+    {
+        ProgramTest::TearDown();
+        mdlSndAPI::setPlayObserver(nullptr);
+    }
+    void writeTape(const char* utf8)
+    {
+        QFile f(dir.filePath(QStringLiteral("12tp.csv")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cp932::fromUnicode(QString::fromUtf8(utf8)));
+    }
+    void setRoute(const char* route)
+    {
+        c->CommandButton1[10]->click();
+        for (const char* p = route; *p; ++p)
+            c->CommandButton1[size_t(*p - '0')]->click();
+        c->Command1[1]->click();
+        played.clear();
+    }
+    std::vector<QString> spokenTexts() { return spoken.texts; }
+
+    QTemporaryDir dir;
+    Spoken spoken;
+    std::vector<Played> played;
+    frmCtl* c = nullptr;
+    frmOption* o = nullptr;
+};
+
+TEST_F(TapeTest, EngineEnablesTheFrameAndALoadEnablesTheButtons)
+{
+    EXPECT_EQ(mdlZ_Tape::TapeUsable(), -1);
+    EXPECT_EQ(c->grpZ_Tape->title(), QStringLiteral("音合使用可"));
+    EXPECT_TRUE(c->grpZ_Tape->isEnabled());
+    EXPECT_FALSE(c->cmdTapeNext->isEnabled()) << "until a file is loaded";
+    writeTape("一,0,0\r\n二,0,0\r\n");
+    setRoute("00012");
+    EXPECT_EQ(mdlZ_Tape::TapeGetCount(), 2);
+    EXPECT_EQ(mdlZ_Tape::TapeGetIndex(), 0);
+    EXPECT_TRUE(c->cmdTapeNext->isEnabled());
+    EXPECT_TRUE(c->cmdTapeSet->isEnabled());
+
+    // A bad file disables the frame and leaves no announcements.
+    writeTape("一,0\r\n");
+    setRoute("12");
+    EXPECT_FALSE(c->grpZ_Tape->isEnabled());
+    EXPECT_EQ(mdlZ_Tape::TapeGetCount(), 0);
+}
+
+TEST_F(TapeTest, IndexEdgesAndSteppingByFlag)
+{
+    writeTape("一,1,0\r\n二,0,0\r\n三,1,0\r\n");
+    setRoute("12");
+    const int start = prog->data().DataIndex;
+
+    c->cmdTapeBack->click(); // before the first entry: index 1, nothing spoken
+    EXPECT_EQ(mdlZ_Tape::TapeGetIndex(), 1);
+    EXPECT_TRUE(spokenTexts().empty());
+    EXPECT_EQ(prog->data().DataIndex, start) << "already at the first stop: stepping back does nothing";
+
+    c->cmdTapeNext->click(); // entry 2, step flag 0
+    EXPECT_EQ(spokenTexts(), std::vector<QString>{QStringLiteral("二")});
+    EXPECT_EQ(prog->data().DataIndex, start);
+    c->cmdTapeNext->click(); // entry 3, step flag 1
+    EXPECT_EQ(spokenTexts().back(), QStringLiteral("三"));
+    EXPECT_EQ(prog->data().DataIndex, start + 1);
+    c->cmdTapeNext->click(); // past the last: nothing spoken, still steps (flag of entry 3)
+    EXPECT_EQ(spokenTexts().size(), 2u);
+    EXPECT_EQ(mdlZ_Tape::TapeGetIndex(), 3);
+    EXPECT_EQ(prog->data().DataIndex, start + 2);
+
+    c->cmdTapeBack->click(); // entry 2, flag 0
+    c->cmdTapeBack->click(); // entry 1, flag 1: steps back
+    EXPECT_EQ(spokenTexts().back(), QStringLiteral("一"));
+    EXPECT_EQ(prog->data().DataIndex, start + 1);
+    c->cmdTapeBack->click(); // at entry 1: nothing spoken, still steps back
+    EXPECT_EQ(spokenTexts().size(), 4u);
+    EXPECT_EQ(prog->data().DataIndex, start);
+}
+
+TEST_F(TapeTest, PreAnnouncementSoundsByOptionAndChannel)
+{
+    writeTape("一,0,2\r\n二,0,4\r\n三,0,1\r\n");
+    setRoute("12");
+    // "常に右記のサウンドを鳴らす": 送り plays sound 3 on S3; 戻し still chooses by flag, on S2.
+    o->Option2[2]->setChecked(true);
+    o->Option7[0]->setChecked(true); // synchronous
+    c->cmdTapeNext->click();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].file, o->txtSelectSound[3]->text());
+    EXPECT_EQ(played[0].channel, QStringLiteral("S3"));
+    EXPECT_NE(played[0].wait, 0);
+    c->cmdTapeNext->click();
+    c->cmdTapeNext->click();
+    played.clear();
+    c->cmdTapeBack->click(); // entry 2, flag 4: no sound
+    EXPECT_TRUE(played.empty());
+    c->cmdTapeBack->click(); // entry 1, flag 2: sound 5 on S2
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].file, o->txtSelectSound[5]->text());
+    EXPECT_EQ(played[0].channel, QStringLiteral("S2"));
+
+    // By flag, asynchronously.
+    o->Option2[3]->setChecked(true);
+    o->Option7[1]->setChecked(true);
+    played.clear();
+    c->cmdTapeNext->click(); // entry 2, flag 4: spoken without a sound
+    EXPECT_TRUE(played.empty());
+    c->cmdTapeNext->click(); // entry 3, flag 1
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].file, o->txtSelectSound[4]->text());
+    EXPECT_EQ(played[0].channel, QStringLiteral("S3"));
+    EXPECT_EQ(played[0].wait, 0);
+    EXPECT_EQ(spokenTexts().back(), QStringLiteral("三"));
+}
+
+TEST_F(TapeTest, ShorterFileLeavesExactlyItsEntriesAndRestoreFollowsUsable)
+{
+    writeTape("一,0,0\r\n二,0,0\r\n三,0,0\r\n");
+    setRoute("12");
+    writeTape("一,0,0\r\n");
+    setRoute("12");
+    EXPECT_EQ(mdlZ_Tape::TapeGetCount(), 1);
+    EXPECT_EQ(mdlZ_Tape::TapeGetStep(2), 0);
+    c->Check1->click();
+    EXPECT_FALSE(c->grpZ_Tape->isEnabled());
+    c->Check1->click();
+    EXPECT_TRUE(c->grpZ_Tape->isEnabled()) << "usable engine: the restore enables the frame";
+}
+
+TEST_F(TapeTest, NoEngineMeansNoAnnouncements)
+{
+    mdlZ_Tape::setEngineFactory([] { return std::unique_ptr<SpeechEngine>(); });
+    mdlZ_Tape::TapeInit(*prog);
+    EXPECT_EQ(mdlZ_Tape::TapeUsable(), 0);
+    EXPECT_EQ(c->grpZ_Tape->title(), QStringLiteral("音合使用不可"));
+    EXPECT_FALSE(c->grpZ_Tape->isEnabled());
+    writeTape("一,0,0\r\n");
+    setRoute("12");
+    EXPECT_FALSE(c->cmdTapeNext->isEnabled());
+}
+
+TEST(TapeTool, CheckListsEntriesOrNamesTheBadLine)
+{
+    QTemporaryDir dir;
+    auto run = [&](const QByteArray& bytes, QString* out) {
+        const QString path = dir.filePath(QStringLiteral("t.csv"));
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        f.close();
+        QProcess p;
+        p.start(QStringLiteral(TAPETOOL_PATH), {QStringLiteral("check"), path});
+        p.waitForFinished(20000);
+        *out = QString::fromUtf8(p.readAllStandardOutput() + p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString out;
+    EXPECT_EQ(run(cp932::fromUnicode(QStringLiteral("\"次は、駅前です\",1,2\r\n次は終点です,0,3\r\n")), &out), 0);
+    EXPECT_TRUE(out.contains(QStringLiteral("次は、駅前です"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("2\t送り=0\tサウンド=3")));
+    EXPECT_EQ(run(cp932::fromUnicode(QStringLiteral("一,1,0\r\n二,1\r\n")), &out), 1);
+    EXPECT_TRUE(out.contains(QStringLiteral("2 行目"))) << out.toStdString();
+    for (const char* route : {"1", "7", "12", "35"}) {
+        QFile sample(QStringLiteral(TABRINO_SOURCE_DIR "/examples/%1tp.csv").arg(QLatin1String(route)));
+        ASSERT_TRUE(sample.open(QIODevice::ReadOnly)) << route;
+        EXPECT_EQ(run(sample.readAll(), &out), 0) << route << out.toStdString();
+    }
+}
