@@ -94,6 +94,7 @@ void frmCtl::connectHandlers()
     connect(cmdTapeSet, &QAbstractButton::clicked, this, [this] { mdlZ_Tape::TapeAdjust(prog_); });
     connect(Command4, &QAbstractButton::clicked, this, &frmCtl::Command4_Click);
     connect(Command8, &QAbstractButton::clicked, this, &frmCtl::Command8_Click);
+    connectPreviewPane();
 }
 
 void frmCtl::buildKeypadPanel()

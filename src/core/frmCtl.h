@@ -95,6 +95,10 @@ public:
     // The version box's text, as shown (for the given year).
     QString versionText(int year) const;
 
+    // The settings file: part 7 of the record, from the console and back.
+    void GetCtrlDataInfo();
+    void SetCtrlDataInfo();
+
     // Where the keypad's digits go: -1 the route, 0 the section.
     short InputMode = 0;
 
@@ -112,6 +116,8 @@ private:
     void buildListPanel();
     void buildRightSide();
     void connectHandlers();
+    // The ticket preview side: Check4, the pane's menu and its copy.
+    void connectPreviewPane();
 
     Program& prog_;
 };

@@ -38,6 +38,10 @@ public:
     // Picture holders for backlight OFF, ON1 and ON2; never shown themselves.
     std::array<QImage, 3> imgRes{};
 
+    // The settings file: part 8 of the record (the window's position), from the window and back.
+    void GetFormInfo();
+    void SetFormInfo();
+
     // Label captions and faces by index; an index outside 0..24 is RtError 9.
     void setLabelCaption(int index, const QString& caption);
     void setLabelFace(int index, const QString& windowsFace);

@@ -201,6 +201,8 @@ frmOption::frmOption(Program& prog, QWidget* parent)
     buildPage3();
     buildPage4();
     buildPage5();
+    connectHandlers();
+    connectPluginPage();
 
     Option1[0]->setChecked(true);
     Frame1[0]->raise();

@@ -25,6 +25,18 @@ public:
     void AddComboItem();
     // Pushes the options into the panel.
     void SetProp();
+    // The folder chooser; the empty text when the user cancels.
+    QString GetPathString();
+    // Lets the user choose a colour for a colour button; a cancel changes nothing.
+    void GetBtnColor(GraphicalButton* button);
+
+    // The settings file: parts 1 to 6 of the record, from the controls and back.
+    void GetOptionInfo();
+    void SetOptionInfo();
+
+    // The ticket plug-in: its information into the page and the console.
+    // 0 when the path is empty or not a plug-in, 2 when it was loaded.
+    long SetPlgin(const QString& path);
 
     // Page selectors and pages, stacked in the same place.
     std::array<GraphicalButton*, 6> Option1{};
@@ -101,6 +113,9 @@ public:
     QPushButton* Command7 = nullptr;
 
 private:
+    void connectHandlers();
+    // The ticket page's handlers (chkUseSeiriPrev, Command1, Command11, Command7).
+    void connectPluginPage();
     void buildPage0();
     void buildPage1();
     void buildPage2();

@@ -4,3 +4,9 @@
 // defaults and nothing is written: the same as a missing file.
 void mdlIniIo::LoadIni(Program&) {}
 void mdlIniIo::SaveIni(Program&) {}
+
+std::array<OleColor, 17>& mdlIniIo::CustColors()
+{
+    static std::array<OleColor, 17> block{};
+    return block;
+}
