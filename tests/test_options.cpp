@@ -1,0 +1,229 @@
+// The options window at work, through the real window offscreen.
+#include "TestSupport.h"
+
+#include "controls/ChimeiCtl_B.h"
+#include "controls/Dot16.h"
+#include "controls/Z_Degit.h"
+#include "core/frmCtl.h"
+#include "panel/Form1.h"
+#include "settings/frmOption.h"
+
+#include <QColorDialog>
+#include <QDesktopServices>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QUrl>
+
+class OptionsTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        prog->start();
+        o = &prog->option();
+        f = &prog->form1();
+        c = &prog->ctl();
+    }
+    // Front page among the six: the one raised last.
+    int frontPage()
+    {
+        int best = -1, bestIndex = -1;
+        for (int i = 0; i < 6; ++i) {
+            const int z = o->children().indexOf(o->Frame1[size_t(i)]);
+            if (z > best) {
+                best = z;
+                bestIndex = i;
+            }
+        }
+        return bestIndex;
+    }
+    // Shows the options modally from the console, runs `work` inside, then OK.
+    void editOptions(const std::function<void()>& work)
+    {
+        modal::setWindowResponder([&](QWidget*) {
+            work();
+            o->Command4->click();
+        });
+        c->Command4->click();
+        modal::setWindowResponder(nullptr);
+    }
+    frmOption* o = nullptr;
+    Form1* f = nullptr;
+    frmCtl* c = nullptr;
+};
+
+TEST_F(OptionsTest, PagesSwitchAndTheFrontPageIsKeptWhileHidden)
+{
+    EXPECT_EQ(frontPage(), 0);
+    editOptions([&] {
+        o->Option1[3]->click();
+        EXPECT_EQ(frontPage(), 3);
+        o->Option1[4]->click();
+        o->Option5[0]->click();
+    });
+    EXPECT_FALSE(o->isVisible());
+    editOptions([&] {
+        EXPECT_EQ(frontPage(), 4) << "the page in front when hidden";
+        const QObjectList& kids = o->Frame1[4]->children();
+        EXPECT_GT(kids.indexOf(o->Frame2[0]), kids.indexOf(o->Frame2[1])) << "and its sub-page";
+    });
+}
+
+TEST_F(OptionsTest, EnabledStatesFollowTheBoxesAlsoFromCode)
+{
+    EXPECT_TRUE(o->Frame3->isEnabled()) << "ticked by start-up";
+    o->Check1->setChecked(false);
+    EXPECT_FALSE(o->Frame3->isEnabled());
+    o->Check1->click();
+    EXPECT_TRUE(o->Frame3->isEnabled());
+
+    struct Row {
+        int box;
+        std::vector<QWidget*> follow;
+    };
+    const Row rows[] = {
+        {0, {o->Combo4[0], o->Check3[4]}},
+        {1, {o->Combo4[1]}},
+        {2, {o->Combo4[2]}},
+        {3, {o->Combo4[3], o->Combo4[4]}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.box);
+        o->Combo4[size_t(r.box)]->setCurrentIndex(5);
+        o->Check3[size_t(r.box)]->setChecked(true);
+        for (QWidget* w : r.follow)
+            EXPECT_TRUE(w->isEnabled());
+        o->Check3[size_t(r.box)]->click();
+        for (QWidget* w : r.follow)
+            EXPECT_FALSE(w->isEnabled());
+        EXPECT_EQ(o->Combo4[size_t(r.box)]->currentIndex(), 5) << "a disabled list keeps its value";
+    }
+
+    o->txtSelectPanel[1]->setText(QStringLiteral("/tmp/own.bmp"));
+    o->Option3[1]->setChecked(true); // 個別に設定する
+    for (QGroupBox* fr : o->Frame6) {
+        EXPECT_TRUE(fr->isEnabled());
+        EXPECT_FALSE(fr->isHidden());
+    }
+    o->Option3[0]->click(); // 内蔵しているパネルを自動で割り当てる
+    for (QGroupBox* fr : o->Frame6) {
+        EXPECT_FALSE(fr->isEnabled());
+        EXPECT_TRUE(fr->isHidden());
+    }
+    EXPECT_EQ(o->txtSelectPanel[1]->text(), QStringLiteral("/tmp/own.bmp")) << "hidden frames keep their values";
+}
+
+TEST_F(OptionsTest, DigitColourPreviewFollowsAtOnceTheCellsOnlyAtOk)
+{
+    const OleColor spare = f->Degit[0]->DegitForeColor();
+    onDialog = [](QDialog* d) {
+        auto* cd = qobject_cast<QColorDialog*>(d);
+        ASSERT_NE(cd, nullptr);
+        cd->setCurrentColor(QColor(0x12, 0x34, 0x56));
+        cd->accept();
+    };
+    editOptions([&] {
+        o->Command8[2]->click();
+        EXPECT_EQ(o->Command8[2]->backColor(), rgb(0x123456));
+        EXPECT_EQ(o->Z_Degit1->DegitForeColor(), rgb(0x123456)) << "the preview follows at once";
+        EXPECT_EQ(f->Degit[1]->DegitForeColor(), rgb(0xF8D272)) << "the cells wait for OK";
+    });
+    for (int i = 1; i <= 24; ++i)
+        EXPECT_EQ(f->Degit[size_t(i)]->DegitForeColor(), rgb(0x123456)) << i;
+    EXPECT_EQ(f->Degit[0]->DegitForeColor(), spare) << "the spare cell keeps its colours";
+}
+
+TEST_F(OptionsTest, CancelledChoosersChangeNothing)
+{
+    o->Text2[0]->setText(QStringLiteral("/data/routes"));
+    o->txtSelectPanel[2]->setText(QStringLiteral("/p.gif"));
+    o->txtSelectSound[7]->setText(QStringLiteral("/s.wav"));
+    const OleColor before = o->Command9[1]->backColor();
+    std::vector<QString> titles;
+    onDialog = [&](QDialog* d) {
+        titles.push_back(d->windowTitle());
+        d->reject();
+    };
+    o->Command3[0]->click();
+    o->Option3[1]->setChecked(true); // the picture frames are usable only with 個別に設定する
+    o->Command6[2]->click();
+    o->cmdSelectSound[7]->click();
+    o->Command9[1]->click();
+    EXPECT_EQ(o->Text2[0]->text(), QStringLiteral("/data/routes"));
+    EXPECT_EQ(o->txtSelectPanel[2]->text(), QStringLiteral("/p.gif"));
+    EXPECT_EQ(o->txtSelectSound[7]->text(), QStringLiteral("/s.wav"));
+    EXPECT_EQ(o->Command9[1]->backColor(), before);
+    ASSERT_EQ(titles.size(), 4u);
+    EXPECT_EQ(titles[0], QStringLiteral("フォルダーを選択してください"));
+    EXPECT_EQ(titles[1], QStringLiteral("パネル画像の選択"));
+    EXPECT_EQ(titles[2], QStringLiteral("サウンドの選択"));
+}
+
+TEST_F(OptionsTest, ChosenSoundAndFolderFillTheirBoxes)
+{
+    QTemporaryDir dir;
+    const QString wav = dir.filePath(QStringLiteral("chime.wav"));
+    QFile(wav).open(QIODevice::WriteOnly);
+    // Types the path into the dialog's name box and presses its accept button, as a user would.
+    onDialog = [&](QDialog* d) {
+        auto* fd = qobject_cast<QFileDialog*>(d);
+        ASSERT_NE(fd, nullptr);
+        auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        auto* box = fd->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        ASSERT_TRUE(edit && box);
+        edit->setText(fd->fileMode() == QFileDialog::Directory ? dir.path() : wav);
+        for (QAbstractButton* b : box->buttons()) {
+            if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) {
+                b->click();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no accept button";
+    };
+    o->cmdSelectSound[0]->click();
+    EXPECT_EQ(o->txtSelectSound[0]->text(), wav);
+    o->Command3[1]->click();
+    EXPECT_EQ(QDir(o->Text2[1]->text()), QDir(dir.path()));
+}
+
+class FileUrlCatcher : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+TEST_F(OptionsTest, OpeningAFolderHandsTheDesktopAFileUrlOnly)
+{
+    FileUrlCatcher catcher;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
+    const QString odd = QStringLiteral("/tmp/a folder; rm -rf ~ && echo `id`");
+    o->Text2[1]->setText(odd);
+    o->Command10[1]->click();
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    ASSERT_EQ(catcher.urls.size(), 1u);
+    EXPECT_TRUE(catcher.urls[0].isLocalFile());
+    EXPECT_EQ(catcher.urls[0].toLocalFile(), odd) << "the text is a path, nothing else";
+}
+
+TEST_F(OptionsTest, MinchoAtOkDrawsTheNextStopNameInMincho)
+{
+    editOptions([&] { o->Combo3->setCurrentIndex(1); }); // 明朝体
+    EXPECT_EQ(f->ChimeiCtl->FontMode(), 1);
+    f->ChimeiCtl->SetChimei(QStringLiteral("駅"));
+    QImage expected(f->ChimeiCtl->strip().size(), QImage::Format_RGB32);
+    expected.fill(oleToColor(f->ChimeiCtl->BackColor()));
+    DrawDot16(expected, 2, 80, QStringLiteral("駅"), 1, false, oleToColor(f->ChimeiCtl->ForeColor()).rgb());
+    EXPECT_EQ(f->ChimeiCtl->strip().convertToFormat(QImage::Format_RGB32), expected);
+    QImage gothic = expected;
+    gothic.fill(oleToColor(f->ChimeiCtl->BackColor()));
+    DrawDot16(gothic, 2, 80, QStringLiteral("駅"), 0, false, oleToColor(f->ChimeiCtl->ForeColor()).rgb());
+    EXPECT_NE(gothic, expected) << "the two faces differ for this character";
+}
+
+#include "test_options.moc"
