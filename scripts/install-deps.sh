@@ -14,6 +14,8 @@ PACKAGES=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
   gstreamer1.0-alsa timgm6mb-soundfont
+  # fuzzing the file readers (make fuzz): clang and its libFuzzer runtime
+  clang-14 libclang-rt-14-dev
   # scripts/make-sounds.py encodes the sample MP3s with gst-launch-1.0
   gstreamer1.0-tools
   # spoken announcements

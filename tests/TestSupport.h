@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QDialog>
 #include <QMessageBox>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
@@ -33,6 +34,9 @@ protected:
         mdlZ_Tape::setEngineFactory(engine());
         prog = std::make_unique<Program>();
         prog->exeName = QStringLiteral("tabrino");
+        // The settings file lives beside the "executable": a folder of this test's own,
+        // so no run reads what another one wrote.
+        prog->exeDir = exeDir.path();
         prog->endProgram = [this](int status) { exitStatus.push_back(status); };
     }
 
@@ -79,6 +83,7 @@ protected:
             ADD_FAILURE() << "unexpected dialog " << d->objectName().toStdString();
     }
 
+    QTemporaryDir exeDir;
     std::unique_ptr<Program> prog;
     std::vector<int> slept;
     std::vector<int> exitStatus;

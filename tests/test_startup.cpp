@@ -265,6 +265,7 @@ TEST_F(StartupTest, YesEndsTheRealEventLoopWithStatusZero)
 {
     Program real; // the default way out: the application's own loop
     real.exeName = QStringLiteral("tabrino");
+    real.exeDir = exeDir.path();
     real.start();
     answers = {QStringLiteral("はい(&Y)")};
     QTimer::singleShot(0, &real.ctl(), [&] { real.ctl().close(); });

@@ -394,6 +394,8 @@ void frmCtl::List3_Click(int)
 
 void frmCtl::Frame1_DblClick(int index)
 {
+    if (index < 0 || index > 1)
+        return;
     BackFrame = short(index);
     Frame1[size_t(index)]->lower();
 }

@@ -1,18 +1,62 @@
-// The ticket plug-in calls. Until the plug-in format lands, no file is a
-// plug-in: the page reports it as such and the preview stays blank.
+// The ticket plug-in calls over the *.4SP reader. Every call reads the file
+// afresh, so an edited plug-in shows at the next composition; a path that is
+// not a well-formed plug-in changes nothing.
 #include "companion/Companion.h"
+#include "ticket/PluginFormat.h"
+#include "ticket/TicketDraw.h"
 
-std::int32_t KR4_GetPlgInfo(const QString&, PlgInfo& info)
+#include <QComboBox>
+#include <QPlainTextEdit>
+
+std::int32_t KR4_GetPlgInfo(const QString& path, PlgInfo& info)
 {
     info = PlgInfo{};
-    return 0;
+    const plugin4sp::ParseResult r = plugin4sp::load(path);
+    if (!r.plugin)
+        return 0;
+    info = r.plugin->info;
+    return 1;
 }
 
-void KR4_SetPlgComment(const QString&, QPlainTextEdit*) {}
-
-void KR4_SetCorpAddList(const QString&, QComboBox*) {}
-
-void KR4_DrawSeiriken(const QString&, QPaintDevice*, const QString&, const QString&, const QString&, std::int32_t,
-                      std::int16_t, std::int16_t, std::int16_t)
+void KR4_SetPlgComment(const QString& path, QPlainTextEdit* box)
 {
+    if (!box)
+        return;
+    const plugin4sp::ParseResult r = plugin4sp::load(path);
+    if (r.plugin)
+        box->setPlainText(r.plugin->remarks);
+}
+
+void KR4_SetCorpAddList(const QString& path, QComboBox* list)
+{
+    if (!list)
+        return;
+    const plugin4sp::ParseResult r = plugin4sp::load(path);
+    if (!r.plugin)
+        return;
+    // Adding to an empty list would select its first entry; the list keeps
+    // "nothing chosen" (-1) until the user picks a company.
+    const int selected = list->currentIndex();
+    list->addItems(r.plugin->companies);
+    list->setCurrentIndex(selected);
+}
+
+void KR4_DrawSeiriken(const QString& path, QPaintDevice* surface, const QString& chimei, const QString& dateText,
+                      const QString& timeText, std::int32_t keitou, std::int16_t seiriNum, std::int16_t rowNum,
+                      std::int16_t corpIndex)
+{
+    if (!surface)
+        return;
+    const plugin4sp::ParseResult r = plugin4sp::load(path);
+    if (!r.plugin)
+        return;
+    ticketdraw::Fields f;
+    f.chimei = chimei;
+    f.date = dateText;
+    f.time = timeText;
+    f.keitou = keitou;
+    f.seiri = seiriNum;
+    f.stop = rowNum;
+    f.corpIndex = corpIndex;
+    ticketdraw::draw(*r.plugin, surface, f);
 }

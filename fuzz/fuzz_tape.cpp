@@ -1,0 +1,14 @@
+// Announcement file reader: any bytes must parse or fail cleanly.
+#include "sound/TapeFile.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const tapefile::Parsed p = tapefile::parse(bytes);
+    if (p.ok() && p.badLine != 0)
+        __builtin_trap();
+    return 0;
+}

@@ -1,0 +1,90 @@
+#pragma once
+// The ticket plug-in file *.4SP: a UTF-8 text that describes a ticket. It is
+// only ever read as data (no part of it runs), so a plug-in from anywhere is
+// as safe as a picture. docs/ticket-plugins.md is the reference for authors.
+#include "companion/Companion.h" // PlgInfo
+
+#include <QByteArray>
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <variant>
+#include <vector>
+
+namespace plugin4sp {
+
+// The first line of every plug-in of this version.
+inline constexpr char kHeader[] = "TABRINO-4SP 1";
+// Larger files are refused unread: a ticket never needs that much.
+inline constexpr qint64 kMaxBytes = 1024 * 1024;
+// Largest preview side and largest coordinate an item may use, in pixels.
+inline constexpr int kMaxPixels = 2000;
+
+// What a text item shows when it is not a fixed text.
+enum class Field { Chimei, Date, Time, Keitou, Seiri, Stop, Corp };
+enum class Align { Left, Center, Right };
+// What a barcode carries: the route part, the stop part, or both in that order.
+enum class BarcodeData { Route, Stop, Both };
+
+struct LineItem {
+    int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    int width = 1;
+    QColor color = Qt::black;
+};
+
+struct BoxItem {
+    QRect rect;
+    int width = 1; // border inside the rectangle; 0 draws none
+    QColor color = Qt::black;
+    std::optional<QColor> fill;
+};
+
+struct TextItem {
+    QRect rect;
+    QString face; // a Windows face name, mapped through faces::
+    int size = 12; // pixels
+    bool bold = false;
+    Align align = Align::Left;
+    QColor color = Qt::black;
+    std::optional<Field> field; // unset: the fixed `value`
+    QString value;
+    QString prefix; // around a field's text
+    QString suffix;
+};
+
+struct BarcodeItem {
+    int x = 0, y = 0, height = 0;
+    int narrow = 1; // element widths in pixels
+    int wide = 3;
+    BarcodeData data = BarcodeData::Both;
+    QColor color = Qt::black;
+};
+
+using Item = std::variant<LineItem, BoxItem, TextItem, BarcodeItem>;
+
+struct Plugin {
+    PlgInfo info;
+    QString remarks; // lines joined with "\n"
+    QStringList companies;
+    QColor ground = Qt::white;
+    std::vector<Item> items; // drawn in this order, over the ground
+};
+
+struct ParseResult {
+    std::optional<Plugin> plugin; // set only for a well-formed plug-in
+    int line = 0;                 // 1-based line of the fault, 0 for the file as a whole
+    QString error;                // what is wrong, for the plug-in's author
+};
+
+// Reads a plug-in from its bytes. Never throws; anything not well-formed gives
+// no plugin.
+ParseResult parse(const QByteArray& bytes);
+
+// Reads the file at `path` and parses it. Only a regular file is opened (a
+// device or a pipe could block or never end), and one larger than kMaxBytes is
+// refused without reading it.
+ParseResult load(const QString& path);
+
+} // namespace plugin4sp

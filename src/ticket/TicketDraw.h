@@ -1,0 +1,46 @@
+#pragma once
+// Drawing a ticket from its plug-in: the ground, then every item in the order
+// the plug-in lists them.
+#include "ticket/PluginFormat.h"
+
+#include <QString>
+#include <cstdint>
+
+class QPaintDevice;
+
+namespace ticketdraw {
+
+// What the console hands the drawing for one stop.
+struct Fields {
+    QString chimei;
+    QString date;
+    QString time;
+    std::int32_t keitou = 0;
+    int seiri = 0;
+    int stop = 0;
+    int corpIndex = -1; // the company list's selection; -1 when none is chosen
+};
+
+// The company a drawing names: the chosen one, or the first when the index
+// names none of the plug-in's (nothing chosen yet); empty without companies.
+QString companyName(const plugin4sp::Plugin& plugin, int corpIndex);
+
+// The text a field shows.
+QString fieldText(const plugin4sp::Plugin& plugin, plugin4sp::Field field, const Fields& f);
+
+// The digits a barcode carries, without its start and stop characters.
+//   route part, K digits with K the digit count of KeitouMax:
+//     BarcodeMode 1 (serial): the route number R, 1..KeitouMax;
+//     BarcodeMode 0: R for R in 1..KeitouMax then the flag 0 (outbound), or
+//       R - KeitouMax for R in KeitouMax+1..2*KeitouMax then the flag 1
+//       (return): one data file per direction, the return keyed above the
+//       outbound numbers.
+//   stop part, S digits with S the digit count of StopTo: the stop number
+//     n, StopFrom..StopTo.
+// Both zero-filled. Empty when a part it needs lies outside those ranges.
+QString barcodeDigits(const PlgInfo& info, plugin4sp::BarcodeData data, std::int32_t keitou, int stop);
+
+// Draws the ticket onto the surface, clipped to the preview size.
+void draw(const plugin4sp::Plugin& plugin, QPaintDevice* surface, const Fields& f);
+
+} // namespace ticketdraw

@@ -1,0 +1,794 @@
+// The settings file: its byte layout, loading it into the windows and saving
+// them back, through real windows and real files in a temporary folder.
+#include "TestSupport.h"
+
+#include "controls/ChimeiCtl_B.h"
+#include "controls/Z_Degit.h"
+#include "core/Cp932.h"
+#include "core/RtError.h"
+#include "core/frmCtl.h"
+#include "panel/Form1.h"
+#include "settings/SettingsRecord.h"
+#include "settings/frmOption.h"
+#include "settings/mdlIniIo.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <sys/stat.h>
+
+namespace {
+
+// The settings file as the layout table lists it, built here field by field
+// without the program's writer. Fields 1 to 70 are numbered as in the table;
+// the 17 custom colours, the cell count and the 24 cells follow.
+class LayoutFile {
+public:
+    enum Kind { Short, Long, Text };
+
+    static int cust(int k) { return 70 + k; }                      // k = 1..17
+    static constexpr int kCount = 88;
+    static int cell(int i, int part) { return 89 + 3 * (i - 1) + part; } // part 0 Shift, 1 ZeroMode, 2 FillZero
+    static constexpr int kLast = 89 + 3 * 24 - 1;
+
+    // The values that stand when no settings file exists.
+    LayoutFile(const QByteArray& date, qint64 ctlLeft, qint64 ctlTop)
+    {
+        fields_.resize(kLast + 1);
+        auto kinds = [this](int from, int to, Kind k) {
+            for (int n = from; n <= to; ++n)
+                fields_[size_t(n)].kind = k;
+        };
+        kinds(1, 2, Text);
+        kinds(3, 3, Short);
+        kinds(4, 6, Long);
+        kinds(7, 16, Short);
+        kinds(17, 19, Text);
+        kinds(20, 22, Long);
+        kinds(23, 32, Short);
+        kinds(33, 34, Long);
+        kinds(35, 36, Short);
+        kinds(37, 38, Text);
+        kinds(39, 42, Short);
+        kinds(43, 43, Text);
+        kinds(44, 44, Short);
+        kinds(45, 47, Text);
+        kinds(48, 51, Short);
+        kinds(52, 55, Text);
+        kinds(56, 56, Short);
+        kinds(57, 57, Text);
+        kinds(58, 60, Short);
+        kinds(61, 61, Text);
+        kinds(62, 62, Short);
+        kinds(63, 64, Long);
+        kinds(65, 66, Short);
+        kinds(67, 87, Long);
+        kinds(kCount, kLast, Short);
+
+        // Colours as stored, 0x00BBGGRR.
+        num(3, 1);
+        num(4, 0xFFFFFF);
+        num(5, 0xC0FFC0);
+        num(6, 0xC0FFC0);
+        for (int n : {9, 11, 13, 15})
+            num(n, -1);
+        num(20, 0x808080);
+        num(21, 0x969696);
+        num(22, 0x72D2F8); // #F8D272
+        num(33, 0x808080);
+        num(34, 0x00FFFF); // #FFFF00
+        num(35, -1);
+        num(39, -1);
+        num(42, -1);
+        num(48, -1);
+        num(50, -1);
+        num(58, -1);
+        text(61, date);
+        num(63, 1);
+        num(67, ctlLeft);
+        num(68, ctlTop);
+        num(kCount, 24);
+    }
+
+    LayoutFile& num(int n, qint64 v)
+    {
+        fields_[size_t(n)].num = v;
+        return *this;
+    }
+    LayoutFile& text(int n, const QByteArray& cp932)
+    {
+        fields_[size_t(n)].text = cp932;
+        return *this;
+    }
+
+    qint64 numAt(int n) const { return fields_[size_t(n)].num; }
+    const QByteArray& textAt(int n) const { return fields_[size_t(n)].text; }
+
+    QByteArray bytes() const
+    {
+        QByteArray out;
+        auto le = [&out](qint64 v, int width) {
+            for (int k = 0; k < width; ++k)
+                out.append(char((quint64(v) >> (8 * k)) & 0xFF));
+        };
+        for (int n = 1; n <= kLast; ++n) {
+            const Field& f = fields_[size_t(n)];
+            switch (f.kind) {
+            case Short: le(f.num, 2); break;
+            case Long: le(f.num, 4); break;
+            case Text:
+                le(f.text.size(), 2);
+                out.append(f.text);
+                break;
+            }
+        }
+        return out;
+    }
+
+private:
+    struct Field {
+        Kind kind = Short;
+        qint64 num = 0;
+        QByteArray text;
+    };
+    std::vector<Field> fields_;
+};
+
+// Shift_JIS bytes of "漢字".
+const QByteArray kKanji("\x8A\xBF\x8E\x9A", 4);
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return f.readAll();
+}
+
+bool writeAll(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QString hexDiff(const QByteArray& got, const QByteArray& want)
+{
+    for (qsizetype i = 0; i < std::min(got.size(), want.size()); ++i)
+        if (got[i] != want[i])
+            return QStringLiteral("first difference at byte %1: %2 instead of %3")
+                .arg(i)
+                .arg(quint8(got[i]), 2, 16, QChar(u'0'))
+                .arg(quint8(want[i]), 2, 16, QChar(u'0'));
+    return QStringLiteral("sizes %1 and %2").arg(got.size()).arg(want.size());
+}
+
+const QString kLoadModule = QStringLiteral("\r\nモジュール:mdlIniIo.LoadIni()");
+
+} // namespace
+
+class SettingsTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        prog->exeDir = dir.path();
+    }
+
+    QString iniPath() const { return dir.filePath(QStringLiteral("tabrino.in4")); }
+
+    // The defaults of a run on this screen, as the first save would write them:
+    // the console stands at the bottom-right corner with its outer size.
+    LayoutFile defaults(QSize outer = QSize(frmCtl::kClientWidth, frmCtl::kClientHeight))
+    {
+        const QSize screen = platform::ScreenSize();
+        return LayoutFile(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")).toLatin1(),
+                          (screen.width() - outer.width()) * 15, (screen.height() - outer.height()) * 15);
+    }
+
+    void startWith(const QByteArray& file)
+    {
+        ASSERT_TRUE(writeAll(iniPath(), file));
+        prog->start();
+    }
+
+    QTemporaryDir dir;
+};
+
+// ---------------------------------------------------------------------------
+// The record over bytes.
+
+TEST(SettingsRecordBytes, ShortBytesReadAsZeroAndEmptyPastTheirEnd)
+{
+    settings::SettingsRecord full;
+    full.Folder.Text2 = {QStringLiteral("abc"), QStringLiteral("de")};
+    full.Panel.Check1 = 1;
+    full.Panel.Command5 = {0x010203, 0x040506, 0x070809};
+    full.CtrlData.HScroll1 = {1000, 2000};
+    full.CustColors[16] = 0x123456;
+    for (auto& d : full.DegitSet)
+        d = {1, 2, 3};
+    const QByteArray bytes = settings::writeRecord(full);
+    ASSERT_EQ(bytes.size(), settings::kEmptyTextsSize + 5);
+
+    struct Case {
+        const char* what;
+        qsizetype length;
+        QString text0, text1;
+        std::int16_t check1;
+        OleColor colour0;
+    };
+    const Case cases[] = {
+        {"nothing at all", 0, QString(), QString(), 0, 0},
+        {"one byte of the first count", 1, QString(), QString(), 0, 0},
+        {"first text cut inside its bytes", 4, QString(), QString(), 0, 0},
+        {"first text whole", 5, QStringLiteral("abc"), QString(), 0, 0},
+        {"both texts, half of the check", 10, QStringLiteral("abc"), QStringLiteral("de"), 0, 0},
+        {"up to the first colour", 11, QStringLiteral("abc"), QStringLiteral("de"), 1, 0},
+        {"the first colour whole", 15, QStringLiteral("abc"), QStringLiteral("de"), 1, 0x010203},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const settings::SettingsRecord r = settings::readRecord(bytes.left(c.length));
+        EXPECT_EQ(r.Folder.Text2[0], c.text0);
+        EXPECT_EQ(r.Folder.Text2[1], c.text1);
+        EXPECT_EQ(r.Panel.Check1, c.check1);
+        EXPECT_EQ(r.Panel.Command5[0], c.colour0);
+        // Everything after the cut is zero.
+        EXPECT_EQ(r.Panel.Command5[2], 0u);
+        EXPECT_EQ(r.CtrlData.HScroll1[1], 0);
+        EXPECT_EQ(r.CustColors[16], 0u);
+        EXPECT_EQ(r.DegitSet[23].FillZero, 0);
+    }
+
+    // Cut inside the last cell: the cells before it are whole.
+    const settings::SettingsRecord r = settings::readRecord(bytes.left(bytes.size() - 1));
+    EXPECT_EQ(r.DegitSet[22].FillZero, 3);
+    EXPECT_EQ(r.DegitSet[23].ZeroMode, 2);
+    EXPECT_EQ(r.DegitSet[23].FillZero, 0);
+}
+
+TEST(SettingsRecordBytes, TheCellCountIsReadButAlwaysWrittenAs24)
+{
+    settings::SettingsRecord rec;
+    rec.DegitSet[23] = {3, 2, 1};
+    QByteArray bytes = settings::writeRecord(rec);
+    const qsizetype countAt = bytes.size() - 2 - 24 * 6;
+    ASSERT_EQ(bytes.mid(countAt, 2), QByteArray("\x18\x00", 2));
+    bytes[countAt] = 5;
+
+    const settings::SettingsRecord back = settings::readRecord(bytes);
+    EXPECT_EQ(back.CellCount, 5);
+    EXPECT_EQ(back.DegitSet[23].Shift, 3) << "still 24 cells after a different count";
+    EXPECT_EQ(back.DegitSet[23].FillZero, 1);
+    EXPECT_EQ(settings::writeRecord(back).mid(countAt, 2), QByteArray("\x18\x00", 2));
+}
+
+TEST(SettingsRecordBytes, TextsCountBytesInCodePage932)
+{
+    settings::SettingsRecord rec;
+    rec.Folder.Text2[0] = QStringLiteral("abc漢字");
+    rec.Sound.txtSelectSound[6] = QStringLiteral("ｱ"); // one byte in this code page
+    const QByteArray bytes = settings::writeRecord(rec);
+    EXPECT_EQ(bytes.size(), settings::kEmptyTextsSize + 7 + 1);
+    EXPECT_EQ(bytes.left(9), QByteArray("\x07\x00" "abc", 5) + kKanji);
+
+    const settings::SettingsRecord back = settings::readRecord(bytes);
+    EXPECT_EQ(back.Folder.Text2[0], QStringLiteral("abc漢字"));
+    EXPECT_EQ(back.Sound.txtSelectSound[6], QStringLiteral("ｱ"));
+}
+
+TEST(SettingsRecordBytes, ATextTooLongForItsCountIsRefused)
+{
+    settings::SettingsRecord rec;
+    rec.Preview.txtSeiriPlgDir = QString(0x10000, QChar(u'a'));
+    try {
+        (void)settings::writeRecord(rec);
+        ADD_FAILURE() << "a count of 65536 was written";
+    } catch (const RtError& e) {
+        EXPECT_EQ(e.number(), rterr::Overflow);
+    }
+    rec.Preview.txtSeiriPlgDir.chop(1);
+    EXPECT_EQ(settings::writeRecord(rec).size(), settings::kEmptyTextsSize + 0xFFFF);
+}
+
+// ---------------------------------------------------------------------------
+// Saving.
+
+TEST_F(SettingsTest, FirstSaveOfAnUnchangedRunIsTheDefaultsFile)
+{
+    prog->start();
+    const QString date = prog->option().Label10->text();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d{2}/\\d{2}$")).match(date).hasMatch()) << date.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(iniPath())) << "loading never creates the file";
+
+    mdlIniIo::SaveIni(*prog);
+
+    LayoutFile want = defaults(platform::OuterSize(&prog->ctl()));
+    want.text(61, date.toLatin1());
+    const QByteArray got = readAll(iniPath());
+    EXPECT_EQ(got.size(), 392);
+    EXPECT_TRUE(got == want.bytes()) << hexDiff(got, want.bytes()).toStdString();
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SettingsTest, ShutdownWritesTheFileOnceConfirmed)
+{
+    prog->start();
+    prog->option().Text2[0]->setText(QStringLiteral("abc漢字"));
+    answers = {QStringLiteral("はい(&Y)")};
+    EXPECT_TRUE(prog->ctl().close());
+    const QByteArray got = readAll(iniPath());
+    EXPECT_EQ(got.size(), 392 + 7);
+    EXPECT_EQ(got.left(9), QByteArray("\x07\x00" "abc", 5) + kKanji) << "three ASCII characters and two kanji: 7 bytes";
+}
+
+TEST_F(SettingsTest, ShorterTextsLeaveAFileExactlyAsLongAsItsContent)
+{
+    LayoutFile file = defaults();
+    file.text(1, QByteArray(300, 'x')).text(57, QByteArray(200, 'y'));
+    startWith(file.bytes());
+    ASSERT_TRUE(boxes.empty());
+    ASSERT_EQ(prog->option().Text2[0]->text().size(), 300);
+    prog->option().Text2[0]->clear();
+    prog->option().txtSeiriPlgDir->clear();
+    mdlIniIo::SaveIni(*prog);
+    EXPECT_EQ(QFileInfo(iniPath()).size(), 382 + 10);
+}
+
+TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFileByteForByte)
+{
+    prog->start();
+    mdlIniIo::SaveIni(*prog);
+    const QByteArray before = readAll(iniPath());
+    ASSERT_EQ(before.size(), 392);
+
+    prog->option().Text2[0]->setText(QStringLiteral("/新しいフォルダー"));
+    prog->ctl().HScroll1[0]->setVbValue(500);
+    answers = {QStringLiteral("OK")};
+    // The disk fills up part-way through the new content.
+    mdlIniIo::SaveIni(*prog, [](QIODevice& file, const QByteArray& bytes) {
+        file.write(bytes.left(100));
+        return qint64(-1);
+    });
+
+    EXPECT_TRUE(readAll(iniPath()) == before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("tabrino.in4")})
+        << "no half-written file is left beside it";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("エラー Code:57\r\n内容:デバイス I/O エラーです。"));
+    EXPECT_EQ(boxes[0].title, QStringLiteral("タブリノDor4"));
+    EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+}
+
+TEST_F(SettingsTest, AFileThatCannotBeCreatedIsReportedWithoutAModuleLine)
+{
+    struct Case {
+        const char* what;
+        std::function<void()> prepare;
+        QString text;
+    };
+    const Case cases[] = {
+        {"the name is taken by a folder",
+         [this] { ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("tabrino.in4"))); },
+         QStringLiteral("エラー Code:75\r\n内容:パス名が無効です。")},
+        {"the executable's folder is gone",
+         [this] { prog->exeDir = dir.filePath(QStringLiteral("gone")); },
+         QStringLiteral("エラー Code:76\r\n内容:パスが見つかりません。")},
+    };
+    prog->start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        c.prepare();
+        answers = {QStringLiteral("OK")};
+        mdlIniIo::SaveIni(*prog);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+    }
+    EXPECT_TRUE(QFileInfo(iniPath()).isDir());
+}
+
+TEST_F(SettingsTest, AFailedSaveAtShutdownStillEndsTheProgram)
+{
+    prog->exeDir = dir.filePath(QStringLiteral("gone"));
+    prog->start();
+    answers = {QStringLiteral("はい(&Y)"), QStringLiteral("OK")};
+    EXPECT_TRUE(prog->ctl().close());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, QStringLiteral("エラー Code:76\r\n内容:パスが見つかりません。"));
+    EXPECT_TRUE(prog->ended());
+    EXPECT_EQ(exitStatus, std::vector<int>{0});
+}
+
+// ---------------------------------------------------------------------------
+// Loading.
+
+TEST_F(SettingsTest, AMissingOrUnusableFileIsSilentAndTheDefaultsStay)
+{
+    struct Case {
+        const char* what;
+        std::function<void(Program&)> prepare;
+    };
+    const Case cases[] = {
+        {"no file", [](Program&) {}},
+        {"the executable's folder is gone", [this](Program& p) { p.exeDir = dir.filePath(QStringLiteral("gone")); }},
+        {"the name is a folder",
+         [this](Program& p) {
+             QDir(dir.path()).mkpath(QStringLiteral("folder/tabrino.in4"));
+             p.exeDir = dir.filePath(QStringLiteral("folder"));
+         }},
+        {"the name is a pipe",
+         [this](Program& p) {
+             QDir(dir.path()).mkdir(QStringLiteral("pipe"));
+             ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe/tabrino.in4"))).constData(), 0600), 0);
+             p.exeDir = dir.filePath(QStringLiteral("pipe"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Program p;
+        p.exeName = QStringLiteral("tabrino");
+        p.exeDir = dir.path();
+        c.prepare(p);
+        p.start();
+        EXPECT_TRUE(boxes.empty());
+        Form1& f = p.form1();
+        for (int i = 1; i <= 24; ++i)
+            EXPECT_EQ(f.Degit[size_t(i)]->Value(), DegitValue(0)) << "cell " << i << " keeps the 0 of start-up";
+        EXPECT_TRUE(p.option().Check1->isChecked());
+        EXPECT_TRUE(p.option().Frame3->isEnabled());
+        EXPECT_TRUE(p.option().Option3[0]->isChecked());
+        EXPECT_EQ(p.option().Combo3->currentIndex(), -1);
+        EXPECT_EQ(f.frameGeometry().topLeft(), QPoint(0, 0));
+        const QSize screen = platform::ScreenSize();
+        EXPECT_EQ(p.ctl().frameGeometry().bottomRight(), QPoint(screen.width() - 1, screen.height() - 1));
+        EXPECT_EQ(mdlIniIo::CustColors(), (std::array<OleColor, 17>{}));
+        EXPECT_FALSE(QFileInfo(dir.filePath(QStringLiteral("tabrino.in4"))).isFile());
+    }
+}
+
+namespace {
+// Non-default values in every field, each one the controls can hold.
+LayoutFile everyFieldChanged(LayoutFile f)
+{
+    f.text(1, "/data/hy3").text(2, QByteArray("/data/") + kKanji);
+    f.num(3, 0).num(4, 0x112233).num(5, 0x445566).num(6, 0x778899).num(7, 11).num(8, 1);
+    // Per-state pictures, user panels everywhere.
+    f.num(9, 0).num(10, -1).num(11, 0).num(12, -1).num(13, 0).num(14, -1).num(15, 0).num(16, -1);
+    f.text(17, "/p/off.bmp").text(18, "/p/on1.gif").text(19, QByteArray("/p/") + kKanji + ".jpg");
+    f.num(20, 0x0000FF).num(21, 0x00FF00).num(22, 0xFF0000);
+    f.num(23, 1).num(24, 23).num(25, 1).num(26, 1).num(27, 5).num(28, 1).num(29, 7).num(30, 1).num(31, 149).num(32, 9);
+    f.num(33, 0x202020).num(34, 0x0080FF).num(35, 4).num(36, 1);
+    f.text(37, "/s/route.wav").text(38, "/s/reset.mp3");
+    f.num(39, 0).num(40, -1).num(41, -1).num(42, 0);
+    f.text(43, "/s/step.wav").num(44, 149).text(45, "/s/1.wav").text(46, "/s/2.wav").text(47, "/s/3.mid");
+    f.num(48, 0).num(49, -1).num(50, 0).num(51, -1);
+    f.text(52, "/s/pre.wav").text(53, "/s/p1.wav").text(54, "/s/p2.wav").text(55, "\xB1\xB2.wav"); // half-width kana
+    f.num(56, 1).text(57, "/plugins/ticket.4SP").num(58, 0).num(59, 0).num(60, -1).text(61, "2009/03/05");
+    f.num(62, 1).num(63, 1000).num(64, 2500).num(65, 1).num(66, 1).num(67, 100 * 15).num(68, 200 * 15);
+    f.num(69, 30 * 15).num(70, 40 * 15);
+    for (int k = 1; k <= 17; ++k)
+        f.num(LayoutFile::cust(k), 0x010101 * k);
+    for (int i = 1; i <= 24; ++i) {
+        f.num(LayoutFile::cell(i, 0), i % 4);       // Shift, within the 4 positions
+        f.num(LayoutFile::cell(i, 1), (i + 1) % 4); // ZeroMode 0..3
+        f.num(LayoutFile::cell(i, 2), i % 5);       // FillZero 0..4
+    }
+    return f;
+}
+} // namespace
+
+TEST_F(SettingsTest, EveryFieldSurvivesALoadAndASave)
+{
+    const QByteArray file = everyFieldChanged(defaults()).bytes();
+    startWith(file);
+    ASSERT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
+
+    mdlIniIo::SaveIni(*prog);
+    const QByteArray got = readAll(iniPath());
+    EXPECT_TRUE(got == file) << hexDiff(got, file).toStdString();
+}
+
+// Each field read from the file lands in the control the layout table names.
+class MirrorTest : public SettingsTest {
+protected:
+    void expectMirrors(const LayoutFile& file)
+    {
+        startWith(file.bytes());
+        ASSERT_TRUE(boxes.empty());
+        frmOption& o = prog->option();
+        frmCtl& c = prog->ctl();
+        Form1& f = prog->form1();
+        auto check = [](QAbstractButton* b) { return [b]() -> qint64 { return b->isChecked() ? 1 : 0; }; };
+        auto option = [](QAbstractButton* b) { return [b]() -> qint64 { return b->isChecked() ? -1 : 0; }; };
+        auto list = [](QComboBox* b) { return [b]() -> qint64 { return b->currentIndex(); }; };
+        auto colour = [](GraphicalButton* b) { return [b]() -> qint64 { return b->backColor(); }; };
+        auto text = [](QLineEdit* e) { return [e] { return e->text(); }; };
+
+        const std::vector<std::pair<int, std::function<QString()>>> texts = {
+            {1, text(o.Text2[0])}, {2, text(o.Text2[1])}, {17, text(o.txtSelectPanel[0])},
+            {18, text(o.txtSelectPanel[1])}, {19, text(o.txtSelectPanel[2])}, {37, text(o.txtSelectSound[0])},
+            {38, text(o.txtSelectSound[1])}, {43, text(o.txtSelectSound[7])}, {45, text(o.txtSelectSound[8])},
+            {46, text(o.txtSelectSound[9])}, {47, text(o.txtSelectSound[10])}, {52, text(o.txtSelectSound[3])},
+            {53, text(o.txtSelectSound[4])}, {54, text(o.txtSelectSound[5])}, {55, text(o.txtSelectSound[6])},
+            {57, text(o.txtSeiriPlgDir)}, {61, [&o] { return o.Label10->text(); }},
+        };
+        for (const auto& [n, read] : texts)
+            EXPECT_EQ(read(), cp932::toUnicode(file.textAt(n))) << "field " << n;
+
+        const std::vector<std::pair<int, std::function<qint64()>>> numbers = {
+            {3, check(o.Check1)}, {4, colour(o.Command5[0])}, {5, colour(o.Command5[1])}, {6, colour(o.Command5[2])},
+            {7, list(o.Combo2)}, {8, check(o.Check2)}, {9, option(o.Option3[0])}, {10, option(o.Option3[1])},
+            {11, option(o.Option3[7])}, {12, option(o.Option3[6])}, {13, option(o.Option3[3])},
+            {14, option(o.Option3[2])}, {15, option(o.Option3[4])}, {16, option(o.Option3[5])},
+            {20, colour(o.Command8[0])}, {21, colour(o.Command8[1])}, {22, colour(o.Command8[2])},
+            {23, check(o.Check3[0])}, {24, list(o.Combo4[0])}, {25, check(o.Check3[4])}, {26, check(o.Check3[1])},
+            {27, list(o.Combo4[1])}, {28, check(o.Check3[2])}, {29, list(o.Combo4[2])}, {30, check(o.Check3[3])},
+            {31, list(o.Combo4[4])}, {32, list(o.Combo4[3])}, {33, colour(o.Command9[0])},
+            {34, colour(o.Command9[1])}, {35, list(o.Combo3)}, {36, check(o.Check4)}, {39, option(o.Option2[0])},
+            {40, option(o.Option2[1])}, {41, option(o.Option6[0])}, {42, option(o.Option6[1])}, {44, list(o.Combo1)},
+            {48, option(o.Option2[2])}, {49, option(o.Option2[3])}, {50, option(o.Option7[0])},
+            {51, option(o.Option7[1])}, {56, check(o.chkUseSeiriPrev)}, {58, option(o.Option4[0])},
+            {59, option(o.Option4[1])}, {60, option(o.Option4[2])}, {62, [&c]() -> qint64 { return c.BackFrame; }},
+            {63, [&c]() -> qint64 { return c.HScroll1[0]->vbValue(); }},
+            {64, [&c]() -> qint64 { return c.HScroll1[1]->vbValue(); }}, {65, check(c.Check2)}, {66, check(c.Check4)},
+            {67, [&c]() -> qint64 { return c.frameGeometry().x() * 15; }},
+            {68, [&c]() -> qint64 { return c.frameGeometry().y() * 15; }},
+            {69, [&f]() -> qint64 { return f.frameGeometry().x() * 15; }},
+            {70, [&f]() -> qint64 { return f.frameGeometry().y() * 15; }},
+        };
+        for (const auto& [n, read] : numbers)
+            EXPECT_EQ(read(), file.numAt(n)) << "field " << n;
+
+        for (int k = 1; k <= 17; ++k)
+            EXPECT_EQ(mdlIniIo::CustColors()[size_t(k - 1)], file.numAt(LayoutFile::cust(k))) << "custom colour " << k;
+        for (int i = 1; i <= 24; ++i) {
+            const Z_Degit* d = f.Degit[size_t(i)];
+            EXPECT_EQ(d->Shift(), file.numAt(LayoutFile::cell(i, 0))) << "cell " << i;
+            EXPECT_EQ(d->ZeroMode(), file.numAt(LayoutFile::cell(i, 1))) << "cell " << i;
+            EXPECT_EQ(d->FillZero(), file.numAt(LayoutFile::cell(i, 2))) << "cell " << i;
+        }
+    }
+};
+
+TEST_F(MirrorTest, EveryChangedField)
+{
+    expectMirrors(everyFieldChanged(defaults()));
+}
+
+TEST_F(MirrorTest, AnotherPatternOfBoxesAndChoices)
+{
+    // Neighbouring boxes and choices that differ here and agree in the file
+    // above, so that no two of them can be mixed up unseen.
+    LayoutFile file = everyFieldChanged(defaults());
+    file.num(3, 1).num(8, 0).num(23, 1).num(25, 0).num(26, 0).num(28, 1).num(30, 0).num(36, 0);
+    file.num(9, -1).num(10, 0).num(13, -1).num(14, 0);
+    file.num(39, -1).num(40, 0).num(48, -1).num(49, 0).num(50, -1).num(51, 0);
+    file.num(56, 0).num(58, 0).num(59, -1).num(60, 0).num(62, 0).num(65, 0).num(66, 1);
+    expectMirrors(file);
+}
+
+TEST_F(SettingsTest, ALoadReachesThePanelAndTheStatesThatFollowTheControls)
+{
+    startWith(everyFieldChanged(defaults()).bytes());
+    ASSERT_TRUE(boxes.empty());
+    frmOption& o = prog->option();
+    frmCtl& c = prog->ctl();
+    Form1& f = prog->form1();
+
+    for (int i = 1; i <= 24; ++i) {
+        SCOPED_TRACE(i);
+        const Z_Degit* d = f.Degit[size_t(i)];
+        EXPECT_EQ(d->Value(), DegitValue(QStringLiteral(" "))) << "blank until a route is set";
+        EXPECT_EQ(d->Shift(), i % 4);
+        EXPECT_EQ(d->ZeroMode(), (i + 1) % 4);
+        EXPECT_EQ(d->FillZero(), i % 5);
+        EXPECT_EQ(d->BackColor(), 0x0000FFu);
+        EXPECT_EQ(d->BaseForeColor(), 0x00FF00u);
+        EXPECT_EQ(d->DegitForeColor(), 0xFF0000u);
+    }
+    EXPECT_EQ(f.Degit[0]->Value(), DegitValue(0)) << "the spare cell is not touched";
+    EXPECT_EQ(f.TimeDegit[1]->DegitForeColor(), 0xFF0000u);
+    EXPECT_EQ(o.Z_Degit1->BackColor(), 0x0000FFu);
+    EXPECT_EQ(f.ChimeiCtl->BackColor(), 0x202020u);
+    EXPECT_EQ(f.ChimeiCtl->ForeColor(), 0x0080FFu);
+
+    // Handlers ran as for the user's own clicks.
+    EXPECT_FALSE(o.Frame3->isEnabled());
+    for (QGroupBox* fr : o.Frame6)
+        EXPECT_TRUE(fr->isEnabled() && !fr->isHidden());
+    EXPECT_TRUE(o.Combo4[0]->isEnabled() && o.Check3[4]->isEnabled() && o.Combo4[4]->isEnabled());
+    EXPECT_EQ(c.Label1[0]->text(), QStringLiteral("1000"));
+    EXPECT_EQ(c.Label1[1]->text(), QStringLiteral("2500"));
+    EXPECT_EQ(f.ChimeiCtl->Speed(), 1000);
+    EXPECT_EQ(f.ChimeiCtl->ScrollStartWait(), 2500);
+    EXPECT_EQ(c.BackFrame, 1);
+    const QObjectList& kids = c.children();
+    EXPECT_LT(kids.indexOf(c.Frame1[1]), kids.indexOf(c.Frame1[0])) << "the keypad went to the back";
+
+    // The windows stand where they were left, and SetProp applied the options.
+    EXPECT_EQ(c.frameGeometry().topLeft(), QPoint(100, 200));
+    EXPECT_EQ(f.frameGeometry().topLeft(), QPoint(30, 40));
+    EXPECT_FALSE(f.lblSeiriNum[1]->isVisibleTo(&f)) << "Check1 cleared hides the labels";
+    EXPECT_TRUE(f.ChimeiCtl->FontBold());
+    EXPECT_EQ(o.Label10->text(), QStringLiteral("2009/03/05"));
+    EXPECT_EQ(o.Text2[1]->text(), QStringLiteral("/data/漢字"));
+}
+
+TEST_F(SettingsTest, Check1ClearedInTheFileDisablesTheLabelFrame)
+{
+    startWith(defaults().num(3, 0).bytes());
+    ASSERT_TRUE(boxes.empty());
+    EXPECT_FALSE(prog->option().Check1->isChecked());
+    EXPECT_FALSE(prog->option().Frame3->isEnabled());
+    EXPECT_FALSE(prog->form1().lblSeiriNum[24]->isVisibleTo(&prog->form1()));
+}
+
+TEST_F(SettingsTest, TheCustomColoursComeBackToTheChooserAndGoOutAsItLeftThem)
+{
+    LayoutFile file = defaults();
+    std::array<OleColor, 17> block{};
+    for (int k = 1; k <= 17; ++k) {
+        block[size_t(k - 1)] = OleColor(0x0F0000 + k);
+        file.num(LayoutFile::cust(k), block[size_t(k - 1)]);
+    }
+    startWith(file.bytes());
+    ASSERT_TRUE(boxes.empty());
+    EXPECT_EQ(mdlIniIo::CustColors(), block);
+
+    // The chooser keeps a new custom colour in the block during the run.
+    mdlIniIo::CustColors()[4] = 0xABCDEF;
+    file.num(LayoutFile::cust(5), 0xABCDEF);
+    mdlIniIo::SaveIni(*prog);
+    const QByteArray got = readAll(iniPath());
+    const QByteArray want = file.bytes();
+    EXPECT_TRUE(got == want) << hexDiff(got, want).toStdString();
+}
+
+TEST_F(SettingsTest, PositionsBetweenPixelsGoToTheNearestPixel)
+{
+    startWith(defaults().num(69, 100).num(70, 37).bytes());
+    ASSERT_TRUE(boxes.empty());
+    EXPECT_EQ(prog->form1().frameGeometry().topLeft(), QPoint(7, 2));
+    prog->form1().GetFormInfo();
+    EXPECT_EQ(mdlIniIo::Record().Form.Left, 105);
+    EXPECT_EQ(mdlIniIo::Record().Form.Top, 30);
+}
+
+TEST_F(SettingsTest, AnOutOfRangeLabellingSchemeStopsTheLoadAtField7)
+{
+    LayoutFile file = defaults();
+    file.text(1, "/data/hy3").text(2, "/data/tp").num(3, 0).num(4, 0x010101).num(5, 0x020202).num(6, 0x030303);
+    file.num(7, 12).num(8, 1).num(9, 0).num(10, -1).num(69, 450);
+    answers = {QStringLiteral("OK")};
+    startWith(file.bytes());
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("エラー Code:380\r\n内容:プロパティの値が無効です。") + kLoadModule);
+    EXPECT_EQ(boxes[0].title, QStringLiteral("タブリノDor4"));
+    EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+
+    frmOption& o = prog->option();
+    // Applied before the failure.
+    EXPECT_EQ(o.Text2[0]->text(), QStringLiteral("/data/hy3"));
+    EXPECT_EQ(o.Text2[1]->text(), QStringLiteral("/data/tp"));
+    EXPECT_FALSE(o.Check1->isChecked());
+    EXPECT_FALSE(o.Frame3->isEnabled());
+    EXPECT_EQ(o.Command5[0]->backColor(), 0x010101u);
+    EXPECT_EQ(o.Command5[2]->backColor(), 0x030303u);
+    EXPECT_EQ(prog->form1().Degit[1]->Value(), DegitValue(QStringLiteral(" ")));
+    // Not reached.
+    EXPECT_EQ(o.Combo2->currentIndex(), 0);
+    EXPECT_FALSE(o.Check2->isChecked());
+    EXPECT_TRUE(o.Option3[0]->isChecked());
+    EXPECT_EQ(prog->form1().frameGeometry().topLeft(), QPoint(0, 0));
+    EXPECT_TRUE(prog->form1().lblSeiriNum[1]->isVisibleTo(&prog->form1())) << "SetProp is skipped";
+}
+
+struct RefusedValue {
+    const char* what;
+    int field;
+    qint64 value;
+    int number;
+    const char* description;
+};
+
+class RefusedValueTest : public SettingsTest, public ::testing::WithParamInterface<RefusedValue> {};
+
+TEST_P(RefusedValueTest, StopsTheLoadWithTheModuleLineAndSkipsTheRest)
+{
+    const RefusedValue& p = GetParam();
+    LayoutFile file = defaults();
+    file.text(1, "/data/hy3").num(3, 0).num(69, 450);
+    file.num(p.field, p.value);
+    answers = {QStringLiteral("OK")};
+    startWith(file.bytes());
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("エラー Code:%1\r\n内容:").arg(p.number) + QString::fromUtf8(p.description) +
+                                 kLoadModule);
+    EXPECT_EQ(prog->option().Text2[0]->text(), QStringLiteral("/data/hy3"));
+    EXPECT_EQ(prog->form1().frameGeometry().topLeft(), QPoint(0, 0)) << "the panel window is not moved";
+    EXPECT_TRUE(prog->form1().lblSeiriNum[1]->isVisibleTo(&prog->form1())) << "SetProp is skipped";
+    EXPECT_EQ(prog->ctl().BackFrame, 0) << "no entry panel number but 0 and 1 is kept";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, RefusedValueTest,
+    ::testing::Values(
+        RefusedValue{"labelling list past its items", 7, 12, 380, "プロパティの値が無効です。"},
+        RefusedValue{"labelling list below nothing selected", 7, -2, 380, "プロパティの値が無効です。"},
+        RefusedValue{"check box in the grey state", 8, 2, 380, "プロパティの値が無効です。"},
+        RefusedValue{"information cell past 24", 24, 24, 380, "プロパティの値が無効です。"},
+        RefusedValue{"font option past its five", 35, 5, 380, "プロパティの値が無効です。"},
+        RefusedValue{"data column past 150", 44, 150, 380, "プロパティの値が無効です。"},
+        RefusedValue{"scroll speed below its range", 63, 0, 380, "プロパティの値が無効です。"},
+        RefusedValue{"scroll interval above its range", 64, 3001, 380, "プロパティの値が無効です。"},
+        RefusedValue{"scroll speed beyond a short", 63, 70000, 6, "オーバーフローしました。"},
+        RefusedValue{"an entry panel that does not exist", 62, 2, 9, "インデックスが有効範囲にありません。"}),
+    [](const ::testing::TestParamInfo<RefusedValue>& info) {
+        return "Field" + std::to_string(info.param.field) + "_" + std::to_string(info.index);
+    });
+
+TEST_F(SettingsTest, AReadErrorStopsTheLoadBeforeAnythingIsApplied)
+{
+    // Reading a process's own memory from address 0 fails with an I/O error.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), iniPath()));
+    answers = {QStringLiteral("OK")};
+    prog->start();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("エラー Code:57\r\n内容:デバイス I/O エラーです。") + kLoadModule);
+    EXPECT_EQ(prog->form1().Degit[1]->Value(), DegitValue(0)) << "the cells keep start-up's 0";
+    EXPECT_TRUE(prog->option().Check1->isChecked());
+}
+
+TEST_F(SettingsTest, AShortFileAppliesZerosUntilAControlRefusesOne)
+{
+    // Cut inside the sound texts: the checks read as cleared, the colours as
+    // black, the lists at their first item; option states of 0 clear nothing,
+    // so each group keeps its choice; then a scroll speed of 0 is refused.
+    const QByteArray full = everyFieldChanged(defaults()).bytes();
+    answers = {QStringLiteral("OK")};
+    startWith(full.left(100));
+
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("エラー Code:380\r\n内容:プロパティの値が無効です。") + kLoadModule);
+    frmOption& o = prog->option();
+    EXPECT_EQ(o.Text2[0]->text(), QStringLiteral("/data/hy3")) << "read before the cut";
+    EXPECT_TRUE(o.Option3[1]->isChecked()) << "read before the cut";
+    EXPECT_FALSE(o.Check3[0]->isChecked());
+    EXPECT_EQ(o.Command9[1]->backColor(), 0u);
+    EXPECT_EQ(o.Combo3->currentIndex(), 0);
+    EXPECT_TRUE(o.Option6[1]->isChecked()) << "0 for both choices leaves the group as it was";
+    EXPECT_TRUE(o.Option4[0]->isChecked());
+    EXPECT_TRUE(o.txtSelectSound[10]->text().isEmpty());
+    EXPECT_TRUE(o.Label10->text().isEmpty());
+    for (int i = 1; i <= 24; ++i)
+        EXPECT_EQ(prog->form1().Degit[size_t(i)]->Value(), DegitValue(QStringLiteral(" ")));
+    EXPECT_EQ(prog->ctl().frameGeometry().topLeft(), QPoint(0, 0)) << "the console's position read as 0 came first";
+}
+
+TEST_F(SettingsTest, AFileCutAfterTheScrollBarsLoadsWithZerosForTheRest)
+{
+    LayoutFile file = everyFieldChanged(defaults());
+    const QByteArray full = file.bytes();
+    // Up to and including field 64; Check2, Check4 and everything after read as 0.
+    const qsizetype cut = full.size() - (2 + 2 + 4 * 4 + 17 * 4 + 2 + 24 * 6);
+    startWith(full.left(cut));
+    ASSERT_TRUE(boxes.empty());
+    EXPECT_EQ(prog->ctl().HScroll1[1]->vbValue(), 2500);
+    EXPECT_FALSE(prog->ctl().Check2->isChecked());
+    EXPECT_EQ(prog->form1().frameGeometry().topLeft(), QPoint(0, 0));
+    EXPECT_EQ(mdlIniIo::CustColors(), (std::array<OleColor, 17>{}));
+    for (int i = 1; i <= 24; ++i) {
+        EXPECT_EQ(prog->form1().Degit[size_t(i)]->Shift(), 0);
+        EXPECT_EQ(prog->form1().Degit[size_t(i)]->FillZero(), 0);
+    }
+    // SetProp ran: the labels follow the cleared Check1 of the file.
+    EXPECT_FALSE(prog->form1().lblSeiriNum[1]->isVisibleTo(&prog->form1()));
+}

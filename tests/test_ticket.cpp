@@ -1,0 +1,879 @@
+// The ticket plug-in: the *.4SP reader, the NW-7 barcode, the drawing, the
+// plug-in page of the options window and the preview pane of the console.
+#include "TestSupport.h"
+
+#include "companion/Companion.h"
+#include "core/Faces.h"
+#include "core/Hy3.h"
+#include "core/frmCtl.h"
+#include "settings/frmOption.h"
+#include "ticket/Barcode.h"
+#include "ticket/PluginFormat.h"
+#include "ticket/TicketDraw.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDate>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <cstring>
+
+namespace {
+
+QString examplePath(const char* name)
+{
+    return QStringLiteral(TABRINO_SOURCE_DIR "/examples/plugins/") + QString::fromLatin1(name);
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
+QStringList items(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out << list->item(i)->text();
+    return out;
+}
+
+QStringList items(const QComboBox* combo)
+{
+    QStringList out;
+    for (int i = 0; i < combo->count(); ++i)
+        out << combo->itemText(i);
+    return out;
+}
+
+// A small well-formed plug-in; the malformed cases below each change one thing.
+const char kBase[] = "TABRINO-4SP 1\n"            // 1
+                     "[info]\n"                   // 2
+                     "Head = 0\n"                 // 3
+                     "PrevWidth = 100\n"          // 4
+                     "PrevHeight = 40\n"          // 5
+                     "CanDate = 1\n"              // 6
+                     "CanTime = 0\n"              // 7
+                     "CanKeitou = 1\n"            // 8
+                     "CanChimei = 1\n"            // 9
+                     "CanBarcode = 1\n"           // 10
+                     "BarcodeCount = 1\n"         // 11
+                     "KeitouMax = 99\n"           // 12
+                     "BarcodeMode = 1\n"          // 13
+                     "StopFrom = 1\n"             // 14
+                     "StopTo = 50\n"              // 15
+                     "CorpCount = 1\n"            // 16
+                     "[companies]\n"              // 17
+                     "テスト交通\n"               // 18
+                     "[layout]\n"                 // 19
+                     "text x=0 y=0 w=100 h=20 field=chimei\n" // 20
+                     "barcode x=2 y=22 h=16 data=both\n";     // 21
+
+} // namespace
+
+// ---- the reader ------------------------------------------------------------
+
+TEST(PluginFormat, ExamplesAreWellFormed)
+{
+    const auto standard = plugin4sp::load(examplePath("standard.4SP"));
+    ASSERT_TRUE(standard.plugin) << standard.line << ": " << standard.error.toStdString();
+    const PlgInfo& s = standard.plugin->info;
+    EXPECT_EQ(s.PrevWidth, 220);
+    EXPECT_EQ(s.PrevHeight, 110);
+    EXPECT_EQ(s.CanBarcode, 1);
+    EXPECT_EQ(s.BarcodeCount, 2);
+    EXPECT_EQ(s.KeitouMax, 999);
+    EXPECT_EQ(s.BarcodeMode, 0);
+    EXPECT_EQ(s.CorpCount, 3);
+    EXPECT_EQ(standard.plugin->companies,
+              (QStringList{QStringLiteral("タブリノ交通"), QStringLiteral("タブリノ観光バス"), QStringLiteral("タブリノ市営バス")}));
+    EXPECT_EQ(standard.plugin->ground, QColor(QStringLiteral("#FFF6E0")));
+    EXPECT_TRUE(standard.plugin->remarks.startsWith(QStringLiteral("タブリノ標準の整理券です。\n")));
+    EXPECT_TRUE(standard.plugin->remarks.contains(QStringLiteral("\n\n下段のバーコード"))) << "inner blank line kept";
+    EXPECT_FALSE(standard.plugin->remarks.endsWith(u'\n'));
+
+    const auto simple = plugin4sp::load(examplePath("simple.4SP"));
+    ASSERT_TRUE(simple.plugin) << simple.line << ": " << simple.error.toStdString();
+    EXPECT_EQ(simple.plugin->info.CanBarcode, 0);
+    EXPECT_EQ(simple.plugin->info.CorpCount, 0);
+    EXPECT_TRUE(simple.plugin->companies.isEmpty());
+    EXPECT_EQ(simple.plugin->ground, QColor(Qt::white)) << "no ground item: white";
+}
+
+TEST(PluginFormat, MalformedFilesAreRefusedAtTheirFault)
+{
+    const QByteArray base(kBase);
+    ASSERT_TRUE(plugin4sp::parse(base).plugin) << plugin4sp::parse(base).error.toStdString();
+
+    struct Case {
+        const char* name;
+        QByteArray from; // replaced once in the base
+        QByteArray to;
+        int line; // where the reader must report it; 0 for the whole file
+    };
+    const Case cases[] = {
+        {"wrong first line", "TABRINO-4SP 1", "TABRINO-4SX 1", 1},
+        {"other version", "TABRINO-4SP 1", "TABRINO-4SP 2", 1},
+        {"no first line", "TABRINO-4SP 1\n", "", 1},
+        {"missing value", "CanTime = 0\n", "", 2},
+        {"values outside any section", "[info]\n", "", 2},
+        {"non-numeric value", "PrevHeight = 40", "PrevHeight = 4O", 5},
+        {"fractional value", "KeitouMax = 99", "KeitouMax = 9.5", 12},
+        {"empty value", "StopTo = 50", "StopTo =", 15},
+        {"value beyond 32 bits", "Head = 0", "Head = 2147483648", 3},
+        {"unknown value", "Head = 0", "Header = 0", 3},
+        {"value given twice", "Head = 0\n", "Head = 0\nHead = 1\n", 4},
+        {"negative preview width", "PrevWidth = 100", "PrevWidth = -100", 4},
+        {"preview wider than 2000", "PrevWidth = 100", "PrevWidth = 2001", 4},
+        {"preview without height", "PrevHeight = 40", "PrevHeight = 0", 5},
+        {"flag neither 0 nor 1", "CanDate = 1", "CanDate = 2", 6},
+        {"CorpCount not the names", "CorpCount = 1", "CorpCount = 2", 16},
+        {"BarcodeCount not the barcodes", "BarcodeCount = 1", "BarcodeCount = 2", 11},
+        {"barcode count without barcodes", "CanBarcode = 1", "CanBarcode = 0", 11},
+        {"barcode item without CanBarcode", "CanBarcode = 1\nBarcodeCount = 1", "CanBarcode = 0\nBarcodeCount = 0", 0},
+        {"stop range upside down", "StopTo = 50", "StopTo = 0", 14},
+        {"unknown barcode mode", "BarcodeMode = 1", "BarcodeMode = 2", 13},
+        {"unknown item", "barcode x=2", "qrcode x=2", 21},
+        {"unknown attribute", "data=both", "data=both angle=90", 21},
+        {"missing attribute", " h=16 data", " data", 21},
+        {"unknown barcode data", "data=both", "data=all", 21},
+        {"wide not wider", "data=both", "data=both narrow=3 wide=3", 21},
+        {"unknown field", "field=chimei", "field=fare", 20},
+        {"coordinate beyond 2000", "w=100 h=20", "w=2001 h=20", 20},
+        {"text without value or field", " field=chimei", "", 20},
+        {"text with value and field", "field=chimei", "field=chimei value=\"x\"", 20},
+        {"prefix on a fixed text", "field=chimei", "value=\"x\" prefix=\"y\"", 20},
+        {"unterminated quote", "field=chimei", "value=\"駅前", 20},
+        {"bad colour", "field=chimei", "field=chimei color=#12345", 20},
+        {"attribute twice", "field=chimei", "field=chimei size=9 size=10", 20},
+        {"unknown section", "[layout]", "[drawing]", 19},
+        {"section twice", "[layout]", "[companies]", 19},
+        {"second ground", "[layout]\n", "[layout]\nground color=#FFFFFF\nground color=#000000\n", 21},
+        {"bytes not UTF-8", "テスト交通", "\xFF\xFE", 0},
+        {"NUL byte", "テスト交通", QByteArray("a\0b", 3), 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(base.count(c.from), 1) << "the case must change one place";
+        QByteArray bytes = base;
+        bytes.replace(c.from, c.to);
+        const plugin4sp::ParseResult r = plugin4sp::parse(bytes);
+        EXPECT_FALSE(r.plugin);
+        EXPECT_EQ(r.line, c.line) << r.error.toStdString();
+        EXPECT_FALSE(r.error.isEmpty());
+    }
+    EXPECT_FALSE(plugin4sp::parse(QByteArray()).plugin);
+}
+
+TEST(PluginFormat, WrittenVariantsThatAreStillWellFormed)
+{
+    const QByteArray base(kBase);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    QByteArray crlf = base;
+    crlf.replace("\n", "\r\n");
+    QByteArray reordered = base;
+    reordered.replace("[companies]\nテスト交通\n", "");
+    reordered.replace("TABRINO-4SP 1\n", "TABRINO-4SP 1\n[companies]\nテスト交通\n");
+    const Case cases[] = {
+        {"byte-order mark", "\xEF\xBB\xBF" + base},
+        {"CR LF line ends", crlf},
+        {"comments, blank lines and spaces",
+         QByteArray(base).replace("[info]\n", "# a note\n\n  [info]  \n   # indented note\n")},
+        {"signed numbers", QByteArray(base).replace("Head = 0", "Head=-7").replace("StopTo = 50", "StopTo = +50")},
+        {"sections in another order", reordered},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const plugin4sp::ParseResult r = plugin4sp::parse(c.bytes);
+        ASSERT_TRUE(r.plugin) << r.line << ": " << r.error.toStdString();
+        EXPECT_EQ(r.plugin->info.PrevWidth, 100);
+        EXPECT_EQ(r.plugin->info.StopTo, 50);
+        EXPECT_EQ(r.plugin->companies, QStringList{QStringLiteral("テスト交通")});
+    }
+    EXPECT_EQ(plugin4sp::parse(cases[3].bytes).plugin->info.Head, -7);
+}
+
+TEST(PluginFormat, RemarksAndQuotedTextAreTakenAsWritten)
+{
+    QByteArray bytes(kBase);
+    bytes.replace("[companies]",
+                  "[remarks]\n\n# 行頭の#も本文\n[注意]\n括弧の行も本文\n   字下げも本文\n\n[companies]");
+    bytes.replace("field=chimei", "value=\"引用符\\\"と\\\\ 空白\"");
+    const plugin4sp::ParseResult r = plugin4sp::parse(bytes);
+    ASSERT_TRUE(r.plugin) << r.line << ": " << r.error.toStdString();
+    EXPECT_EQ(r.plugin->remarks, QStringLiteral("# 行頭の#も本文\n[注意]\n括弧の行も本文\n   字下げも本文"));
+    const auto* text = std::get_if<plugin4sp::TextItem>(&r.plugin->items.at(0));
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->field);
+    EXPECT_EQ(text->value, QStringLiteral("引用符\"と\\ 空白"));
+    EXPECT_EQ(text->face, QStringLiteral("ＭＳ ゴシック")) << "the default face";
+}
+
+TEST(PluginFormat, FilesAreReadOnlyWhenRegularAndSmall)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A valid plug-in padded with comment lines to a given size.
+    auto padded = [](qint64 size) {
+        QByteArray bytes(kBase);
+        const QByteArray line = "#" + QByteArray(99, 'x') + "\n";
+        while (bytes.size() + line.size() + 2 <= size)
+            bytes += line;
+        bytes += "#" + QByteArray(size - bytes.size() - 2, 'x') + "\n";
+        EXPECT_EQ(bytes.size(), size);
+        return bytes;
+    };
+    const QString atLimit = dir.filePath(QStringLiteral("limit.4SP"));
+    const QString over = dir.filePath(QStringLiteral("over.4SP"));
+    writeFile(atLimit, padded(plugin4sp::kMaxBytes));
+    writeFile(over, padded(plugin4sp::kMaxBytes + 1));
+
+    EXPECT_TRUE(plugin4sp::load(atLimit).plugin) << "1 MiB exactly is allowed";
+    EXPECT_FALSE(plugin4sp::load(over).plugin);
+    EXPECT_FALSE(plugin4sp::parse(padded(plugin4sp::kMaxBytes + 1)).plugin) << "the pure reader checks the size too";
+    EXPECT_FALSE(plugin4sp::load(dir.path()).plugin) << "a folder";
+    EXPECT_FALSE(plugin4sp::load(dir.filePath(QStringLiteral("missing.4SP"))).plugin);
+    EXPECT_FALSE(plugin4sp::load(QStringLiteral("/dev/zero")).plugin) << "a device never ends";
+    EXPECT_FALSE(plugin4sp::load(QString()).plugin);
+}
+
+TEST(PluginFormat, InformationCallFillsTheRecordOrLeavesItZeroed)
+{
+    PlgInfo info;
+    info.PrevWidth = 55;
+    info.CorpCount = 9;
+    EXPECT_EQ(KR4_GetPlgInfo(examplePath("nothing-here.4SP"), info), 0);
+    const PlgInfo zero{};
+    EXPECT_EQ(std::memcmp(&info, &zero, sizeof info), 0) << "the record starts zeroed";
+
+    ASSERT_NE(KR4_GetPlgInfo(examplePath("simple.4SP"), info), 0);
+    EXPECT_EQ(info.PrevWidth, 200);
+    EXPECT_EQ(info.PrevHeight, 80);
+    EXPECT_EQ(info.CanDate, 1);
+    EXPECT_EQ(info.CanTime, 0);
+    EXPECT_EQ(info.CanChimei, 1);
+    EXPECT_EQ(info.CorpCount, 0);
+}
+
+// ---- NW-7 ------------------------------------------------------------------
+
+namespace {
+// EN 798 as widths (1 narrow, 2 wide), independent of the drawing's table.
+const std::pair<char, const char*> kNw7[] = {
+    {'0', "1111122"}, {'1', "1111221"}, {'2', "1112112"}, {'3', "2211111"}, {'4', "1121121"},
+    {'5', "2111121"}, {'6', "1211112"}, {'7', "1211211"}, {'8', "1221111"}, {'9', "2112111"},
+    {'A', "1122121"}, {'B', "1212112"}, {'C', "1112122"}, {'D', "1112221"},
+};
+
+// Reads the NW-7 symbol on one row of an image between two columns: the runs of
+// dark pixels and light pixels, as characters. Empty when there are no bars;
+// "?" for a character that does not read.
+QString readBarcode(const QImage& img, int y, int x0, int x1, int narrow, int wide)
+{
+    std::vector<std::pair<bool, int>> runs;
+    for (int x = x0; x < x1; ++x) {
+        const bool dark = qGray(img.pixel(x, y)) < 128;
+        if (!runs.empty() && runs.back().first == dark)
+            ++runs.back().second;
+        else
+            runs.push_back({dark, 1});
+    }
+    while (!runs.empty() && !runs.front().first)
+        runs.erase(runs.begin());
+    while (!runs.empty() && !runs.back().first)
+        runs.pop_back();
+    QString out;
+    for (size_t i = 0; i < runs.size(); i += 8) {
+        std::string widths;
+        for (size_t k = i; k < i + 7 && k < runs.size(); ++k)
+            widths += runs[k].second == narrow ? '1' : runs[k].second == wide ? '2' : '?';
+        if (i + 7 < runs.size() && runs[i + 7].second != narrow)
+            return out + u'?'; // the gap between characters is one narrow space
+        char c = '?';
+        for (const auto& [ch, w] : kNw7)
+            if (widths == w)
+                c = ch;
+        out += QLatin1Char(c);
+    }
+    return out;
+}
+} // namespace
+
+TEST(Nw7, ElementsOfASymbol)
+{
+    // A: 0011010, 5: 1000010, then the stop A.
+    const std::vector<int> expected = {1, 1, 3, 3, 1, 3, 1, /*gap*/ 1, 3, 1, 1, 1, 1, 3, 1, /*gap*/ 1,
+                                       1, 1, 3, 3, 1, 3, 1};
+    EXPECT_EQ(codabar::elements(QStringLiteral("A5A"), 1, 3), expected);
+    EXPECT_EQ(codabar::elements(QStringLiteral("B-$:/.+D"), 2, 5).size(), 8u * 7 + 7);
+
+    for (const char* bad : {"", "A", "123", "A12", "12A", "A1B2A", "A1xA", "a1a"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_TRUE(codabar::elements(QString::fromLatin1(bad), 1, 3).empty());
+    }
+}
+
+TEST(Nw7, DigitsForRouteAndStop)
+{
+    PlgInfo info;
+    info.KeitouMax = 999;
+    info.StopFrom = 1;
+    info.StopTo = 99;
+    using plugin4sp::BarcodeData;
+    struct Case {
+        int mode;
+        BarcodeData data;
+        std::int32_t keitou;
+        int stop;
+        const char* digits;
+    };
+    const Case cases[] = {
+        {0, BarcodeData::Route, 12, 5, "0120"},    // outbound: route, flag 0
+        {0, BarcodeData::Route, 999, 5, "9990"},
+        {0, BarcodeData::Route, 1011, 5, "0121"},  // return: route + KeitouMax, flag 1
+        {0, BarcodeData::Route, 1998, 5, "9991"},
+        {0, BarcodeData::Route, 1999, 5, ""},      // beyond the return range
+        {0, BarcodeData::Route, 0, 5, ""},
+        {1, BarcodeData::Route, 12, 5, "012"},     // serial: the number itself
+        {1, BarcodeData::Route, 1000, 5, ""},
+        {0, BarcodeData::Stop, 12, 5, "05"},
+        {0, BarcodeData::Stop, 12, 99, "99"},
+        {0, BarcodeData::Stop, 12, 100, ""},
+        {0, BarcodeData::Stop, 12, 0, ""},         // below StopFrom
+        {0, BarcodeData::Stop, 5000, 7, "07"},     // the stop part needs no route
+        {0, BarcodeData::Both, 12, 5, "012005"},
+        {1, BarcodeData::Both, 7, 42, "00742"},
+        {1, BarcodeData::Both, 7, 420, ""},
+        {1, BarcodeData::Both, -3, 4, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " " << int(c.data) << " " << c.keitou << " " << c.stop);
+        info.BarcodeMode = c.mode;
+        EXPECT_EQ(ticketdraw::barcodeDigits(info, c.data, c.keitou, c.stop), QString::fromLatin1(c.digits));
+    }
+    info.KeitouMax = 2147483647; // the return range must not overflow
+    info.BarcodeMode = 0;
+    EXPECT_EQ(ticketdraw::barcodeDigits(info, BarcodeData::Route, 2147483647, 1), QStringLiteral("21474836470"));
+}
+
+// ---- the drawing -----------------------------------------------------------
+
+class TicketDrawTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const auto r = plugin4sp::load(standard);
+        ASSERT_TRUE(r.plugin);
+        plugin = *r.plugin;
+    }
+    QImage draw(const QString& path, const QString& chimei, std::int32_t keitou = 12, int stop = 5,
+                int corp = -1, QSize size = QSize(220, 110))
+    {
+        QImage img(size, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        KR4_DrawSeiriken(path, &img, chimei, QStringLiteral("03-05-2009"), QStringLiteral("12:34:56"), keitou, 17,
+                         std::int16_t(stop), std::int16_t(corp));
+        return img;
+    }
+    const plugin4sp::TextItem& fieldItem(plugin4sp::Field field)
+    {
+        for (const plugin4sp::Item& it : plugin.items)
+            if (const auto* t = std::get_if<plugin4sp::TextItem>(&it); t && t->field == field)
+                return *t;
+        ADD_FAILURE() << "no such field in standard.4SP";
+        static plugin4sp::TextItem none;
+        return none;
+    }
+    // Pixels in the rectangle not of the ticket's ground.
+    int ink(const QImage& img, const QRect& r)
+    {
+        int n = 0;
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x)
+                n += QColor(img.pixel(x, y)) != plugin.ground;
+        return n;
+    }
+
+    const QString standard = examplePath("standard.4SP");
+    plugin4sp::Plugin plugin;
+};
+
+TEST_F(TicketDrawTest, StopNameIsDrawnInItsFaceAndPlace)
+{
+    const QString name = QStringLiteral("市役所前");
+    const QImage withName = draw(standard, name);
+    const QImage without = draw(standard, QString());
+    ASSERT_NE(withName, without);
+
+    // The same name drawn by hand over the nameless ticket gives the same picture.
+    const plugin4sp::TextItem& item = fieldItem(plugin4sp::Field::Chimei);
+    EXPECT_EQ(ink(without, item.rect), 0) << "an empty name leaves its place blank";
+    QImage reference = without;
+    {
+        QPainter p(&reference);
+        QFont font = faces::font(QStringLiteral("ＭＳ ゴシック"), 9, true);
+        font.setPixelSize(14);
+        p.setFont(font);
+        p.setPen(Qt::black);
+        p.drawText(QRect(80, 38, 136, 18), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, name);
+    }
+    EXPECT_EQ(reference, withName);
+    EXPECT_EQ(item.rect, QRect(80, 38, 136, 18));
+}
+
+TEST_F(TicketDrawTest, EveryFieldAndTheGroundShow)
+{
+    const QImage img = draw(standard, QStringLiteral("駅前"));
+    using plugin4sp::Field;
+    for (Field f : {Field::Corp, Field::Seiri, Field::Keitou, Field::Chimei, Field::Date, Field::Time}) {
+        SCOPED_TRACE(int(f));
+        EXPECT_GT(ink(img, fieldItem(f).rect), 10);
+    }
+    EXPECT_EQ(QColor(img.pixel(76, 50)), QColor(QStringLiteral("#FFF6E0"))) << "the coloured ground";
+    EXPECT_EQ(QColor(img.pixel(0, 50)), QColor(QStringLiteral("#804000"))) << "the border";
+    EXPECT_EQ(QColor(img.pixel(110, 19)), QColor(QStringLiteral("#804000"))) << "the rule under the company";
+
+    // The surface beyond the preview is left alone.
+    const QImage big = draw(standard, QStringLiteral("駅前"), 12, 5, -1, QSize(300, 150));
+    EXPECT_EQ(QColor(big.pixel(250, 50)), QColor(Qt::white));
+    EXPECT_EQ(QColor(big.pixel(50, 130)), QColor(Qt::white));
+    EXPECT_EQ(big.copy(0, 0, 220, 110), img);
+}
+
+TEST_F(TicketDrawTest, BarcodesCarryRouteFlagAndStop)
+{
+    struct Case {
+        std::int32_t keitou;
+        int stop;
+        const char* route; // as read off the route barcode; "" for none
+        const char* stopCode;
+    };
+    const Case cases[] = {
+        {12, 5, "A0120A", "A05A"},
+        {1011, 5, "A0121A", "A05A"}, // the return of route 12
+        {0, 99, "", "A99A"},         // a route it cannot encode prints no route barcode
+        {12, 100, "A0120A", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.keitou << " " << c.stop);
+        const QImage img = draw(standard, QStringLiteral("駅前"), c.keitou, c.stop);
+        EXPECT_EQ(readBarcode(img, 93, 2, 126, 1, 3), QString::fromLatin1(c.route));
+        EXPECT_EQ(readBarcode(img, 93, 126, 218, 1, 3), QString::fromLatin1(c.stopCode));
+    }
+}
+
+TEST_F(TicketDrawTest, CompanyIndexChoosesTheName)
+{
+    const QRect corp = fieldItem(plugin4sp::Field::Corp).rect;
+    const QImage none = draw(standard, QString(), 12, 5, -1).copy(corp);
+    EXPECT_EQ(draw(standard, QString(), 12, 5, 0).copy(corp), none) << "-1 shows the first company";
+    EXPECT_NE(draw(standard, QString(), 12, 5, 1).copy(corp), none);
+    EXPECT_NE(draw(standard, QString(), 12, 5, 2).copy(corp), draw(standard, QString(), 12, 5, 1).copy(corp));
+    EXPECT_EQ(draw(standard, QString(), 12, 5, 3).copy(corp), none) << "an index it lacks shows the first";
+}
+
+TEST_F(TicketDrawTest, SomethingNotAPluginDrawsNothing)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString bad = dir.filePath(QStringLiteral("bad.4SP"));
+    writeFile(bad, readAll(standard).replace("PrevWidth    = 220", "PrevWidth    = 2200"));
+    for (const QString& path : {bad, dir.filePath(QStringLiteral("missing.4SP")), QString(), dir.path()}) {
+        SCOPED_TRACE(path.toStdString());
+        QImage img(220, 110, QImage::Format_RGB32);
+        img.fill(QColor(1, 2, 3));
+        const QImage before = img;
+        KR4_DrawSeiriken(path, &img, QStringLiteral("駅前"), QStringLiteral("03-05-2009"), QStringLiteral("12:34:56"), 12,
+                         3, 3, -1);
+        EXPECT_EQ(img, before);
+    }
+    KR4_DrawSeiriken(standard, nullptr, QString(), QString(), QString(), 1, 1, 1, -1); // no surface: no crash
+}
+
+// ---- the page and the pane -------------------------------------------------
+
+namespace {
+const QStringList kSimpleLines = {
+    QStringLiteral("日付の印字 ---> 可能"),   QStringLiteral("時刻の印字 ---> 不可"),
+    QStringLiteral("系統番号の印字 ---> 不可"), QStringLiteral("停名の印字 ---> 可能"),
+    QStringLiteral("バーコード印字 ---> 不可"), QStringLiteral("社名切り替え:---> 不可"),
+};
+const QStringList kStandardLines = {
+    QStringLiteral("日付の印字 ---> 可能"),
+    QStringLiteral("時刻の印字 ---> 可能"),
+    QStringLiteral("系統番号の印字 ---> 可能"),
+    QStringLiteral("停名の印字 ---> 可能"),
+    QStringLiteral("バーコード印字 ---> 可能"),
+    QStringLiteral("バーコード本数 ---> 2"),
+    QStringLiteral("バーコード系統方式 ---> 系統番号＋往復フラグ"),
+    QStringLiteral("設定可能な系統範囲 ---> 1 ～ 999"),
+    QStringLiteral("停留所認識範囲 ---> 1 ～ 99"),
+    QStringLiteral("社名切り替え:---> 可能"),
+};
+const QStringList kStandardCompanies = {QStringLiteral("タブリノ交通"), QStringLiteral("タブリノ観光バス"),
+                                        QStringLiteral("タブリノ市営バス")};
+} // namespace
+
+class PluginPageTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        prog->start();
+        o = &prog->option();
+        c = &prog->ctl();
+    }
+
+    // Answers the plug-in chooser with `path`, or cancels it when `path` is empty.
+    // The chooser's button is usable only while the preview is in use.
+    void choose(const QString& path)
+    {
+        o->chkUseSeiriPrev->setChecked(true);
+        int shown = 0;
+        onDialog = [&](QDialog* d) {
+            ++shown;
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(fd, nullptr);
+            EXPECT_EQ(fd->windowTitle(), QStringLiteral("プラグインの選択"));
+            auto* types = d->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            ASSERT_NE(types, nullptr);
+            EXPECT_EQ(items(types), QStringList{QStringLiteral("整理券プラグイン(*.4SP)")});
+            auto* box = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            ASSERT_NE(box, nullptr);
+            if (!path.isEmpty())
+                d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+            const auto role = path.isEmpty() ? QDialogButtonBox::RejectRole : QDialogButtonBox::AcceptRole;
+            for (QAbstractButton* b : box->buttons())
+                if (box->buttonRole(b) == role) {
+                    b->click();
+                    return;
+                }
+            ADD_FAILURE() << "no button";
+        };
+        o->Command1->click();
+        onDialog = nullptr;
+        EXPECT_EQ(shown, 1);
+    }
+
+    // What the page and the pane show, to compare before and after.
+    struct PageState {
+        QString path;
+        QStringList lines;
+        QString remarks;
+        QStringList companies;
+        QSize pane;
+        bool operator==(const PageState&) const = default;
+    };
+    PageState state()
+    {
+        return {o->txtSeiriPlgDir->text(), items(o->List1), o->txtPlginComment->toPlainText(), items(c->Combo1),
+                c->picSeirikenPrev->size()};
+    }
+
+    QString secondPlugin()
+    {
+        const QString path = dir.filePath(QStringLiteral("second.4SP"));
+        QByteArray bytes = readAll(standard);
+        bytes.replace("タブリノ交通\nタブリノ観光バス\nタブリノ市営バス\n", "第二交通\n第二観光\n");
+        bytes.replace("CorpCount    = 3", "CorpCount    = 2");
+        bytes.replace("PrevWidth    = 220", "PrevWidth    = 210");
+        writeFile(path, bytes);
+        return path;
+    }
+
+    QString notAPlugin()
+    {
+        const QString path = dir.filePath(QStringLiteral("broken.4SP"));
+        writeFile(path, readAll(standard).replace("TABRINO-4SP 1", "TABRINO-4SP 9"));
+        return path;
+    }
+
+    QTemporaryDir dir;
+    const QString standard = examplePath("standard.4SP");
+    const QString simple = examplePath("simple.4SP");
+    frmOption* o = nullptr;
+    frmCtl* c = nullptr;
+};
+
+TEST_F(PluginPageTest, CapabilityListsRemarksPaneAndCompanies)
+{
+    EXPECT_EQ(o->SetPlgin(simple), 2);
+    EXPECT_EQ(items(o->List1), kSimpleLines);
+    EXPECT_EQ(o->txtPlginComment->toPlainText(),
+              QStringLiteral("整理券番号・乗車停留所・日付だけを印字する簡易な整理券です。\nバーコードと社名の切り替えはありません。"));
+    EXPECT_EQ(c->picSeirikenPrev->size(), QSize(200, 80));
+    EXPECT_EQ(c->Combo1->count(), 0) << "no companies: the list stays empty";
+
+    EXPECT_EQ(o->SetPlgin(standard), 2);
+    EXPECT_EQ(items(o->List1), kStandardLines);
+    EXPECT_TRUE(o->txtPlginComment->toPlainText().startsWith(QStringLiteral("タブリノ標準の整理券です。")));
+    EXPECT_EQ(c->picSeirikenPrev->size(), QSize(220, 110));
+    EXPECT_EQ(items(c->Combo1), kStandardCompanies);
+    EXPECT_EQ(c->Combo1->currentIndex(), -1) << "no company chosen yet";
+    EXPECT_TRUE(o->txtSeiriPlgDir->text().isEmpty()) << "SetPlgin itself leaves the path to its caller";
+}
+
+TEST_F(PluginPageTest, EmptyOrInvalidPathChangesNothing)
+{
+    ASSERT_EQ(o->SetPlgin(standard), 2);
+    const PageState before = state();
+    EXPECT_EQ(o->SetPlgin(QString()), 0);
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(o->SetPlgin(notAPlugin()), 0);
+    EXPECT_EQ(state(), before);
+    EXPECT_TRUE(boxes.empty()) << "SetPlgin shows no message of its own";
+}
+
+TEST_F(PluginPageTest, ChoosingReplacesTheCompaniesAndTheCrossKeepsThem)
+{
+    choose(standard);
+    EXPECT_EQ(o->txtSeiriPlgDir->text(), standard);
+    EXPECT_EQ(items(c->Combo1), kStandardCompanies);
+
+    const QString second = secondPlugin();
+    choose(second);
+    EXPECT_EQ(o->txtSeiriPlgDir->text(), second);
+    EXPECT_EQ(items(c->Combo1), (QStringList{QStringLiteral("第二交通"), QStringLiteral("第二観光")}));
+    EXPECT_EQ(c->picSeirikenPrev->size(), QSize(210, 110));
+
+    o->Command11->click();
+    EXPECT_TRUE(o->txtSeiriPlgDir->text().isEmpty());
+    EXPECT_EQ(o->List1->count(), 0);
+    EXPECT_TRUE(o->txtPlginComment->toPlainText().isEmpty());
+    EXPECT_EQ(items(c->Combo1), (QStringList{QStringLiteral("第二交通"), QStringLiteral("第二観光")}));
+    EXPECT_EQ(c->picSeirikenPrev->size(), QSize(210, 110)) << "the pane keeps its size";
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PluginPageTest, CancelledChooserLeavesEverything)
+{
+    choose(standard);
+    c->Combo1->setCurrentIndex(1);
+    const PageState before = state();
+    choose(QString());
+    EXPECT_EQ(state(), before);
+    EXPECT_EQ(c->Combo1->currentIndex(), 1);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PluginPageTest, NotAPluginShowsTheLoadErrorAndKeepsThePath)
+{
+    choose(standard);
+    const QStringList lines = items(o->List1);
+    answers = {QStringLiteral("OK")};
+    choose(notAPlugin());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("指定したファイルはプラグインでないか、内容が不正です"));
+    EXPECT_EQ(boxes[0].title, QStringLiteral("プラグインロードエラー"));
+    EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(o->txtSeiriPlgDir->text(), standard);
+    EXPECT_EQ(items(o->List1), lines);
+    EXPECT_EQ(c->Combo1->count(), 0) << "the company list is cleared before the plug-in is read";
+}
+
+TEST_F(PluginPageTest, UseBoxShowsAndHidesBothFramesKeepingThePlugin)
+{
+    EXPECT_TRUE(o->Frame10->isHidden());
+    EXPECT_TRUE(o->Frame7->isHidden());
+    EXPECT_FALSE(o->Frame10->isEnabled());
+    EXPECT_FALSE(o->Frame7->isEnabled());
+
+    o->chkUseSeiriPrev->setChecked(true); // from code, as the settings load does
+    EXPECT_FALSE(o->Frame10->isHidden());
+    EXPECT_FALSE(o->Frame7->isHidden());
+    EXPECT_TRUE(o->Frame10->isEnabled());
+    EXPECT_TRUE(o->Frame7->isEnabled());
+
+    choose(standard);
+    const PageState before = state();
+    o->chkUseSeiriPrev->click();
+    EXPECT_FALSE(o->chkUseSeiriPrev->isChecked());
+    EXPECT_TRUE(o->Frame10->isHidden());
+    EXPECT_TRUE(o->Frame7->isHidden());
+    EXPECT_FALSE(o->Frame10->isEnabled());
+    EXPECT_FALSE(o->Frame7->isEnabled());
+    EXPECT_EQ(state(), before);
+}
+
+TEST_F(PluginPageTest, FixedDateComesFromTheDateDialog)
+{
+    const QString start = o->Label10->text();
+    o->chkUseSeiriPrev->setChecked(true);
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        onDialog = [&](QDialog* d) {
+            EXPECT_EQ(d->objectName(), QStringLiteral("Call_dlg111"));
+            auto* cal = d->findChild<QCalendarWidget*>(QStringLiteral("calendar"));
+            ASSERT_NE(cal, nullptr);
+            cal->setSelectedDate(QDate(2009, 3, 5));
+            d->findChild<QPushButton*>(ok ? QStringLiteral("btnOK") : QStringLiteral("btnCancel"))->click();
+        };
+        o->Command7->click();
+        EXPECT_EQ(o->Label10->text(), ok ? QStringLiteral("2009/03/05") : start);
+    }
+}
+
+TEST_F(PluginPageTest, Check4OpensAndClosesThePane)
+{
+    EXPECT_EQ(c->width(), 353);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        c->Check4->click();
+        EXPECT_TRUE(c->Check4->isChecked());
+        EXPECT_EQ(c->width(), 600 - frmCtl::kBorderWidth);
+        EXPECT_EQ(c->Check4->text(), QStringLiteral("<<"));
+        EXPECT_EQ(c->Check4->toolTip(), QStringLiteral("整理券プレビューを隠します"));
+        EXPECT_GE(c->width(), c->picSeirikenPrev->geometry().right()) << "the pane comes into view";
+
+        c->Check4->click();
+        EXPECT_FALSE(c->Check4->isChecked());
+        EXPECT_EQ(c->width(), 359 - frmCtl::kBorderWidth);
+        EXPECT_EQ(c->Check4->text(), QStringLiteral(">>"));
+        EXPECT_EQ(c->Check4->toolTip(), QStringLiteral("整理券プレビューを開きます"));
+    }
+    c->Check4->setChecked(true); // restored from the settings
+    EXPECT_EQ(c->width(), 594);
+}
+
+TEST_F(PluginPageTest, RightButtonMenuCopiesThePreviewAsAnImage)
+{
+    ASSERT_EQ(o->SetPlgin(standard), 2);
+    c->Check4->setChecked(true);
+    PictureBox* pane = c->picSeirikenPrev;
+    pane->Cls();
+    KR4_DrawSeiriken(standard, &pane->image(), QStringLiteral("駅前"), QStringLiteral("03-05-2009"),
+                     QStringLiteral("12:34:56"), 12, 3, 3, -1);
+
+    auto press = [&](Qt::MouseButton button) {
+        const QPointF at(20, 30);
+        QMouseEvent e(QEvent::MouseButtonPress, at, pane->mapToGlobal(at), button, button, Qt::NoModifier);
+        QApplication::sendEvent(pane, &e);
+    };
+    press(Qt::LeftButton);
+    EXPECT_FALSE(c->MnuHide->isVisible()) << "only the right button";
+    press(Qt::RightButton);
+    EXPECT_TRUE(c->MnuHide->isVisible());
+    EXPECT_EQ(c->MnuHide->actions(), QList<QAction*>{c->MnuHideCopy});
+    EXPECT_EQ(c->MnuHideCopy->text(), QStringLiteral("コピー(&C)"));
+    c->MnuHide->hide();
+
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("前の内容"));
+    c->MnuHideCopy->trigger();
+    const QImage copied = clipboard->image();
+    ASSERT_FALSE(copied.isNull());
+    EXPECT_EQ(copied.size(), QSize(220, 110));
+    EXPECT_EQ(copied.convertToFormat(QImage::Format_RGB32), pane->image().convertToFormat(QImage::Format_RGB32));
+    EXPECT_NE(QColor(copied.pixel(76, 50)), QColor(Qt::white)) << "the ticket, not a blank";
+}
+
+// ---- the preview at every composition ---------------------------------------
+
+class PreviewCompositionTest : public PluginPageTest {
+protected:
+    void SetUp() override
+    {
+        PluginPageTest::SetUp();
+        std::vector<hy3::Record> records;
+        for (int k = 1; k <= 4; ++k) {
+            std::array<std::int16_t, hy3::kColumns> cols{};
+            for (int i = 0; i < hy3::kColumns; ++i)
+                cols[size_t(i)] = std::int16_t(10 * k + i);
+            records.push_back(*hy3::makeRecord(QStringLiteral("停留所%1").arg(k), std::int16_t(20 + k), cols));
+        }
+        writeFile(dir.filePath(QStringLiteral("7.hy3")), hy3::write(records));
+        o->Text2[0]->setText(dir.path());
+    }
+    void setRoute(const char* route, const char* section)
+    {
+        auto key = [&](const char* keys) {
+            for (const char* p = keys; *p; ++p)
+                c->CommandButton1[size_t(*p - '0')]->click();
+        };
+        c->CommandButton1[10]->click();
+        key(route);
+        c->CommandButton1[11]->click();
+        key(section);
+        c->Command1[1]->click();
+    }
+    // The ticket as the plug-in draws it for a stop, on a blank pane.
+    QImage expected(const QString& path, const QString& chimei, const QString& date, int seiri, int stop)
+    {
+        QImage img(c->picSeirikenPrev->size(), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        KR4_DrawSeiriken(path, &img, chimei, date, QStringLiteral("00:00:00"), 7, std::int16_t(seiri),
+                         std::int16_t(stop), -1);
+        return img;
+    }
+    bool blank(const QImage& img)
+    {
+        QImage white(img.size(), img.format());
+        white.fill(Qt::white);
+        return img == white;
+    }
+};
+
+TEST_F(PreviewCompositionTest, DrawnForEachStopOnlyWhileTheBoxIsTicked)
+{
+    // The simple plug-in prints no time, so its preview is the same whenever drawn.
+    choose(simple);
+    o->chkUseSeiriPrev->setChecked(true);
+    o->Option4[2]->setChecked(true);
+    o->Label10->setText(QStringLiteral("2009/03/05"));
+
+    setRoute("7", "2");
+    ASSERT_TRUE(boxes.empty());
+    const QImage& pane = c->picSeirikenPrev->image();
+    EXPECT_FALSE(blank(pane));
+    EXPECT_EQ(pane, expected(simple, QStringLiteral("停留所2"), QStringLiteral("2009/03/05"), 22, 2));
+
+    c->Command2[1]->click(); // the next stop
+    EXPECT_EQ(c->picSeirikenPrev->image(),
+              expected(simple, QStringLiteral("停留所3"), QStringLiteral("2009/03/05"), 23, 3));
+
+    o->Option4[0]->setChecked(true); // today's date, month-day-year
+    c->Command2[0]->click();
+    EXPECT_EQ(c->picSeirikenPrev->image(),
+              expected(simple, QStringLiteral("停留所2"), QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")), 22,
+                       2));
+
+    o->chkUseSeiriPrev->setChecked(false);
+    c->Command2[1]->click();
+    EXPECT_TRUE(blank(c->picSeirikenPrev->image())) << "cleared at the composition and left blank";
+}
+
+TEST_F(PreviewCompositionTest, APathThatIsNotAPluginLeavesThePaneBlank)
+{
+    choose(simple);
+    o->chkUseSeiriPrev->setChecked(true);
+    setRoute("7", "1");
+    ASSERT_FALSE(blank(c->picSeirikenPrev->image()));
+    o->txtSeiriPlgDir->setText(notAPlugin()); // typed in by hand
+    c->Command2[1]->click();
+    EXPECT_TRUE(blank(c->picSeirikenPrev->image()));
+}
