@@ -15,17 +15,12 @@
 #include <QRadioButton>
 #include <QImage>
 #include <QScrollBar>
-#include <cstdint>
+#include "core/OleColor.h"
 
-using OleColor = std::uint32_t; // 0x00BBGGRR
+#include <cstdint>
 
 QColor oleToColor(OleColor c);
 OleColor colorToOle(const QColor& c);
-// #RRGGBB as written in the layouts, to the stored value.
-constexpr OleColor rgb(std::uint32_t rrggbb)
-{
-    return ((rrggbb >> 16) & 0xFF) | (rrggbb & 0xFF00) | ((rrggbb & 0xFF) << 16);
-}
 
 // Name of a member of a control array: "Command2(1)".
 QString arrayName(const char* name, int index);

@@ -11,7 +11,7 @@
 //   text a 2-byte unsigned byte count, then that many code page 932 bytes.
 // Control arrays are kept indexed as on their windows (unused numbers stay 0
 // or empty); the order in the file is fixed by the writer and reader alone.
-#include "core/Widgets.h" // OleColor
+#include "core/OleColor.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,0 +1,20 @@
+// Settings file reader: any bytes read into a record; what a record writes
+// reads back as the same record.
+#include "settings/SettingsRecord.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    const settings::SettingsRecord r = settings::readRecord(bytes);
+    try {
+        const QByteArray written = settings::writeRecord(r);
+        const QByteArray again = settings::writeRecord(settings::readRecord(written));
+        if (again != written)
+            __builtin_trap();
+    } catch (...) {
+    }
+    return 0;
+}

@@ -1,0 +1,152 @@
+// A long run of the console: a fixed-seed random sequence of user actions over
+// the sample routes and a few broken files, with every message box answered,
+// every wait on the test clock, and memory that does not grow.
+#include "TestSupport.h"
+
+#include "core/DataIo.h"
+#include "core/frmCtl.h"
+#include "panel/Form1.h"
+#include "settings/frmOption.h"
+#include "sound/SpeechEngine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <fstream>
+#include <random>
+#include <unistd.h>
+
+namespace {
+class SilentEngine : public SpeechEngine {
+public:
+    void speak(const QString&) override {}
+    void stop() override {}
+    int status() const override { return 0; }
+    void adjust(QWidget*, const QString&) override {}
+};
+
+long residentKiB()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+} // namespace
+
+class SoakTest : public ProgramTest {
+protected:
+    mdlZ_Tape::EngineFactory engine() override
+    {
+        return [] { return std::make_unique<SilentEngine>(); };
+    }
+};
+
+TEST_F(SoakTest, TenThousandActionsLeaveTheConsoleWorking)
+{
+    QTemporaryDir data;
+    const QDir examples(QStringLiteral(TABRINO_SOURCE_DIR "/examples"));
+    for (const QString& name : examples.entryList({QStringLiteral("*.hy3"), QStringLiteral("*tp.csv")}, QDir::Files))
+        ASSERT_TRUE(QFile::copy(examples.filePath(name), data.filePath(name)));
+    // Broken files beside the good ones: a cut route, a route of no stops, a bad tape.
+    {
+        QFile good(examples.filePath(QStringLiteral("1.hy3")));
+        ASSERT_TRUE(good.open(QIODevice::ReadOnly));
+        QByteArray bytes = good.readAll();
+        QFile cut(data.filePath(QStringLiteral("8.hy3")));
+        ASSERT_TRUE(cut.open(QIODevice::WriteOnly));
+        cut.write(bytes.left(bytes.size() / 2));
+        QFile empty(data.filePath(QStringLiteral("9.hy3")));
+        ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+        empty.write(QByteArray("\0\0", 2));
+        QFile tape(data.filePath(QStringLiteral("8tp.csv")));
+        ASSERT_TRUE(tape.open(QIODevice::WriteOnly));
+        tape.write("\"open quote,1,0\r\n");
+    }
+
+    int boxesAnswered = 0;
+    modal::setResponder([&](QDialog* d) {
+        if (auto* box = qobject_cast<QMessageBox*>(d)) {
+            ++boxesAnswered;
+            box->buttons().front()->click();
+        }
+    });
+    prog->start();
+    frmCtl& c = prog->ctl();
+    frmOption& o = prog->option();
+    o.Text2[0]->setText(data.path());
+    o.Text2[1]->setText(data.path());
+
+    std::mt19937 rng(20261220);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    const char* routes[] = {"1", "7", "12", "35", "8", "9", "99", "00012"};
+    auto keyRoute = [&] {
+        c.CommandButton1[10]->click();
+        for (const char* p = routes[pick(8)]; *p; ++p)
+            c.CommandButton1[size_t(*p - '0')]->click();
+        c.CommandButton1[11]->click();
+        c.CommandButton1[size_t(1 + pick(3))]->click();
+        c.Command1[1]->click();
+    };
+
+    long afterFirstThousand = 0;
+    const int kActions = 10000;
+    for (int step = 0; step < kActions; ++step) {
+        switch (pick(14)) {
+        case 0: c.CommandButton1[size_t(pick(12))]->click(); break;
+        case 1: c.List2[size_t(pick(5))]->setCurrentRow(pick(10)); break;
+        case 2: c.List3[size_t(pick(3))]->setCurrentRow(pick(10)); break;
+        case 3: keyRoute(); break;
+        case 4: c.Command1[0]->click(); break;
+        case 5:
+        case 6: c.Command2[size_t(pick(2))]->click(); break;
+        case 7: (pick(2) ? c.cmdTapeNext : c.cmdTapeBack)->click(); break;
+        case 8: c.cmdTapeStop->click(); break;
+        case 9: c.Check1->click(); break;
+        case 10: c.Option4[size_t(pick(3))]->click(); break;
+        case 11:
+            c.HScroll1[0]->setVbValue(1 + pick(2000));
+            c.HScroll1[1]->setVbValue(pick(3001));
+            break;
+        case 12:
+            if (pick(20) == 0) { // the options window, now and then: a few changes, then OK
+                modal::setWindowResponder([&](QWidget*) {
+                    o.Check2->setChecked(pick(2));
+                    o.Combo2->setCurrentIndex(pick(12));
+                    o.Combo3->setCurrentIndex(pick(5));
+                    o.Check3[size_t(pick(4))]->setChecked(pick(2));
+                    o.Command4->click();
+                });
+                c.Command4->click();
+                modal::setWindowResponder(nullptr);
+            }
+            break;
+        default: QCoreApplication::processEvents(); break;
+        }
+        const DataIo& d = prog->data();
+        ASSERT_GE(d.DataIndex, 0) << "step " << step;
+        ASSERT_LE(d.DataIndex, DataIo::kRows - 1) << "step " << step;
+        if (step == 999)
+            afterFirstThousand = residentKiB();
+    }
+    const long atEnd = residentKiB();
+    EXPECT_GT(boxesAnswered, 0) << "the broken files were met";
+    EXPECT_GT(slept.size(), 10u) << "routes were set";
+    EXPECT_LE(atEnd, afterFirstThousand + afterFirstThousand / 10)
+        << "memory after " << kActions << " actions: " << atEnd << " KiB, after 1000: " << afterFirstThousand;
+
+    // Still working: a good route sets and steps.
+    if (c.Check1->isChecked())
+        c.Check1->click();
+    c.CommandButton1[10]->click();
+    c.CommandButton1[1]->click();
+    c.CommandButton1[11]->click();
+    c.CommandButton1[1]->click();
+    c.Command1[1]->click();
+    EXPECT_EQ(prog->data().DataIndex, 0);
+    c.Command2[1]->click();
+    EXPECT_EQ(prog->data().DataIndex, 1);
+    modal::clearResponder();
+}
