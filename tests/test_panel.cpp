@@ -372,6 +372,58 @@ TEST_F(BacklightTest, NotAPictureIs481AndTheLabelsAreStillColoured)
     EXPECT_EQ(labelColour(1), rgb(0x0000FF));
 }
 
+TEST_F(BacklightTest, BadPicturesAsATable)
+{
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        int number;
+    };
+    // A BMP header announcing 10,000 × 10,000 pixels of 24 bits, without the pixels.
+    QByteArray huge("BM");
+    auto le32 = [&](quint32 v) {
+        for (int i = 0; i < 4; ++i)
+            huge.append(char((v >> (8 * i)) & 0xFF));
+    };
+    le32(54 + 300000000u);
+    le32(0);
+    le32(54);
+    le32(40);
+    le32(10000);
+    le32(10000);
+    huge.append(char(1)).append('\0').append(char(24)).append('\0');
+    le32(0);
+    le32(300000000u);
+    le32(2835);
+    le32(2835);
+    le32(0);
+    le32(0);
+    const Row rows[] = {
+        {"text.jpg", QByteArray("just words\n"), 481},
+        {"empty.bmp", QByteArray(), 481},
+        {"garbage.gif", QByteArray("GIF89a\xff\xff\x00", 9), 481},
+        {"huge.bmp", huge, 7},
+    };
+    const QImage before = shown();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const QString path = dir.filePath(QString::fromUtf8(r.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(r.bytes);
+        file.close();
+        useUserPanel(1, path);
+        c->Option4[0]->setChecked(true);
+        boxes.clear();
+        answers = {QStringLiteral("OK")};
+        c->Option4[1]->setChecked(true);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("エラーです。\r\n\r\nエラーコード：%1　").arg(r.number)))
+            << boxes[0].text.toStdString();
+        EXPECT_EQ(shown(), before) << "the panel keeps its picture";
+    }
+}
+
 TEST_F(BacklightTest, MissingUserFileKeepsThePictureSilently)
 {
     const QImage before = shown();

@@ -29,6 +29,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace {
 
@@ -258,6 +259,9 @@ TEST(PluginFormat, FilesAreReadOnlyWhenRegularAndSmall)
     EXPECT_FALSE(plugin4sp::load(dir.path()).plugin) << "a folder";
     EXPECT_FALSE(plugin4sp::load(dir.filePath(QStringLiteral("missing.4SP"))).plugin);
     EXPECT_FALSE(plugin4sp::load(QStringLiteral("/dev/zero")).plugin) << "a device never ends";
+    const QString pipe = dir.filePath(QStringLiteral("pipe.4SP"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_FALSE(plugin4sp::load(pipe).plugin) << "a pipe is refused without waiting for a writer";
     EXPECT_FALSE(plugin4sp::load(QString()).plugin);
 }
 

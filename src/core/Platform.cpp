@@ -90,7 +90,9 @@ QImage platform::LoadPicture(const QString& path)
         default: break;
         }
         // Qt refuses an image beyond its allocation limit with an empty result too.
-        if (reader.size().isValid() && qint64(reader.size().width()) * reader.size().height() > (qint64(1) << 28))
+        const QSize size = reader.size();
+        const qint64 limit = qint64(QImageReader::allocationLimit()) * 1024 * 1024;
+        if (size.isValid() && limit > 0 && qint64(size.width()) * size.height() * 4 > limit)
             throw RtError(rterr::OutOfMemory);
         throw RtError(rterr::InvalidPicture);
     }
