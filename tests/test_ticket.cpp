@@ -122,6 +122,16 @@ TEST(PluginFormat, ExamplesAreWellFormed)
     EXPECT_EQ(simple.plugin->ground, QColor(Qt::white)) << "no ground item: white";
 }
 
+TEST(PluginFormat, DocumentedExampleIsTheShippedPlugin)
+{
+    const QString doc = QString::fromUtf8(readAll(QStringLiteral(TABRINO_SOURCE_DIR "/docs/ticket-plugins.md")));
+    const qsizetype start = doc.indexOf(QStringLiteral("```\nTABRINO-4SP 1\n"));
+    ASSERT_GE(start, 0);
+    const qsizetype end = doc.indexOf(QStringLiteral("```"), start + 4);
+    ASSERT_GT(end, start);
+    EXPECT_EQ(doc.mid(start + 4, end - start - 4), QString::fromUtf8(readAll(examplePath("standard.4SP"))));
+}
+
 TEST(PluginFormat, MalformedFilesAreRefusedAtTheirFault)
 {
     const QByteArray base(kBase);
