@@ -20,12 +20,12 @@
 
 namespace settings {
 
-// Part 1: the data folders, frmOption.Text2(0..1).
+// Record part 1: the data folders, frmOption.Text2(0..1).
 struct FolderInfo {
     std::array<QString, 2> Text2{};
 };
 
-// Part 2: ticket-number labels and panel pictures.
+// Record part 2: ticket-number labels and panel pictures.
 struct PanelInfo {
     std::int16_t Check1 = 0;
     std::array<OleColor, 3> Command5{}; // label colour at OFF, ON1, ON2
@@ -35,21 +35,21 @@ struct PanelInfo {
     std::array<QString, 3> txtSelectPanel{};
 };
 
-// Part 3: digit colours and information digits.
+// Record part 3: digit colours and information digits.
 struct DegitColorInfo {
     std::array<OleColor, 3> Command8{}; // background, unlit, lit
     std::array<std::int16_t, 5> Check3{};
     std::array<std::int16_t, 5> Combo4{};
 };
 
-// Part 4: the stop-name strip.
+// Record part 4: the stop-name strip.
 struct ChimeiInfo {
     std::array<OleColor, 2> Command9{}; // background, lit dots
     std::int16_t Combo3 = 0;            // font option
     std::int16_t Check4 = 0;            // bold
 };
 
-// Part 5: sound files and how they play. txtSelectSound(2) is not used.
+// Record part 5: sound files and how they play. txtSelectSound(2) is not used.
 struct SoundInfo {
     std::array<QString, 11> txtSelectSound{};
     std::array<std::int16_t, 4> Option2{};
@@ -58,7 +58,7 @@ struct SoundInfo {
     std::int16_t Combo1 = 0;
 };
 
-// Part 6: the ticket preview.
+// Record part 6: the ticket preview.
 struct PreviewInfo {
     std::int16_t chkUseSeiriPrev = 0;
     QString txtSeiriPlgDir;
@@ -66,7 +66,7 @@ struct PreviewInfo {
     QString Label10; // the fixed date, yyyy/mm/dd
 };
 
-// Part 7: the control panel.
+// Record part 7: the control panel.
 struct CtrlDataInfo {
     std::int16_t BackFrame = 0;
     std::array<std::int32_t, 2> HScroll1{}; // scroll speed, scroll interval
@@ -76,13 +76,13 @@ struct CtrlDataInfo {
     std::int32_t Top = 0;
 };
 
-// Part 8: the panel window.
+// Record part 8: the panel window.
 struct FormInfo {
     std::int32_t Left = 0; // twips
     std::int32_t Top = 0;
 };
 
-// Part 11: one fare cell's digit settings, in file order.
+// Record part 11: one fare cell's digit settings, in file order.
 struct DegitSetInfo {
     std::int16_t Shift = 0;
     std::int16_t ZeroMode = 0;
