@@ -134,8 +134,15 @@ TEST_F(SoakTest, TenThousandActionsLeaveTheConsoleWorking)
     const long atEnd = residentKiB();
     EXPECT_GT(boxesAnswered, 0) << "the broken files were met";
     EXPECT_GT(slept.size(), 10u) << "routes were set";
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer holds freed memory in quarantine, so the resident size grows
+    // by design; under it, LeakSanitizer checks the leaks instead.
+    (void)atEnd;
+    (void)afterFirstThousand;
+#else
     EXPECT_LE(atEnd, afterFirstThousand + afterFirstThousand / 10)
         << "memory after " << kActions << " actions: " << atEnd << " KiB, after 1000: " << afterFirstThousand;
+#endif
 
     // Still working: a good route sets and steps.
     if (c.Check1->isChecked())
