@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
+#include "ToolOutput.h"
+
 #include <cstdio>
 #include <optional>
 
@@ -21,16 +23,8 @@ namespace {
 constexpr int kRouteRows = 301; // the program's fare table holds no more stops
 constexpr int kCsvFields = 2 + hy3::kColumns;
 
-void printTo(FILE* stream, const QString& text)
-{
-    const QByteArray bytes = (text + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-}
-
-void err(const QString& text)
-{
-    printTo(stderr, text);
-}
+using tool::err;
+using tool::printTo;
 
 int usage()
 {

@@ -12,20 +12,14 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include "ToolOutput.h"
+
 #include <cstdio>
 
 namespace {
 
-void printTo(FILE* stream, const QString& text)
-{
-    const QByteArray bytes = (text + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-}
-
-void err(const QString& text)
-{
-    printTo(stderr, text);
-}
+using tool::err;
+using tool::printTo;
 
 int usage()
 {
