@@ -603,3 +603,19 @@ TEST(Csv, ManyRowsKeepTheirLineNumbers)
     EXPECT_EQ(rows.back().fields, (QStringList{u("停留所,19999"), u("170"), u("0")}));
     EXPECT_EQ(rows.back().line, 20000);
 }
+
+TEST(FareFileName, NumberAndFileNameReadTheTextAlike)
+{
+    const std::pair<const char*, long long> rows[] = {
+        {"007", 7}, {"00012", 12}, {"1 2", 12}, {"", 0}, {" 35x", 35}, {"99999999999", 2147483647LL}};
+    for (auto [text, number] : rows) {
+        SCOPED_TRACE(text);
+        const QString t = QString::fromUtf8(text);
+        EXPECT_EQ(DataIo::valNumber(t, 2147483647LL), number);
+        if (number < 2147483647LL) {
+            EXPECT_EQ(DataIo::hy3FileName(t), QString::number(number) + QStringLiteral(".hy3"));
+        }
+    }
+    EXPECT_EQ(DataIo::valNumber(QStringLiteral("999"), 1000), 999);
+    EXPECT_EQ(DataIo::valNumber(QStringLiteral("12345"), 1000), 1000);
+}

@@ -103,7 +103,7 @@ void DataIo::SetFareData(int row, int column, long long value)
         r.cols[size_t(column - 3)] = v;
 }
 
-QString DataIo::hy3FileName(const QString& keitouNum)
+QString DataIo::valDigits(const QString& keitouNum)
 {
     // Val() skips blanks, tabs and line feeds wherever they stand.
     auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; };
@@ -127,7 +127,23 @@ QString DataIo::hy3FileName(const QString& keitouNum)
     }
     if (digits.isEmpty())
         digits = QStringLiteral("0");
-    return digits + QStringLiteral(".hy3");
+    return digits;
+}
+
+long long DataIo::valNumber(const QString& text, long long cap)
+{
+    long long v = 0;
+    for (QChar c : valDigits(text)) {
+        v = v * 10 + (c.unicode() - u'0');
+        if (v >= cap)
+            return cap; // digits beyond any route or section
+    }
+    return v;
+}
+
+QString DataIo::hy3FileName(const QString& keitouNum)
+{
+    return valDigits(keitouNum) + QStringLiteral(".hy3");
 }
 
 QString DataIo::joinFolder(const QString& folder, const QString& name)

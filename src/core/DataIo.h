@@ -68,6 +68,11 @@ struct DataIo {
     // old Val() did) in plain decimal digits, then ".hy3". "007" -> "7.hy3",
     // "00012" -> "12.hy3", "" -> "0.hy3".
     static QString hy3FileName(const QString& keitouNum);
+    // The same reading as plain decimal digits without leading zeros ("0" when
+    // none), and as a number that stops at `cap`. The route set reads the
+    // section, and the ticket drawing the route, this one way.
+    static QString valDigits(const QString& text);
+    static long long valNumber(const QString& text, long long cap);
 
     // folder + name with one separator between: "/" is added unless the folder
     // is empty (a bare name, relative to the current directory) or already ends

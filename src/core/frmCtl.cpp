@@ -337,21 +337,6 @@ void frmCtl::Option4_Click(int index)
 }
 
 namespace {
-// The text read as a number the old way: leading blanks skipped, then digits.
-long long leadingNumber(const QString& text)
-{
-    long long v = 0;
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == u' ')
-        ++i;
-    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-        v = v * 10 + (text[i].unicode() - u'0');
-        if (v > 1000000000LL)
-            break; // far beyond any route or section
-    }
-    return v;
-}
-
 // A list box of the list panel adds its selected digit, or "0" when none is selected.
 QString selectedDigit(const QListWidget* list)
 {
@@ -438,7 +423,7 @@ void frmCtl::Command1_Click(int index)
             section += selectedDigit(l);
     }
     d.KeitouNum = route;
-    long long kukan = leadingNumber(section);
+    long long kukan = DataIo::valNumber(section, 1000);
     if (kukan == 0)
         kukan = 1;
     if (kukan >= 301)
@@ -582,7 +567,7 @@ void frmCtl::DispData(int n)
 
     picSeirikenPrev->Cls();
     if (opt.chkUseSeiriPrev->isChecked()) {
-        const long long keitou = std::min<long long>(leadingNumber(d.KeitouNum), 2147483647LL);
+        const long long keitou = DataIo::valNumber(d.KeitouNum, 2147483647LL);
         KR4_DrawSeiriken(opt.txtSeiriPlgDir->text(), &picSeirikenPrev->image(), rec.Chimei, dateText,
                          QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), std::int32_t(keitou),
                          rec.SeiriNum, std::int16_t(n), std::int16_t(Combo1->currentIndex()));
@@ -595,6 +580,8 @@ void frmCtl::DispData(int n)
 void frmCtl::Check1_Click()
 {
     Form1& panel = prog_.form1();
+    // The entry panels, the stepping buttons and the scroll settings rest while the display is cleared.
+    QWidget* const resting[] = {Frame1[0], Frame1[1], Command2[0], Command2[1], Frame6};
     if (Check1->isChecked()) {
         panel.ChimeiCtl->SetChimei(QString());
         for (int i = 1; i <= 24; ++i)
@@ -602,14 +589,11 @@ void frmCtl::Check1_Click()
         panel.Timer1->stop();
         panel.TimeDegit[0]->setValue(QString());
         panel.TimeDegit[1]->setValue(QString());
-        for (QWidget* w : {static_cast<QWidget*>(Frame1[0]), static_cast<QWidget*>(Frame1[1]),
-                           static_cast<QWidget*>(Command2[0]), static_cast<QWidget*>(Command2[1]),
-                           static_cast<QWidget*>(grpZ_Tape), static_cast<QWidget*>(Frame6)})
+        for (QWidget* w : resting)
             w->setEnabled(false);
+        grpZ_Tape->setEnabled(false);
     } else {
-        for (QWidget* w : {static_cast<QWidget*>(Frame1[0]), static_cast<QWidget*>(Frame1[1]),
-                           static_cast<QWidget*>(Command2[0]), static_cast<QWidget*>(Command2[1]),
-                           static_cast<QWidget*>(Frame6)})
+        for (QWidget* w : resting)
             w->setEnabled(true);
         if (panel.TimeDegit[0]->isVisibleTo(&panel))
             panel.Timer1->start();

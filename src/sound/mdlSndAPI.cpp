@@ -2,6 +2,7 @@
 
 #include "core/Platform.h"
 #include "sound/SoundBackend.h"
+#include "sound/mdlZ_Tape.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -88,7 +89,7 @@ void mdlSndAPI::SndPlay(const QString& fileName, const QString& channel, int wai
     if (!index)
         return;
     // 1. Nothing to play: leave the channel alone, whatever it is playing.
-    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+    if (!mdlZ_Tape::FileExists(fileName))
         return;
     sound::ChannelBackend& dev = device(*index);
     // 2. A channel holds one file at a time.
