@@ -23,12 +23,15 @@ test: build
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 ASAN_BUILD ?= build-asan
 SAN_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+# Leak reports need whole allocation stacks: GLib and GStreamer are built without
+# frame pointers, so only the slow unwinder reaches our frames beneath them, and
+# GLib's slice allocator must hand every object to malloc to be seen at all.
 test-asan: deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS="$(SAN_FLAGS)" \
 	  -DCMAKE_EXE_LINKER_FLAGS="$(SAN_FLAGS)" >/dev/null
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tabrino_tests hy3tool tapetool sample_routes
-	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen \
-	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target tabrino_tests hy3tool tapetool sample_routes leak_canary
+	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen G_SLICE=always-malloc \
+	  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0 \
 	  LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
