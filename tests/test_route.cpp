@@ -1,5 +1,6 @@
 // Driving the display through the console: route entry, route set with its
 // reset, composition, stepping, display clear and the panel commands.
+#include "FileFaults.h"
 #include "TestSupport.h"
 
 #include "controls/ChimeiCtl_B.h"
@@ -223,6 +224,41 @@ TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
     for (int i = 0; i < 10; ++i)
         c->Command2[1]->click();
     EXPECT_EQ(data().DataIndex, 5) << "the loaded route's last stop, whatever the refused count";
+}
+
+TEST_F(RouteTest, ARouteFileThatIsNoPlainFileIsRefusedAtOnce)
+{
+    writeRoute(QStringLiteral("1.hy3"), route(6));
+    setRoute("1", "2");
+    ASSERT_TRUE(boxes.empty());
+
+    filefaults::FifoWatchdog fifo(dir.filePath(QStringLiteral("2.hy3")));
+    ASSERT_TRUE(fifo.created());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("3.hy3"))));
+    ASSERT_TRUE(filefaults::makeSparseFile(dir.filePath(QStringLiteral("4.hy3")), 3LL * 1024 * 1024 * 1024));
+    struct Row {
+        const char* route;
+        const char* what;
+        const char* message;
+    };
+    const Row rows[] = {
+        {"2", "a pipe", "パス名が無効です。"},
+        {"3", "a link to /dev/zero", "パス名が無効です。"},
+        {"4", "a sparse file of 3 GB", "メモリが不足しています。"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        boxes.clear();
+        answers = {QStringLiteral("OK")};
+        setRoute(r.route, "1");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QString::fromUtf8(r.message));
+        EXPECT_EQ(boxes[0].title, QStringLiteral("タブリノDor4"));
+        EXPECT_EQ(slept.size(), 1u) << "no reset ran";
+        EXPECT_EQ(data().DataIndex, 1) << "the run stays at the previous route's stop";
+        EXPECT_EQ(data().FareTable(6).Chimei, QStringLiteral("停留所6"));
+    }
+    EXPECT_FALSE(fifo.hadToUnblock()) << "the route set waited on the pipe";
 }
 
 TEST_F(RouteTest, MoreThan301StopsFillTheTableAndSteppingStaysInside)

@@ -1,5 +1,6 @@
 // The announcement file, the tape module and the tape buttons, with a
 // recording speech engine and a recording sound player.
+#include "FileFaults.h"
 #include "TestSupport.h"
 
 #include "core/Cp932.h"
@@ -237,6 +238,51 @@ TEST_F(TapeTest, ShorterFileLeavesExactlyItsEntriesAndRestoreFollowsUsable)
     EXPECT_TRUE(c->grpZ_Tape->isEnabled()) << "usable engine: the restore enables the frame";
 }
 
+TEST_F(TapeTest, AnAnnouncementFileThatIsNoPlainFileFailsSilentlyAtOnce)
+{
+    const QString path = dir.filePath(QStringLiteral("12tp.csv"));
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<filefaults::FifoWatchdog>()> make;
+    };
+    const Case cases[] = {
+        {"a pipe",
+         [&] {
+             auto fifo = std::make_unique<filefaults::FifoWatchdog>(path);
+             EXPECT_TRUE(fifo->created());
+             return fifo;
+         }},
+        {"a link to /dev/zero",
+         [&] {
+             EXPECT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+             return nullptr;
+         }},
+        {"a sparse file of 3 GB",
+         [&] {
+             EXPECT_TRUE(filefaults::makeSparseFile(path, 3LL * 1024 * 1024 * 1024));
+             return nullptr;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        writeTape("一,0,0\r\n");
+        setRoute("12");
+        ASSERT_EQ(mdlZ_Tape::TapeGetCount(), 1);
+        ASSERT_TRUE(QFile::remove(path));
+        const std::unique_ptr<filefaults::FifoWatchdog> fifo = k.make();
+        const size_t resets = slept.size();
+
+        setRoute("12");
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_FALSE(c->grpZ_Tape->isEnabled());
+        EXPECT_EQ(mdlZ_Tape::TapeGetCount(), 0);
+        EXPECT_EQ(slept.size(), resets + 1) << "the route itself is set";
+        if (fifo)
+            EXPECT_FALSE(fifo->hadToUnblock()) << "the load waited on the pipe";
+        QFile::remove(path);
+    }
+}
+
 TEST_F(TapeTest, NoEngineMeansNoAnnouncements)
 {
     mdlZ_Tape::setEngineFactory([] { return std::unique_ptr<SpeechEngine>(); });
@@ -276,3 +322,4 @@ TEST(TapeTool, CheckListsEntriesOrNamesTheBadLine)
         EXPECT_EQ(run(sample.readAll(), &out), 0) << route << out.toStdString();
     }
 }
+
