@@ -13,6 +13,7 @@
 #include "sound/mdlSndAPI.h"
 #include "sound/mdlZ_Tape.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -323,3 +324,49 @@ TEST(TapeTool, CheckListsEntriesOrNamesTheBadLine)
     }
 }
 
+TEST(TapeTool, AFullDiskFailsTheWavAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.wav"));
+    const QStringList args{QStringLiteral("wav"), QStringLiteral("次は、市役所前です。"), out};
+    // With room to spare the sound is written: the voice is there.
+    const filefaults::Run made = filefaults::run(QStringLiteral(TAPETOOL_PATH), args);
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    QFile wav(out);
+    ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
+    const qint64 size = wav.size();
+    ASSERT_GT(size, 20000);
+    EXPECT_EQ(wav.read(4), QByteArray("RIFF"));
+    wav.close();
+
+    for (const rlim_t room : {rlim_t(0), rlim_t(40), rlim_t(size / 2)}) {
+        SCOPED_TRACE(room);
+        {
+            QFile f(out);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("previous");
+        }
+        const filefaults::Run r = filefaults::run(QStringLiteral(TAPETOOL_PATH), args, room);
+        ASSERT_TRUE(r.finished) << r.err.toStdString();
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("書き込めません"))) << r.err.toStdString();
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("previous"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no half-written file is left";
+    }
+}
+
+TEST(TapeTool, CheckRefusesAPipeAtOnce)
+{
+    QTemporaryDir dir;
+    filefaults::FifoWatchdog fifo(dir.filePath(QStringLiteral("t.csv")));
+    ASSERT_TRUE(fifo.created());
+    const filefaults::Run r =
+        filefaults::run(QStringLiteral(TAPETOOL_PATH), {QStringLiteral("check"), dir.filePath(QStringLiteral("t.csv"))},
+                        std::nullopt, 20000);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("読めません"))) << r.err.toStdString();
+    EXPECT_FALSE(fifo.hadToUnblock()) << "the tool waited on the pipe";
+}
