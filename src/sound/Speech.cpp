@@ -9,6 +9,7 @@
 
 #include "core/FileWrite.h"
 #include "core/Modal.h"
+#include "core/MsgBox.h"
 #include "sound/SpeechAdjust.h"
 #include "sound/SpeechText.h"
 #include "sound/SpeechVoice.h"
@@ -141,8 +142,9 @@ public:
         const bool ok = modal::exec(&dialog) == QDialog::Accepted;
         if (dialog.tried())
             stop(); // the sample does not go on speaking behind the panel
-        if (ok)
-            speech::setVoiceSettings(dialog.settings());
+        if (ok && !speech::setVoiceSettings(dialog.settings()))
+            vb::MsgBox(QStringLiteral("音声の調節を保存できませんでした。\r\n") + speech::voiceSettingsFile(),
+                       vb::vbOKOnly | vb::vbExclamation, QString(), owner);
     }
 
 private:
