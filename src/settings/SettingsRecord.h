@@ -107,8 +107,6 @@ struct SettingsRecord {
 
 // The file's length with every text empty.
 constexpr int kEmptyTextsSize = 382;
-// The longest prefix of a file the reader can use: 17 texts of at most 65535 bytes.
-constexpr qint64 kMaxRecordSize = kEmptyTextsSize + 17 * 65535LL;
 
 // The bytes of the record. A text longer than 65535 bytes in code page 932
 // cannot be counted in two bytes: RtError 6 (overflow).
