@@ -8,10 +8,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
-    const settings::SettingsRecord r = settings::readRecord(bytes);
+    const settings::SettingsRecord r = settings::readRecord(bytes).record;
     try {
         const QByteArray written = settings::writeRecord(r);
-        const QByteArray again = settings::writeRecord(settings::readRecord(written));
+        const QByteArray again = settings::writeRecord(settings::readRecord(written).record);
         if (again != written)
             __builtin_trap();
     } catch (...) {

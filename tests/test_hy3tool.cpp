@@ -1,10 +1,12 @@
 // The route data tool, run as a real process, and the sample routes it builds.
+#include "FileFaults.h"
 #include "core/Csv.h"
 #include "core/DataIo.h"
 #include "core/Hy3.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSet>
 #include <QTemporaryDir>
@@ -361,6 +363,61 @@ TEST_F(Hy3Tool, ToCsvRefusesNamesThatWouldNotComeBack)
         EXPECT_TRUE(r.err.contains(u(c.says))) << r.err.toStdString();
         EXPECT_FALSE(QFile::exists(path("out.csv")));
     }
+}
+
+TEST_F(Hy3Tool, AFullDiskFailsTheConversionAndKeepsTheOldOutput)
+{
+    const QString csvIn = path("in.csv"), hy3In = path("in.hy3");
+    spit(csvIn, (header() + "\n" + line(u("駅前"), "1", {"160"}) + "\n" + line(u("市役所前"), "2", {"170"}) + "\n").toUtf8());
+    ASSERT_EQ(hy3tool({"to-hy3", csvIn, hy3In}).exitCode, 0);
+    const qint64 hy3Size = QFileInfo(hy3In).size();
+    ASSERT_GT(hy3Size, 600);
+    struct Case {
+        const char* what;
+        QStringList args;
+        rlim_t room;
+    };
+    const Case cases[] = {
+        {"to-hy3, no room", {"to-hy3", csvIn, path("out")}, 0},
+        {"to-hy3, room for part", {"to-hy3", csvIn, path("out")}, rlim_t(hy3Size / 2)},
+        {"to-csv, no room", {"to-csv", hy3In, path("out")}, 0},
+        {"to-csv, room for part", {"to-csv", hy3In, path("out")}, 400},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spit(path("out"), "previous");
+        const filefaults::Run r = filefaults::run(QStringLiteral(HY3TOOL_PATH), c.args, c.room);
+        ASSERT_TRUE(r.finished) << r.err.toStdString();
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(u("書き込めません"))) << r.err.toStdString();
+        EXPECT_EQ(slurp(path("out")), QByteArray("previous"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3) << "no half-written file is left";
+        // The same conversion with room to spare.
+        EXPECT_EQ(filefaults::run(QStringLiteral(HY3TOOL_PATH), c.args).exitCode, 0);
+        EXPECT_NE(slurp(path("out")), QByteArray("previous"));
+    }
+}
+
+TEST_F(Hy3Tool, AnInputThatIsNoPlainFileIsRefusedAtOnce)
+{
+    filefaults::FifoWatchdog fifo(path("fifo"));
+    ASSERT_TRUE(fifo.created());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path("zero")));
+    ASSERT_TRUE(filefaults::makeSparseFile(path("sparse"), 3LL * 1024 * 1024 * 1024));
+    for (const char* name : {"fifo", "zero", "sparse"}) {
+        for (const char* command : {"check", "to-csv", "to-hy3"}) {
+            SCOPED_TRACE(std::string(command) + " " + name);
+            QStringList args{u(command), path(u(name))};
+            if (args[0] != u"check")
+                args.append(path("out"));
+            const filefaults::Run r = filefaults::run(QStringLiteral(HY3TOOL_PATH), args, std::nullopt, 20000);
+            ASSERT_TRUE(r.finished);
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_TRUE(r.err.contains(u("読めません"))) << r.err.toStdString();
+            EXPECT_FALSE(QFile::exists(path("out")));
+        }
+    }
+    EXPECT_FALSE(fifo.hadToUnblock()) << "the tool waited on the pipe";
 }
 
 TEST_F(Hy3Tool, WrongArgumentsShowUsage)

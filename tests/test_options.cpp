@@ -51,6 +51,26 @@ protected:
         c->Command4->click();
         modal::setWindowResponder(nullptr);
     }
+    // File and folder choosers get `path` typed into their name box and their
+    // accept button pressed, as a user would.
+    void chooseInDialogs(const std::function<QString(QFileDialog*)>& path)
+    {
+        onDialog = [path](QDialog* d) {
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(fd, nullptr);
+            auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            auto* box = fd->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            ASSERT_TRUE(edit && box);
+            edit->setText(path(fd));
+            for (QAbstractButton* b : box->buttons()) {
+                if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) {
+                    b->click();
+                    return;
+                }
+            }
+            ADD_FAILURE() << "no accept button";
+        };
+    }
     frmOption* o = nullptr;
     Form1* f = nullptr;
     frmCtl* c = nullptr;
@@ -168,26 +188,52 @@ TEST_F(OptionsTest, ChosenSoundAndFolderFillTheirBoxes)
     QTemporaryDir dir;
     const QString wav = dir.filePath(QStringLiteral("chime.wav"));
     QFile(wav).open(QIODevice::WriteOnly);
-    // Types the path into the dialog's name box and presses its accept button, as a user would.
-    onDialog = [&](QDialog* d) {
-        auto* fd = qobject_cast<QFileDialog*>(d);
-        ASSERT_NE(fd, nullptr);
-        auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        auto* box = fd->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
-        ASSERT_TRUE(edit && box);
-        edit->setText(fd->fileMode() == QFileDialog::Directory ? dir.path() : wav);
-        for (QAbstractButton* b : box->buttons()) {
-            if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) {
-                b->click();
-                return;
-            }
-        }
-        ADD_FAILURE() << "no accept button";
-    };
+    chooseInDialogs([&](QFileDialog* fd) { return fd->fileMode() == QFileDialog::Directory ? dir.path() : wav; });
     o->cmdSelectSound[0]->click();
     EXPECT_EQ(o->txtSelectSound[0]->text(), wav);
     o->Command3[1]->click();
     EXPECT_EQ(QDir(o->Text2[1]->text()), QDir(dir.path()));
+}
+
+TEST_F(OptionsTest, AChosenPathTheSettingsFileCannotHoldIsRefusedWithAMessage)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("한글"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    for (const char* name : {"패널.bmp", "소리.wav", "표.4SP"})
+        ASSERT_TRUE(QFile(folder + u'/' + QString::fromUtf8(name)).open(QIODevice::WriteOnly));
+    o->Option3[1]->setChecked(true);     // the picture frames are usable only with 個別に設定する
+    o->chkUseSeiriPrev->setChecked(true); // and the plug-in page with the preview on
+    o->Text2[0]->setText(QStringLiteral("/data/routes"));
+    o->txtSelectPanel[0]->setText(QStringLiteral("/p.bmp"));
+    o->txtSelectSound[0]->setText(QStringLiteral("/s.wav"));
+    o->txtSeiriPlgDir->setText(QStringLiteral("/old.4SP"));
+
+    struct Case {
+        const char* what;
+        QAbstractButton* chooser;
+        QLineEdit* box;
+        QString chosen;
+    };
+    const Case cases[] = {
+        {"a data folder", o->Command3[0], o->Text2[0], folder},
+        {"a panel picture", o->Command6[0], o->txtSelectPanel[0], folder + QStringLiteral("/패널.bmp")},
+        {"a sound", o->cmdSelectSound[0], o->txtSelectSound[0], folder + QStringLiteral("/소리.wav")},
+        {"a ticket plug-in", o->Command1, o->txtSeiriPlgDir, folder + QStringLiteral("/표.4SP")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString before = k.box->text();
+        chooseInDialogs([&k](QFileDialog*) { return k.chosen; });
+        boxes.clear();
+        answers = {QStringLiteral("OK")};
+        k.chooser->click();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.toStdString(),
+                  (QStringLiteral("選択したパスには設定ファイルに保存できない文字が含まれています。\r\n") + k.chosen).toStdString());
+        EXPECT_EQ(boxes[0].title, QStringLiteral("タブリノDor4"));
+        EXPECT_EQ(k.box->text(), before) << "the previous value stays";
+    }
 }
 
 class FileUrlCatcher : public QObject {

@@ -1,5 +1,6 @@
 // Driving the display through the console: route entry, route set with its
 // reset, composition, stepping, display clear and the panel commands.
+#include "FileFaults.h"
 #include "TestSupport.h"
 
 #include "controls/ChimeiCtl_B.h"
@@ -196,11 +197,20 @@ TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
     cut.chop(10);
     writeBytes(QStringLiteral("4.hy3"), cut);
     writeRoute(QStringLiteral("8.hy3"), route(20));
+    // Files that are no route file, each refused at once: a pipe, a link to
+    // /dev/zero, a sparse file of 3 GB.
+    filefaults::FifoWatchdog fifo(dir.filePath(QStringLiteral("10.hy3")));
+    ASSERT_TRUE(fifo.created());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.filePath(QStringLiteral("11.hy3"))));
+    ASSERT_TRUE(filefaults::makeSparseFile(dir.filePath(QStringLiteral("13.hy3")), 3LL * 1024 * 1024 * 1024));
     const FailRow rows[] = {
         {"2", "1", "指定した系統はデータの数が0(未登録)の可能性があります..."},
         {"3", "4", "指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい."},
         {"5", "1", "指定した系統のデータがありません..."},
         {"4", "1", "ファイルにこれ以上データがありません。"},
+        {"10", "1", "パス名が無効です。"},
+        {"11", "1", "パス名が無効です。"},
+        {"13", "1", "メモリが不足しています。"},
         // Last, a refused file with more stops than the loaded route.
         {"8", "25", "指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい."},
     };
@@ -219,6 +229,7 @@ TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
         EXPECT_EQ(data().FareTable(7).Chimei, QString());
         EXPECT_EQ(data().KeitouNum, QString::fromUtf8(r.name)) << "the new entry survives";
     }
+    EXPECT_FALSE(fifo.hadToUnblock()) << "the route set waited on the pipe";
     // Stepping goes on over the loaded route, up to its own last stop.
     for (int i = 0; i < 10; ++i)
         c->Command2[1]->click();

@@ -1,5 +1,6 @@
 // The settings file: its byte layout, loading it into the windows and saving
 // them back, through real windows and real files in a temporary folder.
+#include "FileFaults.h"
 #include "TestSupport.h"
 
 #include "controls/ChimeiCtl_B.h"
@@ -101,6 +102,22 @@ public:
     {
         fields_[size_t(n)].text = cp932;
         return *this;
+    }
+
+    // The file whose fields come from this one as far as its first `cut` bytes
+    // hold them whole, and from `rest` after that.
+    LayoutFile heldUpTo(qsizetype cut, const LayoutFile& rest) const
+    {
+        LayoutFile out = rest;
+        qsizetype end = 0;
+        for (int n = 1; n <= kLast; ++n) {
+            const Field& f = fields_[size_t(n)];
+            end += f.kind == Short ? 2 : f.kind == Long ? 4 : 2 + f.text.size();
+            if (end > cut)
+                break;
+            out.fields_[size_t(n)] = f;
+        }
+        return out;
     }
 
     qint64 numAt(int n) const { return fields_[size_t(n)].num; }
@@ -231,7 +248,9 @@ TEST(SettingsRecordBytes, ShortBytesReadAsZeroAndEmptyPastTheirEnd)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const settings::SettingsRecord r = settings::readRecord(bytes.left(c.length));
+        const settings::ReadResult read = settings::readRecord(bytes.left(c.length));
+        EXPECT_FALSE(read.complete());
+        const settings::SettingsRecord& r = read.record;
         EXPECT_EQ(r.Folder.Text2[0], c.text0);
         EXPECT_EQ(r.Folder.Text2[1], c.text1);
         EXPECT_EQ(r.Panel.Check1, c.check1);
@@ -244,10 +263,39 @@ TEST(SettingsRecordBytes, ShortBytesReadAsZeroAndEmptyPastTheirEnd)
     }
 
     // Cut inside the last cell: the cells before it are whole.
-    const settings::SettingsRecord r = settings::readRecord(bytes.left(bytes.size() - 1));
+    const settings::ReadResult cut = settings::readRecord(bytes.left(bytes.size() - 1));
+    const settings::SettingsRecord& r = cut.record;
     EXPECT_EQ(r.DegitSet[22].FillZero, 3);
     EXPECT_EQ(r.DegitSet[23].ZeroMode, 2);
     EXPECT_EQ(r.DegitSet[23].FillZero, 0);
+    EXPECT_EQ(cut.fields, settings::kFieldCount - 1);
+    EXPECT_TRUE(settings::readRecord(bytes).complete());
+    EXPECT_EQ(settings::readRecord(bytes + "trailing").fields, settings::kFieldCount);
+}
+
+TEST(SettingsRecordBytes, FieldsPastTheEndKeepTheValuesTheReaderStartsFrom)
+{
+    settings::SettingsRecord base;
+    base.Folder.Text2 = {QStringLiteral("base0"), QStringLiteral("base1")};
+    base.Panel.Command5 = {0x0A0A0A, 0x0B0B0B, 0x0C0C0C};
+    base.CtrlData.HScroll1 = {7, 8};
+    base.DegitSet[23] = {4, 5, 6};
+    settings::SettingsRecord file;
+    file.Folder.Text2 = {QStringLiteral("abc"), QStringLiteral("de")};
+    file.Panel.Check1 = 1;
+    file.Panel.Command5 = {0x010203, 0x040506, 0x070809};
+    const QByteArray bytes = settings::writeRecord(file);
+
+    // Both texts, the check and the first colour whole, the second cut.
+    const settings::ReadResult read = settings::readRecord(bytes.left(5 + 4 + 2 + 4 + 2), base);
+    EXPECT_EQ(read.fields, 4);
+    EXPECT_EQ(read.record.Folder.Text2[1], QStringLiteral("de"));
+    EXPECT_EQ(read.record.Panel.Check1, 1);
+    EXPECT_EQ(read.record.Panel.Command5[0], 0x010203u);
+    EXPECT_EQ(read.record.Panel.Command5[1], 0x0B0B0Bu);
+    EXPECT_EQ(read.record.Panel.Command5[2], 0x0C0C0Cu);
+    EXPECT_EQ(read.record.CtrlData.HScroll1[1], 8);
+    EXPECT_EQ(read.record.DegitSet[23].FillZero, 6);
 }
 
 TEST(SettingsRecordBytes, TheCellCountIsReadButAlwaysWrittenAs24)
@@ -259,7 +307,7 @@ TEST(SettingsRecordBytes, TheCellCountIsReadButAlwaysWrittenAs24)
     ASSERT_EQ(bytes.mid(countAt, 2), QByteArray("\x18\x00", 2));
     bytes[countAt] = 5;
 
-    const settings::SettingsRecord back = settings::readRecord(bytes);
+    const settings::SettingsRecord back = settings::readRecord(bytes).record;
     EXPECT_EQ(back.CellCount, 5);
     EXPECT_EQ(back.DegitSet[23].Shift, 3) << "still 24 cells after a different count";
     EXPECT_EQ(back.DegitSet[23].FillZero, 1);
@@ -275,7 +323,7 @@ TEST(SettingsRecordBytes, TextsCountBytesInCodePage932)
     EXPECT_EQ(bytes.size(), settings::kEmptyTextsSize + 7 + 1);
     EXPECT_EQ(bytes.left(9), QByteArray("\x07\x00" "abc", 5) + kKanji);
 
-    const settings::SettingsRecord back = settings::readRecord(bytes);
+    const settings::SettingsRecord back = settings::readRecord(bytes).record;
     EXPECT_EQ(back.Folder.Text2[0], QStringLiteral("abc漢字"));
     EXPECT_EQ(back.Sound.txtSelectSound[6], QStringLiteral("ｱ"));
 }
@@ -345,23 +393,74 @@ TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFileByteForByte)
     const QByteArray before = readAll(iniPath());
     ASSERT_EQ(before.size(), 392);
 
-    prog->option().Text2[0]->setText(QStringLiteral("/新しいフォルダー"));
+    // The new file is longer than the old one and than the room left on the "disk".
+    const QString folder = QStringLiteral("/新しいフォルダー/") + QString(300, QChar(u'x'));
+    const qsizetype newSize = 392 + cp932::fromUnicode(folder).size();
+    ASSERT_EQ(newSize, 710);
+    prog->option().Text2[0]->setText(folder);
     prog->ctl().HScroll1[0]->setVbValue(500);
-    answers = {QStringLiteral("OK")};
-    // The disk fills up part-way through the new content.
-    mdlIniIo::SaveIni(*prog, [](QIODevice& file, const QByteArray& bytes) {
-        file.write(bytes.left(100));
-        return qint64(-1);
-    });
+    struct Case {
+        const char* what;
+        rlim_t room;
+    };
+    const Case cases[] = {
+        {"no room at all", 0},
+        {"room for part of the new content", 200},
+        {"room for all but the end", 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        answers = {QStringLiteral("OK")};
+        {
+            filefaults::FileSizeLimit full(c.room);
+            ASSERT_TRUE(full.ok());
+            mdlIniIo::SaveIni(*prog);
+        }
+        EXPECT_TRUE(readAll(iniPath()) == before) << hexDiff(readAll(iniPath()), before).toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("tabrino.in4")})
+            << "no half-written file is left beside it";
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("エラー Code:57\r\n内容:デバイス I/O エラーです。"));
+        EXPECT_EQ(boxes[0].title, QStringLiteral("タブリノDor4"));
+        EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+    }
 
-    EXPECT_TRUE(readAll(iniPath()) == before);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList{QStringLiteral("tabrino.in4")})
-        << "no half-written file is left beside it";
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("エラー Code:57\r\n内容:デバイス I/O エラーです。"));
-    EXPECT_EQ(boxes[0].title, QStringLiteral("タブリノDor4"));
-    EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+    // With room again the same save goes through.
+    boxes.clear();
+    mdlIniIo::SaveIni(*prog);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(readAll(iniPath()).size(), newSize);
+}
+
+TEST_F(SettingsTest, AFolderThatTakesNoNewFileStillSavesIntoTheFileThere)
+{
+    prog->start();
+    mdlIniIo::SaveIni(*prog);
+    ASSERT_EQ(readAll(iniPath()).size(), 392);
+    prog->option().Text2[0]->setText(QStringLiteral("/data/hy3"));
+
+    const QByteArray folder = QFile::encodeName(dir.path());
+    ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+    {
+        filefaults::PermissionsApply asAnyone;
+        // Permissions do not bite everywhere (a privileged user, some file systems).
+        const QString probe = dir.filePath(QStringLiteral("probe"));
+        const bool folderTakesFiles = QFile(probe).open(QIODevice::WriteOnly);
+        if (!folderTakesFiles) {
+            answers = {QStringLiteral("OK")};
+            mdlIniIo::SaveIni(*prog);
+        }
+        ::chmod(folder.constData(), 0755);
+        if (folderTakesFiles) {
+            QFile::remove(probe);
+            GTEST_SKIP() << "a read-only folder still takes new files here";
+        }
+    }
+    EXPECT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
+    EXPECT_EQ(readAll(iniPath()).left(11), QByteArray("\x09\x00/data/hy3", 11));
+    EXPECT_EQ(readAll(iniPath()).size(), 392 + 9);
 }
 
 TEST_F(SettingsTest, AFileThatCannotBeCreatedIsReportedWithoutAModuleLine)
@@ -747,48 +846,116 @@ TEST_F(SettingsTest, AReadErrorStopsTheLoadBeforeAnythingIsApplied)
     EXPECT_TRUE(prog->option().Check1->isChecked());
 }
 
-TEST_F(SettingsTest, AShortFileAppliesZerosUntilAControlRefusesOne)
+TEST_F(SettingsTest, AFileShorterThanARecordKeepsTheDefaultsPastItsEndAndSaysSo)
 {
-    // Cut inside the sound texts: the checks read as cleared, the colours as
-    // black, the lists at their first item; option states of 0 clear nothing,
-    // so each group keeps its choice; then a scroll speed of 0 is refused.
-    const QByteArray full = everyFieldChanged(defaults()).bytes();
-    answers = {QStringLiteral("OK")};
-    startWith(full.left(100));
+    const LayoutFile changed = everyFieldChanged(defaults());
+    const QByteArray full = changed.bytes();
+    struct Case {
+        const char* what;
+        qsizetype cut;
+    };
+    const Case cases[] = {
+        {"an empty file", 0},
+        {"cut inside the first text", 4},
+        {"cut inside the digit colours", 100},
+        {"cut after the scroll bars", full.size() - (2 + 2 + 4 * 4 + 17 * 4 + 2 + 24 * 6)},
+        {"all but the last byte", full.size() - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        ASSERT_TRUE(writeAll(iniPath(), full.left(c.cut)));
+        Program p;
+        p.exeName = QStringLiteral("tabrino");
+        p.exeDir = dir.path();
+        answers = {QStringLiteral("OK")};
+        p.start();
 
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, QStringLiteral("エラー Code:380\r\n内容:プロパティの値が無効です。") + kLoadModule);
-    frmOption& o = prog->option();
-    EXPECT_EQ(o.Text2[0]->text(), QStringLiteral("/data/hy3")) << "read before the cut";
-    EXPECT_TRUE(o.Option3[1]->isChecked()) << "read before the cut";
-    EXPECT_FALSE(o.Check3[0]->isChecked());
-    EXPECT_EQ(o.Command9[1]->backColor(), 0u);
-    EXPECT_EQ(o.Combo3->currentIndex(), 0);
-    EXPECT_TRUE(o.Option6[1]->isChecked()) << "0 for both choices leaves the group as it was";
-    EXPECT_TRUE(o.Option4[0]->isChecked());
-    EXPECT_TRUE(o.txtSelectSound[10]->text().isEmpty());
-    EXPECT_TRUE(o.Label10->text().isEmpty());
-    for (int i = 1; i <= 24; ++i)
-        EXPECT_EQ(prog->form1().Degit[size_t(i)]->Value(), DegitValue(QStringLiteral(" ")));
-    EXPECT_EQ(prog->ctl().frameGeometry().topLeft(), QPoint(0, 0)) << "the console's position read as 0 came first";
+        ASSERT_EQ(boxes.size(), 1u) << "the short file is reported, once";
+        EXPECT_EQ(boxes[0].text, QStringLiteral("エラー Code:62\r\n内容:ファイルにこれ以上データがありません。") + kLoadModule);
+        EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
+
+        // What the file holds is applied, the defaults stand for the rest, and
+        // the panel shows it: no black digits or stop names from missing fields.
+        const LayoutFile want = changed.heldUpTo(c.cut, defaults(platform::OuterSize(&p.ctl())));
+        Form1& f = p.form1();
+        for (int i = 1; i <= 24; ++i) {
+            EXPECT_EQ(f.Degit[size_t(i)]->BackColor(), want.numAt(20)) << "cell " << i;
+            EXPECT_EQ(f.Degit[size_t(i)]->BaseForeColor(), want.numAt(21)) << "cell " << i;
+            EXPECT_EQ(f.Degit[size_t(i)]->DegitForeColor(), want.numAt(22)) << "cell " << i;
+            EXPECT_EQ(f.Degit[size_t(i)]->FillZero(), want.numAt(LayoutFile::cell(i, 2))) << "cell " << i;
+        }
+        EXPECT_EQ(f.ChimeiCtl->BackColor(), want.numAt(33));
+        EXPECT_EQ(f.ChimeiCtl->ForeColor(), want.numAt(34));
+        EXPECT_EQ(p.ctl().HScroll1[0]->vbValue(), want.numAt(63));
+        EXPECT_EQ(f.lblSeiriNum[1]->isVisibleTo(&f), want.numAt(3) == 1) << "SetProp applied the options";
+
+        // At exit the file holds exactly that: nothing the user did not make.
+        mdlIniIo::SaveIni(p);
+        const QByteArray got = readAll(iniPath());
+        EXPECT_TRUE(got == want.bytes()) << hexDiff(got, want.bytes()).toStdString();
+        EXPECT_EQ(boxes.size(), 1u);
+    }
 }
 
-TEST_F(SettingsTest, AFileCutAfterTheScrollBarsLoadsWithZerosForTheRest)
+TEST_F(SettingsTest, AShortFileWithARefusedValueReportsOnlyTheRefusal)
 {
-    LayoutFile file = everyFieldChanged(defaults());
-    const QByteArray full = file.bytes();
-    // Up to and including field 64; Check2, Check4 and everything after read as 0.
-    const qsizetype cut = full.size() - (2 + 2 + 4 * 4 + 17 * 4 + 2 + 24 * 6);
-    startWith(full.left(cut));
-    ASSERT_TRUE(boxes.empty());
-    EXPECT_EQ(prog->ctl().HScroll1[1]->vbValue(), 2500);
-    EXPECT_FALSE(prog->ctl().Check2->isChecked());
-    EXPECT_EQ(prog->form1().frameGeometry().topLeft(), QPoint(0, 0));
-    EXPECT_EQ(mdlIniIo::CustColors(), (std::array<OleColor, 17>{}));
-    for (int i = 1; i <= 24; ++i) {
-        EXPECT_EQ(prog->form1().Degit[size_t(i)]->Shift(), 0);
-        EXPECT_EQ(prog->form1().Degit[size_t(i)]->FillZero(), 0);
+    const QByteArray full = everyFieldChanged(defaults()).num(7, 12).bytes();
+    answers = {QStringLiteral("OK")};
+    startWith(full.left(100));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("エラー Code:380\r\n内容:プロパティの値が無効です。") + kLoadModule);
+    EXPECT_EQ(prog->option().Text2[0]->text(), QStringLiteral("/data/hy3")) << "applied before the refusal";
+    EXPECT_EQ(prog->option().Combo2->currentIndex(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// Paths in code page 932.
+
+namespace {
+QString existingOrNot(const QString& path)
+{
+    return path + (QFileInfo::exists(path) ? QStringLiteral(" (exists)") : QStringLiteral(" (not on disk)"));
+}
+} // namespace
+
+TEST_F(SettingsTest, PathsWithTheWaveDashFamilyComeBackAsTheyStandOnDisk)
+{
+    // Each of these has one code in code page 932, which reads back as another
+    // character (〜 U+301C as ～ U+FF5E, and so on); Linux input methods type
+    // the first form.
+    const QString names[] = {
+        QStringLiteral("運賃\u301Cデータ"), QStringLiteral("a\u2016b"), QStringLiteral("\u22121"),
+        QStringLiteral("\u00A2"),          QStringLiteral("\u00A3"),   QStringLiteral("\u00AC"),
+        QStringLiteral("x\u2014y"),
+    };
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString folder = dir.filePath(name + QStringLiteral("/") + name + QStringLiteral("2"));
+        ASSERT_TRUE(QDir().mkpath(folder));
+        const QString sound = folder + QStringLiteral("/") + name + QStringLiteral(".wav");
+        ASSERT_TRUE(writeAll(sound, "RIFF"));
+        {
+            Program p;
+            p.exeName = QStringLiteral("tabrino");
+            p.exeDir = dir.path();
+            p.start();
+            p.option().Text2[0]->setText(folder);
+            p.option().txtSelectSound[0]->setText(sound);
+            mdlIniIo::SaveIni(p);
+        }
+        const QByteArray bytes = readAll(iniPath());
+        const QByteArray stored = cp932::fromUnicode(folder);
+        EXPECT_FALSE(stored.contains('?'));
+        EXPECT_EQ(bytes.mid(2, stored.size()), stored);
+
+        Program q;
+        q.exeName = QStringLiteral("tabrino");
+        q.exeDir = dir.path();
+        q.start();
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_EQ(q.option().Text2[0]->text().toStdString(), folder.toStdString())
+            << existingOrNot(q.option().Text2[0]->text()).toStdString();
+        EXPECT_EQ(q.option().txtSelectSound[0]->text().toStdString(), sound.toStdString());
     }
-    // SetProp ran: the labels follow the cleared Check1 of the file.
-    EXPECT_FALSE(prog->form1().lblSeiriNum[1]->isVisibleTo(&prog->form1()));
 }

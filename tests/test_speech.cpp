@@ -1,5 +1,7 @@
 // The speech engine for real: MeCab readings, espeak-ng synthesis, the WAV
 // writer, the engine playing headless, and its adjustment dialog.
+#include "FileFaults.h"
+
 #include "core/Modal.h"
 #include "sound/SpeechEngine.h"
 #include "sound/SpeechText.h"
@@ -11,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QThread>
@@ -426,6 +429,51 @@ TEST_F(SpeechEngineTest, AdjustDialogOkSlowsLaterSpeechAndIsKept)
     // The next run finds the adjustment in the engine's own file.
     speech::setVoiceSettingsFile(speech::voiceSettingsFile());
     EXPECT_EQ(speech::voiceSettings().rate, speech::kMinRate);
+}
+
+TEST_F(SpeechEngineTest, AdjustDialogOkThatCannotBeSavedSaysSoAndKeepsTheFile)
+{
+    ASSERT_TRUE(speech::setVoiceSettings({200, 60, 90}));
+    const QString path = speech::voiceSettingsFile();
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    ASSERT_FALSE(before.isEmpty());
+
+    QStringList titles, texts;
+    modal::setResponder([&](QDialog* d) {
+        if (auto* box = qobject_cast<QMessageBox*>(d)) {
+            titles << box->windowTitle();
+            texts << box->text();
+            box->accept();
+            return;
+        }
+        ASSERT_NE(adjustDialogOf(d), nullptr);
+        d->findChild<QSlider*>(u"rate"_s)->setValue(speech::kMinRate);
+        button(d, "ok")->click();
+    });
+    QWidget owner;
+    for (const rlim_t room : {rlim_t(0), rlim_t(before.size() / 2)}) {
+        SCOPED_TRACE(room);
+        titles.clear();
+        texts.clear();
+        {
+            filefaults::FileSizeLimit full(room);
+            ASSERT_TRUE(full.ok());
+            engine->adjust(&owner, u"音声の調節"_s);
+        }
+        ASSERT_EQ(texts.size(), 1);
+        EXPECT_EQ(titles[0], u"タブリノDor4"_s);
+        EXPECT_EQ(texts[0], u"音声の調節を保存できませんでした。\r\n"_s + path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        f.close();
+        EXPECT_EQ(speech::voiceSettings().rate, speech::kMinRate) << "this run uses it all the same";
+    }
+    // The earlier adjustment is what the next run finds.
+    speech::setVoiceSettingsFile(path);
+    EXPECT_EQ(speech::voiceSettings(), (speech::VoiceSettings{200, 60, 90}));
 }
 
 TEST_F(SpeechEngineTest, AdjustDialogTryItSpeaksAndClosingSilences)

@@ -1,5 +1,6 @@
 // The announcement file, the tape module and the tape buttons, with a
 // recording speech engine and a recording sound player.
+#include "FileFaults.h"
 #include "TestSupport.h"
 
 #include "core/Cp932.h"
@@ -12,6 +13,7 @@
 #include "sound/mdlSndAPI.h"
 #include "sound/mdlZ_Tape.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -237,6 +239,51 @@ TEST_F(TapeTest, ShorterFileLeavesExactlyItsEntriesAndRestoreFollowsUsable)
     EXPECT_TRUE(c->grpZ_Tape->isEnabled()) << "usable engine: the restore enables the frame";
 }
 
+TEST_F(TapeTest, AnAnnouncementFileThatIsNoPlainFileFailsSilentlyAtOnce)
+{
+    const QString path = dir.filePath(QStringLiteral("12tp.csv"));
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<filefaults::FifoWatchdog>()> make;
+    };
+    const Case cases[] = {
+        {"a pipe",
+         [&] {
+             auto fifo = std::make_unique<filefaults::FifoWatchdog>(path);
+             EXPECT_TRUE(fifo->created());
+             return fifo;
+         }},
+        {"a link to /dev/zero",
+         [&] {
+             EXPECT_TRUE(QFile::link(QStringLiteral("/dev/zero"), path));
+             return nullptr;
+         }},
+        {"a sparse file of 3 GB",
+         [&] {
+             EXPECT_TRUE(filefaults::makeSparseFile(path, 3LL * 1024 * 1024 * 1024));
+             return nullptr;
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        writeTape("一,0,0\r\n");
+        setRoute("12");
+        ASSERT_EQ(mdlZ_Tape::TapeGetCount(), 1);
+        ASSERT_TRUE(QFile::remove(path));
+        const std::unique_ptr<filefaults::FifoWatchdog> fifo = k.make();
+        const size_t resets = slept.size();
+
+        setRoute("12");
+        EXPECT_TRUE(boxes.empty());
+        EXPECT_FALSE(c->grpZ_Tape->isEnabled());
+        EXPECT_EQ(mdlZ_Tape::TapeGetCount(), 0);
+        EXPECT_EQ(slept.size(), resets + 1) << "the route itself is set";
+        if (fifo)
+            EXPECT_FALSE(fifo->hadToUnblock()) << "the load waited on the pipe";
+        QFile::remove(path);
+    }
+}
+
 TEST_F(TapeTest, NoEngineMeansNoAnnouncements)
 {
     mdlZ_Tape::setEngineFactory([] { return std::unique_ptr<SpeechEngine>(); });
@@ -275,4 +322,51 @@ TEST(TapeTool, CheckListsEntriesOrNamesTheBadLine)
         ASSERT_TRUE(sample.open(QIODevice::ReadOnly)) << route;
         EXPECT_EQ(run(sample.readAll(), &out), 0) << route << out.toStdString();
     }
+}
+
+TEST(TapeTool, AFullDiskFailsTheWavAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("out.wav"));
+    const QStringList args{QStringLiteral("wav"), QStringLiteral("次は、市役所前です。"), out};
+    // With room to spare the sound is written: the voice is there.
+    const filefaults::Run made = filefaults::run(QStringLiteral(TAPETOOL_PATH), args);
+    ASSERT_EQ(made.exitCode, 0) << made.err.toStdString();
+    QFile wav(out);
+    ASSERT_TRUE(wav.open(QIODevice::ReadOnly));
+    const qint64 size = wav.size();
+    ASSERT_GT(size, 20000);
+    EXPECT_EQ(wav.read(4), QByteArray("RIFF"));
+    wav.close();
+
+    for (const rlim_t room : {rlim_t(0), rlim_t(40), rlim_t(size / 2)}) {
+        SCOPED_TRACE(room);
+        {
+            QFile f(out);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("previous");
+        }
+        const filefaults::Run r = filefaults::run(QStringLiteral(TAPETOOL_PATH), args, room);
+        ASSERT_TRUE(r.finished) << r.err.toStdString();
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("書き込めません"))) << r.err.toStdString();
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("previous"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no half-written file is left";
+    }
+}
+
+TEST(TapeTool, CheckRefusesAPipeAtOnce)
+{
+    QTemporaryDir dir;
+    filefaults::FifoWatchdog fifo(dir.filePath(QStringLiteral("t.csv")));
+    ASSERT_TRUE(fifo.created());
+    const filefaults::Run r =
+        filefaults::run(QStringLiteral(TAPETOOL_PATH), {QStringLiteral("check"), dir.filePath(QStringLiteral("t.csv"))},
+                        std::nullopt, 20000);
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("読めません"))) << r.err.toStdString();
+    EXPECT_FALSE(fifo.hadToUnblock()) << "the tool waited on the pipe";
 }

@@ -4,12 +4,13 @@
 // bytes; anything that would not come back exactly is refused instead.
 #include "core/Cp932.h"
 #include "core/Csv.h"
+#include "core/FileRead.h"
+#include "core/FileWrite.h"
 #include "core/Hy3.h"
 #include "core/RtError.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QSaveFile>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
@@ -75,25 +76,20 @@ QString shortRecordMessage(const hy3::ReadResult& r)
 
 std::optional<QByteArray> readWhole(const QString& path)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        err(QStringLiteral("ファイルを開けません: %1（%2）").arg(path, f.errorString()));
+    fileio::ReadResult r = fileio::readFile(path);
+    if (!r.ok()) {
+        err(QStringLiteral("ファイルを読めません: %1（%2）").arg(path, fileio::describe(r)));
         return std::nullopt;
     }
-    QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) {
-        err(QStringLiteral("ファイルを読めません: %1（%2）").arg(path, f.errorString()));
-        return std::nullopt;
-    }
-    return bytes;
+    return std::move(r.bytes);
 }
 
 // All or nothing: a failed write leaves any earlier file as it was.
 bool writeWhole(const QString& path, const QByteArray& bytes)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
-        err(QStringLiteral("ファイルに書き込めません: %1（%2）").arg(path, f.errorString()));
+    const fileio::WriteResult r = fileio::writeFile(path, bytes);
+    if (!r.ok()) {
+        err(QStringLiteral("ファイルに書き込めません: %1（%2）").arg(path, r.error));
         return false;
     }
     return true;

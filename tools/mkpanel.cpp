@@ -1,6 +1,8 @@
 // Writes the built-in panel picture: mkpanel resources/panel.png
+#include "core/FileWrite.h"
 #include "panel/PanelPicture.h"
 
+#include <QBuffer>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -9,7 +11,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "使い方: mkpanel 出力.png\n");
         return 2;
     }
-    if (!panelpicture::make().save(QString::fromLocal8Bit(argv[1]), "PNG")) {
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!panelpicture::make().save(&buffer, "PNG")
+        || !fileio::writeFile(QString::fromLocal8Bit(argv[1]), png).ok()) {
         std::fprintf(stderr, "書き込めません: %s\n", argv[1]);
         return 1;
     }

@@ -2,6 +2,7 @@
 // It reads and speaks exactly as the program does, with the reading dictionary
 // (tabrino-yomi.txt) and the voice adjustments (tabrino-speech.ini) found
 // beside this executable.
+#include "core/FileRead.h"
 #include "sound/SpeechEngine.h"
 #include "sound/SpeechText.h"
 #include "sound/SpeechVoice.h"
@@ -57,8 +58,9 @@ int wav(const QString& text, const QString& out)
         err(QStringLiteral("読み上げる音声ができませんでした（読み: %1）。").arg(speech::reading(text)));
         return 1;
     }
-    if (!speech::writeWav(out, pcm, rate)) {
-        err(QStringLiteral("WAVファイルを書き込めません: %1").arg(out));
+    QString why;
+    if (!speech::writeWav(out, pcm, rate, &why)) {
+        err(QStringLiteral("WAVファイルを書き込めません: %1（%2）").arg(out, why));
         return 1;
     }
     return 0;
@@ -68,12 +70,12 @@ int wav(const QString& text, const QString& out)
 // which line is wrong.
 int check(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err(QStringLiteral("ファイルを開けません: %1").arg(path));
+    const fileio::ReadResult file = fileio::readFile(path);
+    if (!file.ok()) {
+        err(QStringLiteral("ファイルを読めません: %1（%2）").arg(path, fileio::describe(file)));
         return 1;
     }
-    const tapefile::Parsed parsed = tapefile::parse(file.readAll());
+    const tapefile::Parsed parsed = tapefile::parse(file.bytes);
     if (parsed.badLine > 0) {
         err(QStringLiteral("%1 行目: 「文章,送りフラグ,サウンドフラグ」の形になっていません。").arg(parsed.badLine));
         return 1;

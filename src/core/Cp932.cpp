@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <iconv.h>
 #include <mutex>
+#include <utility>
 
 namespace {
 // iconv descriptors are stateful; one per direction, used under a lock.
@@ -72,12 +73,34 @@ QString cp932::toUnicode(const QByteArray& bytes)
     return decode(bytes).text;
 }
 
-QByteArray cp932::fromUnicode(const QString& text)
+namespace {
+// Two Unicode forms for one code: the JIS form is written as the Windows form.
+QString windowsForms(const QString& text)
 {
-    QByteArray result;
+    static constexpr std::pair<char16_t, char16_t> kForms[] = {
+        {u'\u301C', u'\uFF5E'}, {u'\u2016', u'\u2225'}, {u'\u2212', u'\uFF0D'}, {u'\u00A2', u'\uFFE0'},
+        {u'\u00A3', u'\uFFE1'}, {u'\u00AC', u'\uFFE2'}, {u'\u2014', u'\u2015'},
+    };
+    QString out = text;
+    for (QChar& c : out)
+        for (const auto& [jis, windows] : kForms)
+            if (c.unicode() == jis)
+                c = QChar(windows);
+    return out;
+}
+
+struct Encoded {
+    QByteArray bytes;
+    bool clean = true; // false when some character had no code and became "?"
+};
+
+Encoded encode(const QString& unicode)
+{
+    Encoded result;
     Converter& c = encoder();
     if (c.cd == reinterpret_cast<iconv_t>(-1))
-        return text.toLatin1();
+        return {unicode.toLatin1(), false};
+    const QString text = windowsForms(unicode);
     std::lock_guard guard(c.lock);
     iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
     const char* base = reinterpret_cast<const char*>(text.utf16());
@@ -88,12 +111,13 @@ QByteArray cp932::fromUnicode(const QString& text)
         char* out = buf;
         size_t outLeft = sizeof buf;
         size_t r = iconv(c.cd, &in, &inLeft, &out, &outLeft);
-        result.append(buf, qsizetype(sizeof buf - outLeft));
+        result.bytes.append(buf, qsizetype(sizeof buf - outLeft));
         if (r == size_t(-1)) {
             if (errno == E2BIG)
                 continue;
             // One UTF-16 unit (or a surrogate pair) that has no code: write "?".
-            result.append('?');
+            result.bytes.append('?');
+            result.clean = false;
             size_t skip = 2;
             if (inLeft >= 4) {
                 char16_t u = *reinterpret_cast<const char16_t*>(in);
@@ -107,6 +131,17 @@ QByteArray cp932::fromUnicode(const QString& text)
         }
     }
     return result;
+}
+} // namespace
+
+QByteArray cp932::fromUnicode(const QString& text)
+{
+    return encode(text).bytes;
+}
+
+bool cp932::canEncode(const QString& text)
+{
+    return encode(text).clean;
 }
 
 bool cp932::roundTrips(const QByteArray& bytes)

@@ -1,10 +1,9 @@
 #include "core/DataIo.h"
 
+#include "core/FileRead.h"
 #include "core/Hy3.h"
 #include "core/RtError.h"
 
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <limits>
@@ -155,27 +154,25 @@ QString DataIo::joinFolder(const QString& folder, const QString& name)
 
 DataIo::FareFile DataIo::FareFile::open(const QString& path)
 {
-    const QFileInfo info(path);
-    if (info.isDir())
-        throw RtError(rterr::PathFileAccess);
-    QFile file(path);
-    // ReadOnly never creates a missing file.
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (info.exists())
-            throw RtError(rterr::PathFileAccess);
-        const QFileInfo folder(info.absolutePath());
-        if (!folder.isDir())
+    // Reading never creates a missing file; a pipe or a device is no route
+    // file (it would block, or never end), and one far larger than any route
+    // is refused as the memory it would take.
+    fileio::ReadResult file = fileio::readFile(path);
+    switch (file.status) {
+    case fileio::ReadStatus::Ok: break;
+    case fileio::ReadStatus::NotFound:
+        if (!QFileInfo(QFileInfo(path).absolutePath()).isDir())
             throw RtError(rterr::PathNotFound);
         throw RtError(rterr::FileNotFound);
+    case fileio::ReadStatus::TooLarge: throw RtError(rterr::OutOfMemory);
+    case fileio::ReadStatus::CannotOpen:
+    case fileio::ReadStatus::NotRegular:
+    case fileio::ReadStatus::ReadError: throw RtError(rterr::PathFileAccess);
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw RtError(rterr::PathFileAccess);
-    file.close();
-    const std::optional<std::int16_t> n = hy3::readCount(bytes);
+    const std::optional<std::int16_t> n = hy3::readCount(file.bytes);
     if (!n)
         throw RtError(rterr::InputPastEnd);
-    return FareFile(std::move(bytes), *n);
+    return FareFile(std::move(file.bytes), *n);
 }
 
 void DataIo::FareFile::transfer(DataIo& data)

@@ -85,8 +85,10 @@ struct DataIo {
     public:
         // Phase 1: opens the file for reading (never creating it), reads it whole
         // and its count N. Missing file: RtError(53); missing folder: RtError(76);
-        // any other failure to open or read (a folder, no permission):
-        // RtError(75); a file shorter than the count: RtError(62).
+        // no regular file (a folder, a pipe, a device) or any other failure to
+        // open or read (no permission): RtError(75); a file larger than
+        // fileio::kMaxInputBytes: RtError(7), without reading it; a file
+        // shorter than the count: RtError(62).
         static FareFile open(const QString& path);
 
         // N as the file announces it; may be 0, negative or above 301.

@@ -4,6 +4,7 @@
 #include "core/RtError.h"
 
 #include <QtEndian>
+#include <optional>
 
 namespace settings {
 namespace {
@@ -39,33 +40,42 @@ private:
     QByteArray out_;
 };
 
-// Past the end of the bytes every field reads as 0 or the empty text; a field
-// cut off by the end counts as past it, and so does everything after it.
+// Past the end of the bytes a field reads as nothing; a field cut off by the
+// end counts as past it, and so does everything after it.
 class Reader {
 public:
     explicit Reader(const QByteArray& bytes) : in_(bytes) {}
-    std::int16_t i16()
+    std::optional<std::int16_t> i16()
     {
         const char* p = take(2);
-        return p ? qFromLittleEndian<std::int16_t>(p) : 0;
+        return p ? std::optional(qFromLittleEndian<std::int16_t>(p)) : std::nullopt;
     }
-    std::int32_t i32()
+    std::optional<std::int32_t> i32()
     {
         const char* p = take(4);
-        return p ? qFromLittleEndian<std::int32_t>(p) : 0;
+        return p ? std::optional(qFromLittleEndian<std::int32_t>(p)) : std::nullopt;
     }
-    OleColor colour() { return OleColor(i32()); }
-    QString text()
+    std::optional<QString> text()
     {
         const char* p = take(2);
         if (!p)
-            return QString();
+            return std::nullopt;
         const qsizetype n = qFromLittleEndian<std::uint16_t>(p);
         const char* bytes = take(n);
         if (!bytes)
-            return QString();
+            return std::nullopt;
         return cp932::decode(QByteArray(bytes, n)).text;
     }
+    // Stores what was read and counts it; nothing read leaves `v` as it was.
+    template <class T>
+    void keep(T& v, std::optional<T> read)
+    {
+        if (read) {
+            v = std::move(*read);
+            ++fields_;
+        }
+    }
+    int fields() const { return fields_; }
 
 private:
     const char* take(qsizetype n)
@@ -81,6 +91,7 @@ private:
 
     const QByteArray& in_;
     qsizetype pos_ = 0;
+    int fields_ = 0;
 };
 
 // One walk over the layout for both directions, so that the reader and the
@@ -100,10 +111,14 @@ struct Fields<Writer> {
 template <>
 struct Fields<Reader> {
     Reader& io;
-    void i16(std::int16_t& v) { v = io.i16(); }
-    void i32(std::int32_t& v) { v = io.i32(); }
-    void colour(OleColor& v) { v = io.colour(); }
-    void text(QString& v) { v = io.text(); }
+    void i16(std::int16_t& v) { io.keep(v, io.i16()); }
+    void i32(std::int32_t& v) { io.keep(v, io.i32()); }
+    void colour(OleColor& v)
+    {
+        const std::optional<std::int32_t> c = io.i32();
+        io.keep(v, c ? std::optional(OleColor(*c)) : std::nullopt);
+    }
+    void text(QString& v) { io.keep(v, io.text()); }
 };
 
 template <class F, class R>
@@ -213,14 +228,16 @@ QByteArray writeRecord(const SettingsRecord& record)
     return w.take();
 }
 
-SettingsRecord readRecord(const QByteArray& bytes)
+ReadResult readRecord(const QByteArray& bytes, const SettingsRecord& base)
 {
-    SettingsRecord record;
+    ReadResult result{base};
     Reader r(bytes);
-    walk(Fields<Reader>{r}, record);
-    record.CellCount = r.i16(); // kept for inspection only; exactly 24 cells follow
-    walkCells(Fields<Reader>{r}, record);
-    return record;
+    Fields<Reader> f{r};
+    walk(f, result.record);
+    f.i16(result.record.CellCount); // kept for inspection only; exactly 24 cells follow
+    walkCells(f, result.record);
+    result.fields = r.fields();
+    return result;
 }
 
 } // namespace settings

@@ -107,16 +107,24 @@ struct SettingsRecord {
 
 // The file's length with every text empty.
 constexpr int kEmptyTextsSize = 382;
-// The longest prefix of a file the reader can use: 17 texts of at most 65535 bytes.
-constexpr qint64 kMaxRecordSize = kEmptyTextsSize + 17 * 65535LL;
 
 // The bytes of the record. A text longer than 65535 bytes in code page 932
 // cannot be counted in two bytes: RtError 6 (overflow).
 QByteArray writeRecord(const SettingsRecord& record);
 
-// The record in the bytes. A field that the bytes do not hold in full reads
-// as 0 or the empty text; nothing is validated. Text bytes that do not decode
-// become U+FFFD.
-SettingsRecord readRecord(const QByteArray& bytes);
+// Fields in a whole record: parts 1 to 8 (70), the 17 custom colours, the
+// cell count and three for each cell.
+constexpr int kFieldCount = 70 + 17 + 1 + 3 * kCellCount;
+
+struct ReadResult {
+    SettingsRecord record;
+    int fields = 0; // whole fields the bytes held, counted in file order
+    bool complete() const { return fields == kFieldCount; }
+};
+
+// The record in the bytes. A field that the bytes do not hold in full, and
+// every field after it, keeps its value in `base`; nothing is validated. Bytes
+// after a whole record are ignored. Text bytes that do not decode become U+FFFD.
+ReadResult readRecord(const QByteArray& bytes, const SettingsRecord& base = {});
 
 } // namespace settings

@@ -29,6 +29,9 @@ public:
     QString GetPathString();
     // Lets the user choose a colour for a colour button; a cancel changes nothing.
     void GetBtnColor(GraphicalButton* button);
+    // True when the settings file can keep a chosen path; otherwise says so in a
+    // message box (the chooser then keeps the previous value).
+    bool CanStorePath(const QString& path);
 
     // The settings file: parts 1 to 6 of the record, from the controls and back.
     void GetOptionInfo();

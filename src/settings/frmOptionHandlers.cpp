@@ -3,6 +3,8 @@
 // value from code (as the settings load does) runs the same handling as a click.
 #include "companion/Companion.h"
 #include "controls/Z_Degit.h"
+#include "core/Cp932.h"
+#include "core/MsgBox.h"
 #include "settings/frmOption.h"
 #include "settings/mdlIniIo.h"
 
@@ -29,7 +31,7 @@ void frmOption::connectHandlers()
     for (int i = 0; i < 2; ++i) {
         connect(Command3[size_t(i)], &QAbstractButton::clicked, this, [this, i] {
             const QString path = GetPathString();
-            if (!path.isEmpty())
+            if (!path.isEmpty() && CanStorePath(path))
                 Text2[size_t(i)]->setText(path);
         });
         connect(Command10[size_t(i)], &QAbstractButton::clicked, this, [this, i] {
@@ -48,7 +50,7 @@ void frmOption::connectHandlers()
                                                           {QStringLiteral("GIF画像(*.gif)"), QStringLiteral("*.gif")},
                                                           {QStringLiteral("JPEG画像(*.jpg)"), QStringLiteral("*.jpg")}});
             const QString path = Kr3FileDlg(this, 0, filter, QString(), QStringLiteral("パネル画像の選択"));
-            if (!path.isEmpty())
+            if (!path.isEmpty() && CanStorePath(path))
                 txtSelectPanel[size_t(i)]->setText(path);
         });
     }
@@ -62,7 +64,7 @@ void frmOption::connectHandlers()
                                                           {QStringLiteral("MP3サウンド(*.mp3)"), QStringLiteral("*.mp3")},
                                                           {QStringLiteral("MIDIシーケンス(*.mid)"), QStringLiteral("*.mid")}});
             const QString path = Kr3FileDlg(this, 0, filter, QString(), QStringLiteral("サウンドの選択"));
-            if (!path.isEmpty())
+            if (!path.isEmpty() && CanStorePath(path))
                 txtSelectSound[size_t(i)]->setText(path);
         });
     }
@@ -108,6 +110,17 @@ void frmOption::connectHandlers()
 QString frmOption::GetPathString()
 {
     return Kr3FolderDlg(this, QStringLiteral("フォルダーを選択してください"));
+}
+
+bool frmOption::CanStorePath(const QString& path)
+{
+    // The settings file keeps paths in code page 932; a character without a
+    // code there would come back as "?" and the path be lost at the next start.
+    if (cp932::canEncode(path))
+        return true;
+    vb::MsgBox(QStringLiteral("選択したパスには設定ファイルに保存できない文字が含まれています。\r\n") + path,
+               vb::vbOKOnly | vb::vbExclamation, QString(), this);
+    return false;
 }
 
 void frmOption::GetBtnColor(GraphicalButton* button)

@@ -2,6 +2,9 @@
 
 #include "controls/ChimeiCtl_B.h"
 #include "controls/Z_Degit.h"
+#include "core/Cp932Path.h"
+#include "core/FileRead.h"
+#include "core/FileWrite.h"
 #include "core/MsgBox.h"
 #include "core/Program.h"
 #include "core/RtError.h"
@@ -10,9 +13,7 @@
 #include "settings/frmOption.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <new>
 
 namespace {
@@ -59,6 +60,38 @@ void applyToCells(Form1& panel, const settings::SettingsRecord& rec)
     panel.ChimeiCtl->setBackColor(rec.Chimei.Command9[0]);
     panel.ChimeiCtl->setForeColor(rec.Chimei.Command9[1]);
 }
+// The record from the controls: the cells' digit settings, then the options,
+// the console and the panel window.
+void fromControls(Program& prog)
+{
+    settings::SettingsRecord& rec = mdlIniIo::Record();
+    rec.DegitSet = {};
+    Form1& panel = prog.form1();
+    for (int i = 1; i <= settings::kCellCount; ++i) {
+        const Z_Degit* d = panel.Degit[size_t(i)];
+        settings::DegitSetInfo& e = rec.DegitSet[size_t(i - 1)];
+        e.ZeroMode = std::int16_t(d->ZeroMode());
+        e.Shift = std::int16_t(d->Shift());
+        e.FillZero = std::int16_t(d->FillZero());
+    }
+    prog.option().GetOptionInfo();
+    prog.ctl().GetCtrlDataInfo();
+    panel.GetFormInfo();
+}
+
+// A path stored in code page 932 may come back in another Unicode form than
+// the one its folder or file has on disk; it takes the form on disk.
+void keepPathsOnDisk(settings::SettingsRecord& rec)
+{
+    auto fix = [](QString& path) { path = cp932path::onDisk(path); };
+    for (QString& p : rec.Folder.Text2)
+        fix(p);
+    for (QString& p : rec.Panel.txtSelectPanel)
+        fix(p);
+    for (QString& p : rec.Sound.txtSelectSound)
+        fix(p);
+    fix(rec.Preview.txtSeiriPlgDir);
+}
 } // namespace
 
 settings::SettingsRecord& mdlIniIo::Record()
@@ -87,30 +120,25 @@ void mdlIniIo::LoadIni(Program& prog)
     // earlier load (or of a missing file) carries over.
     rec = settings::SettingsRecord{};
 
-    const QString name = IniFileName(prog);
-    // Only a plain file can hold settings: a folder or a pipe of that name is
-    // no file of ours (and opening a pipe would wait for a writer).
-    if (!QFileInfo(name).isFile())
+    // The existence test: no file, or nothing that can be read as one (a
+    // folder or a pipe of that name, a file that cannot be opened), is silent.
+    const fileio::ReadResult file = fileio::readFile(IniFileName(prog));
+    using fileio::ReadStatus;
+    if (file.status == ReadStatus::NotFound || file.status == ReadStatus::CannotOpen
+        || file.status == ReadStatus::NotRegular)
         return;
-    {
-        // The existence test: a file that cannot be opened counts as missing.
-        QFile probe(name);
-        if (!probe.open(QIODevice::ReadOnly))
-            return;
-    }
 
     try {
-        QByteArray bytes;
-        {
-            QFile file(name);
-            if (!file.open(QIODevice::ReadOnly))
-                throw RtError(rterr::PathFileAccess);
-            // No layout uses more than this; a larger file is read as far as it goes.
-            bytes = file.read(settings::kMaxRecordSize);
-            if (file.error() != QFileDevice::NoError)
-                throw deviceIoError();
-        }
-        rec = settings::readRecord(bytes);
+        if (file.status == ReadStatus::TooLarge)
+            throw RtError(rterr::OutOfMemory);
+        if (!file.ok())
+            throw deviceIoError();
+        // Fields the file does not hold keep what the controls hold now (the
+        // defaults of start-up), never zeros that would turn the panel black.
+        fromControls(prog);
+        const settings::ReadResult read = settings::readRecord(file.bytes, rec);
+        rec = read.record;
+        keepPathsOnDisk(rec);
 
         Form1& panel = prog.form1();
         applyToCells(panel, rec);
@@ -119,6 +147,8 @@ void mdlIniIo::LoadIni(Program& prog)
         prog.ctl().SetCtrlDataInfo();
         panel.SetFormInfo();
         opt.SetProp();
+        if (!read.complete())
+            throw RtError(rterr::InputPastEnd);
     } catch (const RtError& e) {
         vb::MsgBox(failureText(e.number(), e.description()) + QStringLiteral("\r\nモジュール:mdlIniIo.LoadIni()"),
                    vb::vbOKOnly);
@@ -131,38 +161,19 @@ void mdlIniIo::LoadIni(Program& prog)
 
 void mdlIniIo::SaveIni(Program& prog)
 {
-    SaveIni(prog, [](QIODevice& file, const QByteArray& bytes) { return file.write(bytes); });
-}
-
-void mdlIniIo::SaveIni(Program& prog, const Writer& write)
-{
-    settings::SettingsRecord& rec = Record();
     try {
-        rec.DegitSet = {};
-        Form1& panel = prog.form1();
-        for (int i = 1; i <= settings::kCellCount; ++i) {
-            const Z_Degit* d = panel.Degit[size_t(i)];
-            settings::DegitSetInfo& e = rec.DegitSet[size_t(i - 1)];
-            e.ZeroMode = std::int16_t(d->ZeroMode());
-            e.Shift = std::int16_t(d->Shift());
-            e.FillZero = std::int16_t(d->FillZero());
-        }
-        prog.option().GetOptionInfo();
-        prog.ctl().GetCtrlDataInfo();
-        panel.GetFormInfo();
-
-        const QByteArray bytes = settings::writeRecord(rec);
-        // The new content goes to a file beside the old one and replaces it
-        // only when complete, so a failed save never costs the last settings.
+        fromControls(prog);
+        const QByteArray bytes = settings::writeRecord(Record());
+        // The new content replaces the old file only when complete, so a failed
+        // save never costs the last settings. A folder that takes no new file
+        // (while the file itself may be written) gets the file rewritten in
+        // place rather than never saved.
         const QString name = IniFileName(prog);
-        QSaveFile file(name);
-        if (!file.open(QIODevice::WriteOnly))
+        const fileio::WriteResult written =
+            fileio::writeFile(name, bytes, fileio::WriteMode::InPlaceIfFolderIsReadOnly);
+        if (written.failedAt == fileio::WriteResult::Open)
             throw openError(name);
-        if (write(file, bytes) != bytes.size()) {
-            file.cancelWriting();
-            throw deviceIoError();
-        }
-        if (!file.commit())
+        if (!written.ok())
             throw deviceIoError();
     } catch (const RtError& e) {
         vb::MsgBox(failureText(e.number(), e.description()), vb::vbOKOnly);

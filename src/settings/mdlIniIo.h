@@ -4,13 +4,10 @@
 #include "core/Widgets.h"
 #include "settings/SettingsRecord.h"
 
-#include <QByteArray>
 #include <QString>
 #include <array>
-#include <functional>
 
 class Program;
-class QIODevice;
 
 namespace mdlIniIo {
 // The settings record, module data between the Get/Set operations and the file.
@@ -25,15 +22,14 @@ QString IniFileName(const Program& prog);
 
 // Reads the settings file and copies it into the controls, then applies the
 // options to the panel. A missing file is silent; any other failure stops the
-// load with a message, keeping what was applied before it.
+// load with a message, keeping what was applied before it. A file shorter
+// than a whole record is applied as far as it goes, the controls keep their
+// values for the fields it does not hold, and the message says it was short.
 void LoadIni(Program& prog);
-
-// How SaveIni hands the bytes to the file: the number of bytes written, or -1.
-using Writer = std::function<qint64(QIODevice& file, const QByteArray& bytes)>;
 
 // Copies the controls into the settings file. The new file replaces the old
 // one only once it is written in full; a failure keeps the old file as it was
-// and shows a message.
+// and shows a message. A folder that takes no new file has the file
+// rewritten in place.
 void SaveIni(Program& prog);
-void SaveIni(Program& prog, const Writer& write);
 } // namespace mdlIniIo

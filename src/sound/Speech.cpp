@@ -7,13 +7,14 @@
 // still being synthesized never starts sounding afterwards.
 #include "sound/SpeechEngine.h"
 
+#include "core/FileWrite.h"
 #include "core/Modal.h"
+#include "core/MsgBox.h"
 #include "sound/SpeechAdjust.h"
 #include "sound/SpeechText.h"
 #include "sound/SpeechVoice.h"
 
 #include <QGuiApplication>
-#include <QSaveFile>
 #include <QThreadPool>
 #include <QtEndian>
 #include <gst/gst.h>
@@ -141,8 +142,9 @@ public:
         const bool ok = modal::exec(&dialog) == QDialog::Accepted;
         if (dialog.tried())
             stop(); // the sample does not go on speaking behind the panel
-        if (ok)
-            speech::setVoiceSettings(dialog.settings());
+        if (ok && !speech::setVoiceSettings(dialog.settings()))
+            vb::MsgBox(QStringLiteral("音声の調節を保存できませんでした。\r\n") + speech::voiceSettingsFile(),
+                       vb::vbOKOnly | vb::vbExclamation, QString(), owner);
     }
 
 private:
@@ -296,10 +298,13 @@ QByteArray speech::synthesize(const QString& text, int* rate)
     return s.pcm;
 }
 
-bool speech::writeWav(const QString& path, const QByteArray& pcm, int rate)
+bool speech::writeWav(const QString& path, const QByteArray& pcm, int rate, QString* why)
 {
-    if (rate <= 0 || pcm.size() % 2 != 0 || quint64(pcm.size()) > 0xFFFFFFFFull - 36)
+    if (rate <= 0 || pcm.size() % 2 != 0 || quint64(pcm.size()) > 0xFFFFFFFFull - 36) {
+        if (why)
+            *why = QStringLiteral("WAVにできない音声です");
         return false;
+    }
     auto le32 = [](QByteArray& b, quint32 v) {
         char c[4];
         qToLittleEndian(v, c);
@@ -311,32 +316,30 @@ bool speech::writeWav(const QString& path, const QByteArray& pcm, int rate)
         b.append(c, 2);
     };
     const quint32 dataSize = quint32(pcm.size());
-    QByteArray header;
-    header.append("RIFF", 4);
-    le32(header, 36 + dataSize);
-    header.append("WAVE", 4);
-    header.append("fmt ", 4);
-    le32(header, 16);            // size of the format chunk
-    le16(header, 1);             // PCM
-    le16(header, 1);             // mono
-    le32(header, quint32(rate)); // samples a second
-    le32(header, quint32(rate) * 2);
-    le16(header, 2);  // bytes a sample frame
-    le16(header, 16); // bits a sample
-    header.append("data", 4);
-    le32(header, dataSize);
-
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(header);
-    if constexpr (Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
-        f.write(pcm);
-    } else {
-        QByteArray swapped = pcm;
-        for (qsizetype i = 0; i + 1 < swapped.size(); i += 2)
-            std::swap(swapped[i], swapped[i + 1]);
-        f.write(swapped);
+    QByteArray wav;
+    wav.reserve(44 + pcm.size());
+    wav.append("RIFF", 4);
+    le32(wav, 36 + dataSize);
+    wav.append("WAVE", 4);
+    wav.append("fmt ", 4);
+    le32(wav, 16);            // size of the format chunk
+    le16(wav, 1);             // PCM
+    le16(wav, 1);             // mono
+    le32(wav, quint32(rate)); // samples a second
+    le32(wav, quint32(rate) * 2);
+    le16(wav, 2);  // bytes a sample frame
+    le16(wav, 16); // bits a sample
+    wav.append("data", 4);
+    le32(wav, dataSize);
+    const qsizetype samples = wav.size();
+    wav.append(pcm);
+    if constexpr (Q_BYTE_ORDER != Q_LITTLE_ENDIAN) {
+        for (qsizetype i = samples; i + 1 < wav.size(); i += 2)
+            std::swap(wav[i], wav[i + 1]);
     }
-    return f.commit();
+
+    const fileio::WriteResult written = fileio::writeFile(path, wav);
+    if (!written.ok() && why)
+        *why = written.error;
+    return written.ok();
 }

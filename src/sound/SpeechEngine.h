@@ -34,6 +34,7 @@ QString reading(const QString& text);
 // The text spoken into mono 16-bit PCM at `rate` samples a second; empty on failure.
 QByteArray synthesize(const QString& text, int* rate);
 
-// Writes PCM as a WAV file; false on failure.
-bool writeWav(const QString& path, const QByteArray& pcm, int rate);
+// Writes PCM as a WAV file, all or nothing (an earlier file stays as it was
+// on failure); false on failure, with the reason in *why when given.
+bool writeWav(const QString& path, const QByteArray& pcm, int rate, QString* why = nullptr);
 } // namespace speech

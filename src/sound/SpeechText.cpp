@@ -1,9 +1,10 @@
 #include "sound/SpeechText.h"
 #include "sound/SpeechEngine.h"
 
+#include "core/FileRead.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QStringList>
@@ -198,10 +199,10 @@ QString normalizedKey(const QString& s)
 std::vector<std::pair<QString, QString>> readUserFile(const QString& path)
 {
     std::vector<std::pair<QString, QString>> out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
+    const fileio::ReadResult file = fileio::readFile(path);
+    if (!file.ok())
         return out;
-    QString text = QString::fromUtf8(f.readAll());
+    QString text = QString::fromUtf8(file.bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     const QStringList lines = text.split(u'\n');

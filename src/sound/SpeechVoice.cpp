@@ -1,7 +1,9 @@
 #include "sound/SpeechVoice.h"
 
+#include "core/FileRead.h"
+#include "core/FileWrite.h"
+
 #include <QCoreApplication>
-#include <QSettings>
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
@@ -65,6 +67,43 @@ QString settingsPath()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/tabrino-speech.ini");
 }
 
+// The file is an ini file of one section:
+//   [Voice]
+//   Pitch=50
+//   Rate=175
+//   Volume=100
+// A key that is missing or not a number keeps the value it had.
+void readVoiceSection(const QByteArray& bytes, speech::VoiceSettings& s)
+{
+    bool inVoice = false;
+    for (const QByteArray& raw : bytes.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inVoice = line == "[Voice]";
+            continue;
+        }
+        const qsizetype eq = line.indexOf('=');
+        if (!inVoice || eq < 0)
+            continue;
+        const QByteArray key = line.left(eq).trimmed();
+        bool ok = false;
+        const int value = line.mid(eq + 1).trimmed().toInt(&ok);
+        if (!ok)
+            continue;
+        if (key == "Rate")
+            s.rate = value;
+        else if (key == "Pitch")
+            s.pitch = value;
+        else if (key == "Volume")
+            s.volume = value;
+    }
+}
+
+QByteArray voiceSection(const speech::VoiceSettings& s)
+{
+    return QStringLiteral("[Voice]\nPitch=%1\nRate=%2\nVolume=%3\n").arg(s.pitch).arg(s.rate).arg(s.volume).toUtf8();
+}
+
 // Caller holds g_voiceLock.
 speech::VoiceSettings loadedSettings()
 {
@@ -72,10 +111,9 @@ speech::VoiceSettings loadedSettings()
         speech::VoiceSettings s;
         const QString path = settingsPath();
         if (!path.isEmpty()) {
-            QSettings file(path, QSettings::IniFormat);
-            s.rate = file.value(QStringLiteral("Voice/Rate"), s.rate).toInt();
-            s.pitch = file.value(QStringLiteral("Voice/Pitch"), s.pitch).toInt();
-            s.volume = file.value(QStringLiteral("Voice/Volume"), s.volume).toInt();
+            const fileio::ReadResult file = fileio::readFile(path);
+            if (file.ok())
+                readVoiceSection(file.bytes, s);
         }
         g_settings = speech::clamped(s);
     }
@@ -111,12 +149,9 @@ bool speech::setVoiceSettings(const VoiceSettings& s)
     const QString path = settingsPath();
     if (path.isEmpty())
         return false;
-    QSettings file(path, QSettings::IniFormat);
-    file.setValue(QStringLiteral("Voice/Rate"), g_settings->rate);
-    file.setValue(QStringLiteral("Voice/Pitch"), g_settings->pitch);
-    file.setValue(QStringLiteral("Voice/Volume"), g_settings->volume);
-    file.sync();
-    return file.status() == QSettings::NoError;
+    // Beside the executable, like the settings file: a folder that takes no
+    // new file still has this one rewritten.
+    return fileio::writeFile(path, voiceSection(*g_settings), fileio::WriteMode::InPlaceIfFolderIsReadOnly).ok();
 }
 
 QString speech::voiceSettingsFile()

@@ -25,7 +25,7 @@ VoiceSettings clamped(VoiceSettings s);
 // own file beside the executable (tabrino-speech.ini) from an earlier run.
 VoiceSettings voiceSettings();
 // Uses `s` from now on and keeps it in the file; false when the file could not
-// be written (the new settings are used all the same).
+// be written (the new settings are used all the same, the file keeps the old).
 bool setVoiceSettings(const VoiceSettings& s);
 QString voiceSettingsFile();
 // Points at another file (tests) and reads the settings from it; an empty path

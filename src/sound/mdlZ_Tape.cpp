@@ -2,13 +2,13 @@
 
 #include "companion/Companion.h"
 #include "core/DataIo.h"
+#include "core/FileRead.h"
 #include "core/Program.h"
 #include "core/frmCtl.h"
 #include "settings/frmOption.h"
 #include "sound/SpeechEngine.h"
 #include "sound/mdlSndAPI.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -80,10 +80,11 @@ void mdlZ_Tape::TapeLoad(Program& prog, const QString& folder, const QString& ke
         return;
     TapeState& s = state();
     frmCtl& ctl = prog.ctl();
-    QFile file(DataIo::joinFolder(folder, keitou + QStringLiteral("tp.csv")));
+    // Only a regular file of a sensible size: a pipe would block the route set.
+    const fileio::ReadResult file = fileio::readFile(DataIo::joinFolder(folder, keitou + QStringLiteral("tp.csv")));
     tapefile::Parsed parsed;
-    if (file.open(QIODevice::ReadOnly))
-        parsed = tapefile::parse(file.readAll());
+    if (file.ok())
+        parsed = tapefile::parse(file.bytes);
     const bool ok = parsed.ok();
     // A failed load leaves no announcements: the old route's must not speak for the new one.
     s.TapeData = ok ? std::move(parsed.records) : std::vector<TapeRecord>{};

@@ -1,7 +1,7 @@
 #include "ticket/PluginFormat.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "core/FileRead.h"
+
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
@@ -518,16 +518,16 @@ ParseResult load(const QString& path)
 {
     if (path.isEmpty())
         return fail(0, QStringLiteral("no path"));
-    const QFileInfo fi(path);
-    if (!fi.isFile())
-        return fail(0, QStringLiteral("not a file"));
-    if (fi.size() > kMaxBytes)
-        return fail(0, QStringLiteral("larger than %1 bytes").arg(kMaxBytes));
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return fail(0, QStringLiteral("cannot be read"));
-    // One byte past the limit tells a file that grew since it was measured.
-    return parse(f.read(kMaxBytes + 1));
+    const fileio::ReadResult file = fileio::readFile(path, kMaxBytes);
+    switch (file.status) {
+    case fileio::ReadStatus::Ok: return parse(file.bytes);
+    case fileio::ReadStatus::NotFound:
+    case fileio::ReadStatus::NotRegular: return fail(0, QStringLiteral("not a file"));
+    case fileio::ReadStatus::TooLarge: return fail(0, QStringLiteral("larger than %1 bytes").arg(kMaxBytes));
+    case fileio::ReadStatus::CannotOpen:
+    case fileio::ReadStatus::ReadError: break;
+    }
+    return fail(0, QStringLiteral("cannot be read"));
 }
 
 } // namespace plugin4sp

@@ -31,8 +31,9 @@ void frmOption::connectPluginPage()
         const QString filter =
             companion::makeFilter({{QStringLiteral("整理券プラグイン(*.4SP)"), QStringLiteral("*.4SP")}});
         const QString path = Kr3FileDlg(this, 0, filter, QString(), QStringLiteral("プラグインの選択"));
-        // A cancelled chooser leaves the plug-in, its list and the company names as they were.
-        if (path.isEmpty())
+        // A cancelled chooser leaves the plug-in, its list and the company names
+        // as they were; so does a path the settings file could not keep.
+        if (path.isEmpty() || !CanStorePath(path))
             return;
         prog_.ctl().Combo1->clear();
         if (SetPlgin(path) != 0)

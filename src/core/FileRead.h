@@ -1,0 +1,41 @@
+#pragma once
+// Reading a whole file that comes from outside the program (route data,
+// announcements, the settings file, the reading dictionary, a plug-in, the
+// tools' inputs). Only a regular file is read: a pipe would block the
+// program, a device such as /dev/zero would never end. A file larger than the
+// reader's bound is refused before any of it is read, so a huge (or sparse)
+// file costs neither time nor memory.
+#include <QByteArray>
+#include <QString>
+
+namespace fileio {
+
+// Far above any route, announcement, dictionary or settings file the program
+// or a person makes, far below what would strain the memory.
+inline constexpr qint64 kMaxInputBytes = 64LL * 1024 * 1024;
+
+enum class ReadStatus {
+    Ok,
+    NotFound,   // no such file, or a folder on the way is missing
+    CannotOpen, // it exists but cannot be opened (permissions, a name too long ...)
+    NotRegular, // a folder, a pipe, a device, a socket
+    TooLarge,   // holds more than the bound
+    ReadError,  // opened, but reading failed
+};
+
+struct ReadResult {
+    ReadStatus status = ReadStatus::ReadError;
+    QByteArray bytes; // the whole file when ok(), empty otherwise
+    int error = 0;    // errno of a failed open or read, 0 otherwise
+    bool ok() const { return status == ReadStatus::Ok; }
+};
+
+// Reads the file at `path` whole, when it is a regular file of at most
+// `maxBytes` bytes. Never blocks on a pipe; symbolic links are followed and
+// judged by what they point at.
+ReadResult readFile(const QString& path, qint64 maxBytes = kMaxInputBytes);
+
+// Why a read failed, in Japanese, for the tools' messages.
+QString describe(const ReadResult& result, qint64 maxBytes = kMaxInputBytes);
+
+} // namespace fileio

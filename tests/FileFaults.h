@@ -1,0 +1,182 @@
+#pragma once
+// Real file faults for tests: a file-size limit (what a full disk looks like
+// to a writer), pipes and devices that would block or never end, huge sparse
+// files, and permissions that also bite when the suite runs as root.
+#include <QByteArray>
+#include <QFile>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <mutex>
+#include <optional>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <thread>
+#include <unistd.h>
+
+namespace filefaults {
+
+// Lowers this process's file-size limit to `bytes` and ignores SIGXFSZ, so a
+// write past the limit fails with EFBIG as a write to a full disk fails with
+// ENOSPC. Only the soft limit moves (raising a hard limit back needs a
+// privilege the suite may not have); both are restored on destruction.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &oldAction_);
+        getrlimit(RLIMIT_FSIZE, &old_);
+        rlimit lowered = old_;
+        lowered.rlim_cur = bytes;
+        ok_ = setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &old_);
+        sigaction(SIGXFSZ, &oldAction_, nullptr);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    rlimit old_{};
+    struct sigaction oldAction_ {};
+    bool ok_ = false;
+};
+
+struct Run {
+    bool finished = false; // ended by itself, in time, without a signal
+    int exitCode = -1;
+    QString out, err;
+};
+
+// Runs a program, with the file-size limit (and SIGXFSZ ignored) in the child
+// only when `limit` is given.
+inline Run run(const QString& program, const QStringList& args, std::optional<rlim_t> limit = std::nullopt,
+               int timeoutMs = 60000)
+{
+    QProcess p;
+    if (limit) {
+        const rlim_t bytes = *limit;
+        p.setChildProcessModifier([bytes] {
+            ::signal(SIGXFSZ, SIG_IGN); // stays ignored across exec
+            rlimit l{};
+            getrlimit(RLIMIT_FSIZE, &l);
+            l.rlim_cur = bytes;
+            setrlimit(RLIMIT_FSIZE, &l);
+        });
+    }
+    p.start(program, args);
+    Run r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+    } else {
+        r.finished = p.exitStatus() == QProcess::NormalExit;
+    }
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+// A named pipe at `path`. A reader that blocks on it (in open or read) would
+// hang the test; after `patienceMs` the watchdog opens the pipe for writing and
+// closes it again, so the reader sees the end of the data and the test can
+// fail on hadToUnblock() instead of hanging.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(const QString& path, int patienceMs = 5000)
+        : path_(QFile::encodeName(path)), patience_(patienceMs)
+    {
+        created_ = ::mkfifo(path_.constData(), 0600) == 0;
+        thread_ = std::thread([this] { watch(); });
+    }
+    ~FifoWatchdog()
+    {
+        {
+            std::lock_guard lock(m_);
+            stop_ = true;
+        }
+        cv_.notify_all();
+        thread_.join();
+    }
+    FifoWatchdog(const FifoWatchdog&) = delete;
+    FifoWatchdog& operator=(const FifoWatchdog&) = delete;
+    bool created() const { return created_; }
+    bool hadToUnblock() const { return unblocked_.load(); }
+
+private:
+    void watch()
+    {
+        std::unique_lock lock(m_);
+        while (!cv_.wait_for(lock, std::chrono::milliseconds(patience_), [this] { return stop_; })) {
+            // Succeeds only while a reader holds the pipe open.
+            const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                unblocked_ = true;
+                ::close(fd);
+            }
+        }
+    }
+
+    QByteArray path_;
+    int patience_;
+    bool created_ = false;
+    std::atomic<bool> unblocked_{false};
+    std::mutex m_;
+    std::condition_variable cv_;
+    bool stop_ = false;
+    std::thread thread_;
+};
+
+// A file of `bytes` length that takes no space on the disk.
+inline bool makeSparseFile(const QString& path, qint64 bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0)
+        return false;
+    const bool ok = ::ftruncate(fd, off_t(bytes)) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// Drops CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH from this thread's effective
+// capabilities, so that permissions apply to root as to anyone; restored on
+// destruction. Does nothing for a process that holds neither.
+class PermissionsApply {
+public:
+    PermissionsApply()
+    {
+        if (::syscall(SYS_capget, &header_, saved_) != 0)
+            return;
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        dropped_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~PermissionsApply()
+    {
+        if (dropped_)
+            ::syscall(SYS_capset, &header_, saved_);
+    }
+    PermissionsApply(const PermissionsApply&) = delete;
+    PermissionsApply& operator=(const PermissionsApply&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool dropped_ = false;
+};
+
+} // namespace filefaults
