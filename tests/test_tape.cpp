@@ -278,8 +278,9 @@ TEST_F(TapeTest, AnAnnouncementFileThatIsNoPlainFileFailsSilentlyAtOnce)
         EXPECT_FALSE(c->grpZ_Tape->isEnabled());
         EXPECT_EQ(mdlZ_Tape::TapeGetCount(), 0);
         EXPECT_EQ(slept.size(), resets + 1) << "the route itself is set";
-        if (fifo)
+        if (fifo) {
             EXPECT_FALSE(fifo->hadToUnblock()) << "the load waited on the pipe";
+        }
         QFile::remove(path);
     }
 }
