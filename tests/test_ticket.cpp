@@ -7,6 +7,7 @@
 #include "core/Hy3.h"
 #include "core/frmCtl.h"
 #include "settings/frmOption.h"
+#include "settings/mdlIniIo.h"
 #include "ticket/Barcode.h"
 #include "ticket/PluginFormat.h"
 #include "ticket/TicketDraw.h"
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <cstring>
 #include <sys/stat.h>
@@ -772,6 +774,60 @@ TEST_F(PluginPageTest, Check4OpensAndClosesThePane)
     }
     c->Check4->setChecked(true); // restored from the settings
     EXPECT_EQ(c->width(), 594);
+}
+
+// The console's home is the bottom-right corner: widening it there must not push
+// the preview past the screen's edge, and closing the preview brings it home.
+TEST_F(PluginPageTest, OpeningThePreviewKeepsTheConsoleOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint home = c->frameGeometry().topLeft();
+    ASSERT_EQ(c->frameGeometry().right(), area.right()) << "start-up puts the console at the corner";
+    const int widening = 600 - 359;
+
+    struct Row {
+        const char* what;
+        QPoint at;         // where the console stands before opening
+        QPoint open;       // where it stands with the preview open
+        QPoint moveOpen;   // where the user moves it while open; null: not moved
+        QPoint closed;     // where it stands once closed again
+    };
+    const QPoint left(area.left() + 10, home.y());
+    const Row rows[] = {
+        {"at its home corner", home, home - QPoint(widening, 0), QPoint(), home},
+        {"with room to widen", left, left, QPoint(), left},
+        {"1 pixel short of room", home - QPoint(widening - 1, 0), home - QPoint(widening, 0), QPoint(),
+         home - QPoint(widening - 1, 0)},
+        {"moved by the user while open", home, home - QPoint(widening, 0), QPoint(50, 60), QPoint(50, 60)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c->move(r.at);
+        c->Check4->click();
+        ASSERT_TRUE(c->Check4->isChecked());
+        EXPECT_EQ(c->width(), 600 - frmCtl::kBorderWidth);
+        EXPECT_TRUE(area.contains(c->frameGeometry())) << "the whole preview is in view";
+        EXPECT_EQ(c->frameGeometry().topLeft(), r.open);
+        if (!r.moveOpen.isNull())
+            c->move(r.moveOpen);
+        c->Check4->click();
+        EXPECT_EQ(c->width(), 359 - frmCtl::kBorderWidth);
+        EXPECT_EQ(c->frameGeometry().topLeft(), r.closed);
+    }
+
+    // Saved open at home, the next run opens it moved as before, and closing it brings it home.
+    c->move(home);
+    c->Check4->click();
+    mdlIniIo::SaveIni(*prog);
+    ASSERT_TRUE(boxes.empty());
+    Program next;
+    next.exeName = prog->exeName;
+    next.exeDir = prog->exeDir;
+    next.start();
+    ASSERT_TRUE(next.ctl().Check4->isChecked());
+    EXPECT_EQ(next.ctl().frameGeometry().topLeft(), home - QPoint(widening, 0));
+    next.ctl().Check4->click();
+    EXPECT_EQ(next.ctl().frameGeometry().topLeft(), home);
 }
 
 TEST_F(PluginPageTest, RightButtonMenuCopiesThePreviewAsAnImage)
