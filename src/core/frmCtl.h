@@ -100,11 +100,6 @@ public:
     void GetCtrlDataInfo();
     void SetCtrlDataInfo();
 
-    // Where the console stands with the preview closed: its outer top-left, or,
-    // while opening the preview has moved it off its place, the place it
-    // returns to. The settings file keeps this one.
-    QPoint restingPosition() const;
-
     // Where the keypad's digits go: -1 the route, 0 the section.
     short InputMode = 0;
 
@@ -129,6 +124,10 @@ private:
     // preview puts it back (unless the user has moved it since).
     void widenWithinScreen(const QRect& narrowFrame);
     void narrowBack();
+    // Where the console stands with the preview closed: its outer top-left, or,
+    // while opening the preview has moved it off its place, the place it
+    // returns to. The settings file keeps this one.
+    QPoint restingPosition() const;
 
     Program& prog_;
     struct PreviewShift {

@@ -29,7 +29,8 @@ inline constexpr int kMaxPixels = 2000;
 inline constexpr int kMaxItems = 64;
 inline constexpr int kMaxBarcodes = 10;
 // Pixels all items together may cover, counting each item's area as written
-// (itemArea below); a text's glyphs cost most, so texts have a smaller share.
+// (itemArea below), and pixels the text items' rectangles may cover among
+// them: glyphs cost far more a pixel than fills.
 inline constexpr qint64 kMaxDrawnArea = 16'000'000;
 inline constexpr qint64 kMaxTextArea = 500'000;
 // Font size of a text in pixels: larger glyphs are not cached by Qt and are
