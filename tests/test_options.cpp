@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QWindow>
 
 class OptionsTest : public ProgramTest {
 protected:
@@ -155,6 +156,52 @@ TEST_F(OptionsTest, DigitColourPreviewFollowsAtOnceTheCellsOnlyAtOk)
     for (int i = 1; i <= 24; ++i)
         EXPECT_EQ(f->Degit[size_t(i)]->DegitForeColor(), rgb(0x123456)) << i;
     EXPECT_EQ(f->Degit[0]->DegitForeColor(), spare) << "the spare cell keeps its colours";
+}
+
+// The window manager can close the options window although it shows no close
+// box; without a Cancel, closing it is OK, or the panel would keep showing the
+// old options while the window (and the settings saved from it) hold the new ones.
+TEST_F(OptionsTest, ClosingTheWindowAppliesTheOptionsAsOkDoes)
+{
+    struct Way {
+        const char* what;
+        std::function<void()> close;
+    };
+    const Way ways[] = {
+        {"QWidget::close", [&] { o->close(); }},
+        {"the window system's close request", [&] { o->windowHandle()->close(); }},
+    };
+    int round = 0;
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.what);
+        ++round;
+        const QColor colour(0x10 * round, 0x34, 0x56);
+        onDialog = [&](QDialog* d) {
+            auto* cd = qobject_cast<QColorDialog*>(d);
+            ASSERT_NE(cd, nullptr);
+            cd->setCurrentColor(colour);
+            cd->accept();
+        };
+        bool closed = false;
+        modal::setWindowResponder([&](QWidget*) {
+            o->Command8[2]->click();
+            o->Combo3->setCurrentIndex(round % 2); // ゴシック体 / 明朝体
+            way.close();
+            closed = !o->isVisible();
+        });
+        c->Command4->click(); // "設定...": returns once the window is hidden
+        modal::setWindowResponder(nullptr);
+        onDialog = nullptr;
+
+        EXPECT_TRUE(closed) << "the close itself hid the window";
+        EXPECT_FALSE(o->isVisible());
+        EXPECT_TRUE(c->isEnabled());
+        EXPECT_TRUE(f->isEnabled());
+        const OleColor want = OleColor(colour.red() | colour.green() << 8 | colour.blue() << 16);
+        for (int i = 1; i <= 24; ++i)
+            EXPECT_EQ(f->Degit[size_t(i)]->DegitForeColor(), want) << i;
+        EXPECT_EQ(f->ChimeiCtl->FontMode(), round % 2);
+    }
 }
 
 TEST_F(OptionsTest, CancelledChoosersChangeNothing)

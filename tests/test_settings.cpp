@@ -730,7 +730,9 @@ TEST_F(SettingsTest, Check1ClearedInTheFileDisablesTheLabelFrame)
 
 TEST_F(SettingsTest, TheCustomColoursComeBackToTheChooserAndGoOutAsItLeftThem)
 {
-    LayoutFile file = defaults();
+    // The console wholly on the screen, where start-up leaves it as the file says
+    // (the client size of defaults() would put the frame's edge past the corner).
+    LayoutFile file = defaults().num(67, 15 * 100).num(68, 15 * 100);
     std::array<OleColor, 17> block{};
     for (int k = 1; k <= 17; ++k) {
         block[size_t(k - 1)] = OleColor(0x0F0000 + k);

@@ -3,6 +3,7 @@
 
 #include "core/frmCtl.h"
 #include "panel/Form1.h"
+#include "settings/SettingsRecord.h"
 #include "settings/frmOption.h"
 
 #include <QCloseEvent>
@@ -10,6 +11,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTimer>
 
 namespace {
@@ -75,6 +77,100 @@ TEST_F(StartupTest, PlacesBothWindowsAndLeavesTheRouteControlsDisabled)
     EXPECT_EQ(o.Command5[2]->backColor(), rgb(0xC0FFC0));
     EXPECT_TRUE(slept.empty()) << "start-up never blocks";
     EXPECT_TRUE(boxes.empty());
+}
+
+// Positions saved on another screen set-up (a monitor since unplugged, a larger
+// scale factor, or a crafted file) must not leave a window where nobody sees it:
+// the console is the only way to end the program and has no task bar button.
+TEST_F(StartupTest, SavedPositionsOffTheScreenArePulledBackOnIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_GE(area.width(), 614);
+    ASSERT_GE(area.height(), 269 + 173);
+    // Outer sizes: the console's frame is the platform's.
+    prog->start();
+    const QSize ctlSize = prog->ctl().frameGeometry().size(), panelSize(614, 269);
+    // Where a window partly off an edge must end up: moved the least to lie within the area.
+    auto inside = [&](QPoint at, QSize size) {
+        return QPoint(std::clamp(at.x(), area.left(), area.right() + 1 - size.width()),
+                      std::clamp(at.y(), area.top(), area.bottom() + 1 - size.height()));
+    };
+    struct Row {
+        const char* what;
+        QPoint ctl, panel; // saved, in pixels
+        bool keep;         // both stay exactly where saved
+    };
+    const QPoint farLeft(-32767, -10000), farRight(area.right() + 5000, area.bottom() + 3000);
+    const Row rows[] = {
+        {"far off to the top left", farLeft, farLeft, false},
+        {"far off to the bottom right", farRight, farRight, false},
+        {"partly off the right and bottom edges", area.bottomRight() - QPoint(100, 50),
+         QPoint(area.right() - 300, area.top() + 10), false},
+        {"partly off the left and top edges", area.topLeft() - QPoint(20, 30), area.topLeft() - QPoint(1, 0), false},
+        {"each just inside its corner", area.bottomRight() + QPoint(1 - ctlSize.width(), 1 - ctlSize.height()),
+         area.topLeft(), true},
+        {"somewhere in the middle", area.topLeft() + QPoint(123, 45), area.topLeft() + QPoint(67, 89), true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        settings::SettingsRecord rec;
+        rec.CtrlData.HScroll1 = {1, 0};
+        rec.CtrlData.Left = r.ctl.x() * 15;
+        rec.CtrlData.Top = r.ctl.y() * 15;
+        rec.Form.Left = r.panel.x() * 15;
+        rec.Form.Top = r.panel.y() * 15;
+        {
+            QFile f(dir.filePath(QStringLiteral("tabrino.in4")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            ASSERT_EQ(f.write(settings::writeRecord(rec)), settings::writeRecord(rec).size());
+        }
+        Program run;
+        run.exeName = QStringLiteral("tabrino");
+        run.exeDir = dir.path();
+        run.start();
+        EXPECT_TRUE(boxes.empty()) << "the file loads without a message";
+
+        const QRect ctl = run.ctl().frameGeometry();
+        const QRect panel = run.form1().frameGeometry();
+        EXPECT_TRUE(area.contains(ctl)) << "console at " << ctl.x() << "," << ctl.y();
+        EXPECT_TRUE(area.contains(panel)) << "panel at " << panel.x() << "," << panel.y();
+        EXPECT_EQ(ctl.topLeft(), r.keep ? r.ctl : inside(r.ctl, ctlSize));
+        EXPECT_EQ(panel.topLeft(), r.keep ? r.panel : inside(r.panel, panelSize));
+    }
+}
+
+// Two screens side by side, the second larger and lower, as after plugging in a
+// monitor; the panel's and console's own sizes.
+TEST(OnScreenPosition, KeepsWhatCanBeSeenAndMovesTheRestTheLeast)
+{
+    const QList<QRect> two = {QRect(0, 0, 800, 600), QRect(800, 100, 1024, 768)};
+    struct Row {
+        const char* what;
+        QRect frame;
+        QList<QRect> areas;
+        QPoint want;
+    };
+    const Row rows[] = {
+        {"wholly on the first screen", QRect(10, 20, 353, 173), two, QPoint(10, 20)},
+        {"across both screens", QRect(600, 200, 614, 269), two, QPoint(600, 200)},
+        {"in the corner below the first screen", QRect(100, 500, 353, 173), two, QPoint(100, 427)},
+        {"hanging below the second, mostly on it", QRect(900, 800, 353, 173), two, QPoint(900, 695)},
+        {"far off to the left", QRect(-32767, -10000, 353, 173), two, QPoint(0, 0)},
+        {"far off to the right", QRect(5000, 300, 353, 173), two, QPoint(1824 - 353, 300)},
+        {"above the second screen, off both", QRect(1200, -500, 353, 173), two, QPoint(1200, 100)},
+        {"above the second's left end, nearer the first", QRect(1000, -500, 353, 173), two, QPoint(800 - 353, 0)},
+        {"larger than its screen", QRect(-50, -50, 900, 700), {QRect(0, 0, 800, 600)}, QPoint(0, 0)},
+        {"no screens at all", QRect(-50, -50, 10, 10), {}, QPoint(-50, -50)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(platform::OnScreenPosition(r.frame, r.areas), r.want);
+    }
+    EXPECT_EQ(platform::NearestArea(QRect(700, 150, 400, 100), two), 1) << "overlaps the second more";
+    EXPECT_EQ(platform::NearestArea(QRect(0, 900, 10, 10), two), 0) << "touches neither; the first is nearer";
+    EXPECT_EQ(platform::NearestArea(QRect(0, 0, 1, 1), {}), -1);
 }
 
 TEST_F(StartupTest, KeypadKeysHaveRoundedCorners)

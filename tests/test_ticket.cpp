@@ -7,6 +7,7 @@
 #include "core/Hy3.h"
 #include "core/frmCtl.h"
 #include "settings/frmOption.h"
+#include "settings/mdlIniIo.h"
 #include "ticket/Barcode.h"
 #include "ticket/PluginFormat.h"
 #include "ticket/TicketDraw.h"
@@ -27,6 +28,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <cstring>
 #include <sys/stat.h>
@@ -510,6 +512,26 @@ TEST_F(TicketDrawTest, CompanyIndexChoosesTheName)
     EXPECT_EQ(draw(standard, QString(), 12, 5, 3).copy(corp), none) << "an index it lacks shows the first";
 }
 
+// The stop name comes from the route data, whose names may be thousands of
+// characters long: a text shows at most kMaxTextChars of them.
+TEST_F(TicketDrawTest, ATextShowsAtMostItsLongestLength)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("long.4SP"));
+    writeFile(path, QByteArray("TABRINO-4SP 1\n[info]\nHead = 0\nPrevWidth = 2000\nPrevHeight = 20\nCanDate = 0\n"
+                               "CanTime = 0\nCanKeitou = 0\nCanChimei = 1\nCanBarcode = 0\nBarcodeCount = 0\n"
+                               "KeitouMax = 0\nBarcodeMode = 0\nStopFrom = 0\nStopTo = 0\nCorpCount = 0\n[layout]\n"
+                               "text x=0 y=0 w=2000 h=20 field=chimei prefix=\"[\" size=10\n"));
+    const QSize size(2000, 20);
+    auto name = [](int n) { return QString(n, QChar(u'1')); };
+    const QImage longest = draw(path, name(plugin4sp::kMaxTextChars - 1), 12, 5, -1, size);
+    ASSERT_NE(longest, draw(path, name(plugin4sp::kMaxTextChars - 2), 12, 5, -1, size))
+        << "one character more shows within the rectangle";
+    EXPECT_EQ(draw(path, name(plugin4sp::kMaxTextChars), 12, 5, -1, size), longest);
+    EXPECT_EQ(draw(path, name(65535), 12, 5, -1, size), longest);
+}
+
 TEST_F(TicketDrawTest, SomethingNotAPluginDrawsNothing)
 {
     QTemporaryDir dir;
@@ -710,6 +732,158 @@ TEST_F(PluginPageTest, NotAPluginShowsTheLoadErrorAndKeepsThePath)
     EXPECT_EQ(c->Combo1->count(), 0) << "the company list is cleared before the plug-in is read";
 }
 
+namespace {
+// A plug-in with the largest preview and the given layout lines and companies;
+// BarcodeCount follows the barcodes in the layout.
+QByteArray boundedPlugin(const QByteArray& layout, const QStringList& companies = {})
+{
+    const int barcodes = int(layout.count("barcode "));
+    QByteArray b = "TABRINO-4SP 1\n[info]\nHead = 0\nPrevWidth = 2000\nPrevHeight = 2000\nCanDate = 1\nCanTime = 1\n"
+                   "CanKeitou = 1\nCanChimei = 1\nCanBarcode = 1\nBarcodeCount = " +
+                   QByteArray::number(std::max(barcodes, 1)) +
+                   "\nKeitouMax = 999\nBarcodeMode = 0\nStopFrom = 1\nStopTo = 99\nCorpCount = " +
+                   QByteArray::number(companies.size()) + "\n[companies]\n";
+    for (const QString& name : companies)
+        b += name.toUtf8() + "\n";
+    b += "[layout]\n" + layout;
+    if (barcodes == 0)
+        b += "barcode x=2000 y=0 h=1 data=stop\n"; // covers nothing: x at the preview's right edge
+    return b;
+}
+
+QByteArray repeated(const QByteArray& line, qint64 n)
+{
+    QByteArray out;
+    for (qint64 i = 0; i < n; ++i)
+        out += line;
+    return out;
+}
+
+// Items of a kind (box or text) whose rectangles cover exactly `area` pixels:
+// whole 2000 × 2000 ones, then the rest.
+QByteArray rectsOf(const QByteArray& kind, qint64 area, const QByteArray& attrs)
+{
+    auto item = [&](qint64 w, qint64 h) {
+        return kind + " x=0 y=0 w=" + QByteArray::number(w) + " h=" + QByteArray::number(h) + " " + attrs + "\n";
+    };
+    const qint64 full = qint64(plugin4sp::kMaxPixels) * plugin4sp::kMaxPixels;
+    QByteArray out = repeated(item(2000, 2000), area / full);
+    const qint64 rest = area % full;
+    if (rest / 2000 > 0)
+        out += item(2000, rest / 2000);
+    if (rest % 2000 > 0)
+        out += item(rest % 2000, 1);
+    return out;
+}
+
+QByteArray boxesOf(qint64 area)
+{
+    return rectsOf("box", area, "fill=#FF0000");
+}
+
+QByteArray textsOf(qint64 area)
+{
+    return rectsOf("text", area, "value=\"a\"");
+}
+
+QByteArray chars(qint64 n)
+{
+    return QString(qsizetype(n), QChar(u'券')).toUtf8();
+}
+} // namespace
+
+// Every bound on what a plug-in draws, just met and just passed, through the reader
+// and through the chooser, which tells the user that a plug-in beyond one is no plug-in.
+TEST_F(PluginPageTest, PluginsBeyondTheDrawingBoundsAreNotPlugins)
+{
+    using namespace plugin4sp;
+    const int items = kMaxItems - 1; // the filler barcode of boundedPlugin is an item too
+    // A horizontal rule of length L and width W covers (L + W) × W pixels.
+    const QByteArray rule = "line x1=0 y1=5 x2=1950 y2=5 width=50\n";
+    const qint64 ruleArea = (1950 + 50) * 50;
+    // A barcode covers its height times the width from its x to the preview's right edge.
+    const QByteArray tallBarcode = "barcode x=1000 y=0 h=2000 data=both\n";
+    const qint64 barcodeArea = 1000 * 2000;
+    struct Row {
+        const char* what;
+        QByteArray layout;
+        QStringList companies;
+        bool accepted;
+    };
+    const Row rows[] = {
+        {"items at the bound", repeated("line x1=0 y1=0 x2=0 y2=0\n", items), {}, true},
+        {"one item more", repeated("line x1=0 y1=0 x2=0 y2=0\n", items + 1), {}, false},
+        {"barcodes at the bound", repeated("barcode x=0 y=0 h=1 data=stop\n", kMaxBarcodes), {}, true},
+        {"one barcode more", repeated("barcode x=0 y=0 h=1 data=stop\n", kMaxBarcodes + 1), {}, false},
+        {"boxes covering the drawn area", boxesOf(kMaxDrawnArea), {}, true},
+        {"boxes covering one pixel more", boxesOf(kMaxDrawnArea + 1), {}, false},
+        {"rules and boxes covering the drawn area", repeated(rule, 20) + boxesOf(kMaxDrawnArea - 20 * ruleArea), {},
+         true},
+        {"rules and boxes one pixel more", repeated(rule, 20) + boxesOf(kMaxDrawnArea - 20 * ruleArea + 1), {}, false},
+        {"barcodes and boxes covering the drawn area",
+         repeated(tallBarcode, 3) + boxesOf(kMaxDrawnArea - 3 * barcodeArea), {}, true},
+        {"barcodes and boxes one pixel more", repeated(tallBarcode, 3) + boxesOf(kMaxDrawnArea - 3 * barcodeArea + 1),
+         {}, false},
+        {"texts covering the text area", textsOf(kMaxTextArea), {}, true},
+        {"texts covering one pixel more", textsOf(kMaxTextArea + 1), {}, false},
+        {"texts and boxes covering the drawn area", textsOf(kMaxTextArea) + boxesOf(kMaxDrawnArea - kMaxTextArea), {},
+         true},
+        {"texts and boxes one pixel more", textsOf(kMaxTextArea) + boxesOf(kMaxDrawnArea - kMaxTextArea + 1), {},
+         false},
+        {"text at the largest size", "text x=0 y=0 w=100 h=100 value=\"a\" size=" + QByteArray::number(kMaxTextSize) + "\n",
+         {}, true},
+        {"text a pixel larger",
+         "text x=0 y=0 w=100 h=100 value=\"a\" size=" + QByteArray::number(kMaxTextSize + 1) + "\n", {}, false},
+        {"fixed text at the longest", "text x=0 y=0 w=9 h=9 value=\"" + chars(kMaxTextChars) + "\"\n", {}, true},
+        {"fixed text a character longer", "text x=0 y=0 w=9 h=9 value=\"" + chars(kMaxTextChars + 1) + "\"\n", {},
+         false},
+        {"prefix and suffix at the longest",
+         "text x=0 y=0 w=9 h=9 field=stop prefix=\"" + chars(kMaxTextChars) + "\" suffix=\"" + chars(kMaxTextChars) +
+             "\"\n",
+         {}, true},
+        {"prefix a character longer", "text x=0 y=0 w=9 h=9 field=stop prefix=\"" + chars(kMaxTextChars + 1) + "\"\n",
+         {}, false},
+        {"suffix a character longer", "text x=0 y=0 w=9 h=9 field=stop suffix=\"" + chars(kMaxTextChars + 1) + "\"\n",
+         {}, false},
+        {"company name at the longest", "", {QString::fromUtf8(chars(kMaxTextChars))}, true},
+        {"company name a character longer", "", {QStringLiteral("交通"), QString::fromUtf8(chars(kMaxTextChars + 1))},
+         false},
+    };
+    choose(standard);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QByteArray bytes = boundedPlugin(r.layout, r.companies);
+        const ParseResult parsed = parse(bytes);
+        EXPECT_EQ(bool(parsed.plugin), r.accepted) << parsed.line << ": " << parsed.error.toStdString();
+        if (!r.accepted) {
+            EXPECT_FALSE(parsed.error.isEmpty());
+        }
+
+        const QString path = dir.filePath(QStringLiteral("bound.4SP"));
+        writeFile(path, bytes);
+        PlgInfo info;
+        EXPECT_EQ(KR4_GetPlgInfo(path, info) != 0, r.accepted);
+        boxes.clear();
+        o->txtSeiriPlgDir->setText(standard);
+        if (!r.accepted)
+            answers = {QStringLiteral("OK")};
+        choose(path);
+        if (r.accepted) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(o->txtSeiriPlgDir->text(), path);
+        } else {
+            EXPECT_EQ(boxes.size(), 1u);
+            for (const SeenBox& box : boxes) {
+                EXPECT_EQ(box.text, QStringLiteral("指定したファイルはプラグインでないか、内容が不正です"));
+                EXPECT_EQ(box.title, QStringLiteral("プラグインロードエラー"));
+                EXPECT_EQ(box.icon, QMessageBox::Critical);
+            }
+            EXPECT_EQ(o->txtSeiriPlgDir->text(), standard);
+            answers.clear();
+        }
+    }
+}
+
 TEST_F(PluginPageTest, UseBoxShowsAndHidesBothFramesKeepingThePlugin)
 {
     EXPECT_TRUE(o->Frame10->isHidden());
@@ -772,6 +946,60 @@ TEST_F(PluginPageTest, Check4OpensAndClosesThePane)
     }
     c->Check4->setChecked(true); // restored from the settings
     EXPECT_EQ(c->width(), 594);
+}
+
+// The console's home is the bottom-right corner: widening it there must not push
+// the preview past the screen's edge, and closing the preview brings it home.
+TEST_F(PluginPageTest, OpeningThePreviewKeepsTheConsoleOnTheScreen)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint home = c->frameGeometry().topLeft();
+    ASSERT_EQ(c->frameGeometry().right(), area.right()) << "start-up puts the console at the corner";
+    const int widening = 600 - 359;
+
+    struct Row {
+        const char* what;
+        QPoint at;         // where the console stands before opening
+        QPoint open;       // where it stands with the preview open
+        QPoint moveOpen;   // where the user moves it while open; null: not moved
+        QPoint closed;     // where it stands once closed again
+    };
+    const QPoint left(area.left() + 10, home.y());
+    const Row rows[] = {
+        {"at its home corner", home, home - QPoint(widening, 0), QPoint(), home},
+        {"with room to widen", left, left, QPoint(), left},
+        {"1 pixel short of room", home - QPoint(widening - 1, 0), home - QPoint(widening, 0), QPoint(),
+         home - QPoint(widening - 1, 0)},
+        {"moved by the user while open", home, home - QPoint(widening, 0), QPoint(50, 60), QPoint(50, 60)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        c->move(r.at);
+        c->Check4->click();
+        ASSERT_TRUE(c->Check4->isChecked());
+        EXPECT_EQ(c->width(), 600 - frmCtl::kBorderWidth);
+        EXPECT_TRUE(area.contains(c->frameGeometry())) << "the whole preview is in view";
+        EXPECT_EQ(c->frameGeometry().topLeft(), r.open);
+        if (!r.moveOpen.isNull())
+            c->move(r.moveOpen);
+        c->Check4->click();
+        EXPECT_EQ(c->width(), 359 - frmCtl::kBorderWidth);
+        EXPECT_EQ(c->frameGeometry().topLeft(), r.closed);
+    }
+
+    // Saved open at home, the next run opens it moved as before, and closing it brings it home.
+    c->move(home);
+    c->Check4->click();
+    mdlIniIo::SaveIni(*prog);
+    ASSERT_TRUE(boxes.empty());
+    Program next;
+    next.exeName = prog->exeName;
+    next.exeDir = prog->exeDir;
+    next.start();
+    ASSERT_TRUE(next.ctl().Check4->isChecked());
+    EXPECT_EQ(next.ctl().frameGeometry().topLeft(), home - QPoint(widening, 0));
+    next.ctl().Check4->click();
+    EXPECT_EQ(next.ctl().frameGeometry().topLeft(), home);
 }
 
 TEST_F(PluginPageTest, RightButtonMenuCopiesThePreviewAsAnImage)

@@ -8,6 +8,7 @@
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 #include <cmath>
 
 #include "core/RtError.h"
@@ -68,6 +69,59 @@ QSize platform::ScreenSize()
 {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().size() : QSize(0, 0);
+}
+
+QList<QRect> platform::AvailableAreas()
+{
+    QList<QRect> areas;
+    for (const QScreen* s : QGuiApplication::screens())
+        areas << s->availableGeometry();
+    return areas;
+}
+
+qsizetype platform::NearestArea(const QRect& frame, const QList<QRect>& areas)
+{
+    qsizetype best = -1;
+    qint64 bestOverlap = 0, bestDistance = 0;
+    for (qsizetype i = 0; i < areas.size(); ++i) {
+        const QRect& a = areas[i];
+        const QRect common = a.intersected(frame);
+        const qint64 overlap = qint64(common.width()) * common.height();
+        const qint64 dx = std::max({0, a.left() - frame.right(), frame.left() - a.right()});
+        const qint64 dy = std::max({0, a.top() - frame.bottom(), frame.top() - a.bottom()});
+        const qint64 distance = dx * dx + dy * dy;
+        if (best < 0 || overlap > bestOverlap || (overlap == 0 && bestOverlap == 0 && distance < bestDistance)) {
+            best = i;
+            bestOverlap = overlap;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+QPoint platform::OnScreenPosition(const QRect& frame, const QList<QRect>& areas)
+{
+    QRegion screens;
+    for (const QRect& a : areas)
+        screens += a;
+    if (screens.intersected(frame) == QRegion(frame))
+        return frame.topLeft();
+    const qsizetype nearest = NearestArea(frame, areas);
+    if (nearest < 0)
+        return frame.topLeft();
+    const QRect& a = areas[nearest];
+    // Right and bottom first, so that a window larger than the area keeps its top-left in view.
+    const int x = std::max(a.left(), std::min(frame.left(), a.right() + 1 - frame.width()));
+    const int y = std::max(a.top(), std::min(frame.top(), a.bottom() + 1 - frame.height()));
+    return QPoint(x, y);
+}
+
+void platform::KeepOnScreen(QWidget* window)
+{
+    const QRect frame = window->frameGeometry();
+    const QPoint at = OnScreenPosition(frame, AvailableAreas());
+    if (at != frame.topLeft())
+        MoveOuter(window, at.x(), at.y());
 }
 
 QImage platform::LoadPicture(const QString& path)

@@ -2,6 +2,7 @@
 // The few window-system operations the program needs, over Qt: window regions,
 // z-order, screen size, yielding to the event loop and blocking sleeps.
 #include <QImage>
+#include <QList>
 #include <QRegion>
 #include <functional>
 
@@ -20,6 +21,19 @@ void BringToTop(QWidget* window);
 void MoveOuter(QWidget* window, int x, int y);
 QSize OuterSize(const QWidget* window);
 QSize ScreenSize();
+
+// The areas of all screens that windows may use (without task bars and docks).
+QList<QRect> AvailableAreas();
+// Of `areas`, the index of the one `frame` overlaps most, or, when it overlaps
+// none, of the one nearest to it; -1 when there are no areas.
+qsizetype NearestArea(const QRect& frame, const QList<QRect>& areas);
+// Where the top-left of `frame` goes so that the window can be seen: where it
+// is when `frame` lies within the areas together; otherwise moved the least to
+// lie within the nearest area, its top-left corner kept in view when it is
+// larger than that area.
+QPoint OnScreenPosition(const QRect& frame, const QList<QRect>& areas);
+// Moves a top-level window whose outer rectangle lies off the screens back onto them.
+void KeepOnScreen(QWidget* window);
 
 // Loads a bmp, gif or jpg (any format Qt reads, judged by content) as the old
 // LoadPicture did: RtError 53 / 76 for a missing file or folder, 75 for a path

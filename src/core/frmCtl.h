@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class Program;
 
@@ -118,6 +119,19 @@ private:
     void connectHandlers();
     // The ticket preview side: Check4, the pane's menu and its copy.
     void connectPreviewPane();
+    // Opening the preview widens the console; where that would cross the
+    // screen's edge, the console moves left by the overflow, and closing the
+    // preview puts it back (unless the user has moved it since).
+    void widenWithinScreen(const QRect& narrowFrame);
+    void narrowBack();
+    // Where the console stands with the preview closed: its outer top-left, or,
+    // while opening the preview has moved it off its place, the place it
+    // returns to. The settings file keeps this one.
+    QPoint restingPosition() const;
 
     Program& prog_;
+    struct PreviewShift {
+        QPoint from, to;
+    };
+    std::optional<PreviewShift> previewShift_; // set while widening has moved the console
 };

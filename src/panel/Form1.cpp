@@ -206,4 +206,9 @@ void Form1::Form_Load()
     update();
 
     mdlIniIo::LoadIni(prog_);
+    // Saved positions may come from another screen set-up (a monitor since
+    // unplugged, another scale factor): the console, the only way to end the
+    // program, must never open where nobody can see it.
+    platform::KeepOnScreen(&ctl);
+    platform::KeepOnScreen(this);
 }

@@ -225,7 +225,11 @@ void frmCtl::GetCtrlDataInfo()
     cd.HScroll1[1] = HScroll1[1]->vbValue();
     cd.Check2 = checkValue(Check2);
     cd.Check4 = checkValue(Check4);
-    getPosition(this, cd.Left, cd.Top);
+    // Where the console rests: the preview, restored from Check4 at the next
+    // start, moves it off the screen's edge again if it needs to.
+    const QPoint at = restingPosition();
+    cd.Left = toTwips(at.x());
+    cd.Top = toTwips(at.y());
 }
 
 void frmCtl::SetCtrlDataInfo()

@@ -8,6 +8,7 @@
 #include "panel/mdlPanel.h"
 
 #include <QButtonGroup>
+#include <QCloseEvent>
 #include <QDate>
 #include <QFontMetricsF>
 #include <QPainter>
@@ -189,11 +190,7 @@ frmOption::frmOption(Program& prog, QWidget* parent)
         Frame1[i] = layout::frame(this, arrayName("Frame1", i), QString::fromUtf8(pageCaption[i]), 97, 5, 533, 333);
 
     Command4 = layout::button(this, QStringLiteral("Command4"), QStringLiteral("OK"), 533, 343, 92, 25);
-    // OK applies the options to the panel and hides the window; there is no Cancel.
-    connect(Command4, &QAbstractButton::clicked, this, [this] {
-        SetProp();
-        hide();
-    });
+    connect(Command4, &QAbstractButton::clicked, this, &frmOption::Command4_Click);
 
     buildPage0();
     buildPage1();
@@ -547,6 +544,19 @@ void frmOption::AddComboItem()
         Combo2->addItem(item);
     }
     Combo2->setCurrentIndex(0);
+}
+
+void frmOption::Command4_Click()
+{
+    SetProp();
+    hide();
+}
+
+void frmOption::closeEvent(QCloseEvent* event)
+{
+    // OK hides the window itself; the close goes no further.
+    event->ignore();
+    Command4_Click();
 }
 
 void frmOption::SetProp()

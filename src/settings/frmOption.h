@@ -25,6 +25,8 @@ public:
     void AddComboItem();
     // Pushes the options into the panel.
     void SetProp();
+    // OK: applies the options to the panel and hides the window; there is no Cancel.
+    void Command4_Click();
     // The folder chooser; the empty text when the user cancels.
     QString GetPathString();
     // Lets the user choose a colour for a colour button; a cancel changes nothing.
@@ -114,6 +116,12 @@ public:
     QLabel* Label14 = nullptr;
     QLabel* Label10 = nullptr;
     QPushButton* Command7 = nullptr;
+
+protected:
+    // Closing the window, which the window system allows although it shows no
+    // close box, is OK: otherwise the panel would keep the old options while
+    // the window, and the settings saved from it, hold the new ones.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void connectHandlers();

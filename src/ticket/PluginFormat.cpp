@@ -5,7 +5,9 @@
 #include <QHash>
 #include <QSet>
 #include <QStringDecoder>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 
 namespace plugin4sp {
@@ -288,7 +290,7 @@ QString layoutItem(Statement& st, Plugin& plugin)
         Field field{};
         const bool hasField = st.attrs.contains(QStringLiteral("field"));
         if (!(a.integer("x", 0, P, x, true) && a.integer("y", 0, P, y, true) && a.integer("w", 1, P, w, true) &&
-              a.integer("h", 1, P, h, true) && a.integer("size", 1, 500, it.size, false) &&
+              a.integer("h", 1, P, h, true) && a.integer("size", 1, kMaxTextSize, it.size, false) &&
               a.choice("weight", kWeights, it.bold, false) && a.choice("align", kAligns, it.align, false) &&
               a.color("color", it.color) && a.choice("field", kFields, field, false)))
             return a.error();
@@ -305,6 +307,9 @@ QString layoutItem(Statement& st, Plugin& plugin)
             return QStringLiteral("prefix and suffix go only with field");
         if (!a.done())
             return a.error();
+        for (const auto& [name, text] : {std::pair{"value", value}, {"prefix", prefix}, {"suffix", suffix}})
+            if (text && text->size() > kMaxTextChars)
+                return QStringLiteral("%1 is longer than %2 characters").arg(QLatin1String(name)).arg(kMaxTextChars);
         if (hasField)
             it.field = field;
         it.value = value.value_or(QString());
@@ -345,6 +350,21 @@ std::optional<Section> sectionOf(const QString& header)
 
 } // namespace
 
+qint64 itemArea(const Item& item, int prevWidth)
+{
+    if (const auto* line = std::get_if<LineItem>(&item)) {
+        const double dx = line->x2 - line->x1, dy = line->y2 - line->y1;
+        const qint64 length = qint64(std::ceil(std::sqrt(dx * dx + dy * dy)));
+        return (length + line->width) * line->width;
+    }
+    if (const auto* box = std::get_if<BoxItem>(&item))
+        return qint64(box->rect.width()) * box->rect.height();
+    if (const auto* text = std::get_if<TextItem>(&item))
+        return qint64(text->rect.width()) * text->rect.height();
+    const auto& bar = std::get<BarcodeItem>(item);
+    return qint64(std::max(0, prevWidth - bar.x)) * bar.height;
+}
+
 ParseResult parse(const QByteArray& input)
 {
     if (input.size() > kMaxBytes)
@@ -379,6 +399,7 @@ ParseResult parse(const QByteArray& input)
     int infoHeaderLine = 0;
     QStringList remarks;
     bool groundSeen = false;
+    std::vector<int> itemLines; // the line of each layout item
 
     for (qsizetype k = 1; k < lines.size(); ++k) {
         const int lineNo = int(k + 1);
@@ -430,6 +451,8 @@ ParseResult parse(const QByteArray& input)
             break;
         }
         case Section::Companies:
+            if (t.size() > kMaxTextChars)
+                return fail(lineNo, QStringLiteral("a company name is longer than %1 characters").arg(kMaxTextChars));
             plugin.companies << t;
             break;
         case Section::Layout: {
@@ -453,6 +476,7 @@ ParseResult parse(const QByteArray& input)
             error = layoutItem(*st, plugin);
             if (!error.isEmpty())
                 return fail(lineNo, error);
+            itemLines.push_back(lineNo);
             break;
         }
         case Section::Remarks:
@@ -500,6 +524,23 @@ ParseResult parse(const QByteArray& input)
             return fail(at(8), QStringLiteral("BarcodeCount must be 0 without CanBarcode"));
         if (barcodes != 0)
             return fail(0, QStringLiteral("a barcode item needs CanBarcode = 1"));
+    }
+
+    // What the ticket may cost to draw, reported at the item that passes a bound.
+    qint64 drawn = 0, texts = 0;
+    barcodes = 0;
+    for (size_t i = 0; i < plugin.items.size(); ++i) {
+        const int line = itemLines[i];
+        if (i == size_t(kMaxItems))
+            return fail(line, QStringLiteral("more than %1 items").arg(kMaxItems));
+        const Item& it = plugin.items[i];
+        if (std::holds_alternative<BarcodeItem>(it) && ++barcodes > kMaxBarcodes)
+            return fail(line, QStringLiteral("more than %1 barcodes").arg(kMaxBarcodes));
+        const qint64 area = itemArea(it, in.PrevWidth);
+        if (std::holds_alternative<TextItem>(it) && (texts += area) > kMaxTextArea)
+            return fail(line, QStringLiteral("the texts cover more than %1 pixels").arg(kMaxTextArea));
+        if ((drawn += area) > kMaxDrawnArea)
+            return fail(line, QStringLiteral("the items cover more than %1 pixels").arg(kMaxDrawnArea));
     }
 
     // Blank lines around the remarks are layout of the file, not of the text.

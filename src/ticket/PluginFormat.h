@@ -22,6 +22,24 @@ inline constexpr qint64 kMaxBytes = 1024 * 1024;
 // Largest preview side and largest coordinate an item may use, in pixels.
 inline constexpr int kMaxPixels = 2000;
 
+// What one plug-in may draw. The console draws the ticket afresh at every stop,
+// on the user-interface thread, so the largest ticket these allow must draw in
+// well under 50 ms (bench/bench_ticket.cpp measures it).
+// Items in [layout] (the ground not counted), and barcodes among them.
+inline constexpr int kMaxItems = 64;
+inline constexpr int kMaxBarcodes = 10;
+// Pixels all items together may cover, counting each item's area as written
+// (itemArea below), and pixels the text items' rectangles may cover among
+// them: glyphs cost far more a pixel than fills.
+inline constexpr qint64 kMaxDrawnArea = 16'000'000;
+inline constexpr qint64 kMaxTextArea = 500'000;
+// Font size of a text in pixels: larger glyphs are not cached by Qt and are
+// rendered as outlines at every draw, at milliseconds a glyph.
+inline constexpr int kMaxTextSize = 64;
+// Characters (UTF-16 units) of a fixed text, a prefix, a suffix or a company
+// name; a text shows at most this many.
+inline constexpr int kMaxTextChars = 100;
+
 // What a text item shows when it is not a fixed text.
 enum class Field { Chimei, Date, Time, Keitou, Seiri, Stop, Corp };
 enum class Align { Left, Center, Right };
@@ -77,6 +95,12 @@ struct ParseResult {
     int line = 0;                 // 1-based line of the fault, 0 for the file as a whole
     QString error;                // what is wrong, for the plug-in's author
 };
+
+// The pixels an item counts against kMaxDrawnArea: a box's or a text's
+// rectangle, w × h; a line's (length + width) × width, its length rounded up;
+// a barcode's height × the width from its x to the preview's right edge
+// (`prevWidth`), which its bars never pass.
+qint64 itemArea(const Item& item, int prevWidth);
 
 // Reads a plug-in from its bytes. Never throws; anything not well-formed gives
 // no plugin.

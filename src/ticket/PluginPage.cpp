@@ -3,6 +3,7 @@
 // value set from code, as by the settings load, must act as a click does.
 #include "companion/Companion.h"
 #include "core/MsgBox.h"
+#include "core/Platform.h"
 #include "core/Program.h"
 #include "core/frmCtl.h"
 #include "settings/frmOption.h"
@@ -10,6 +11,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <algorithm>
 
 namespace {
 QString can(std::int32_t flag)
@@ -95,8 +97,13 @@ long frmOption::SetPlgin(const QString& path)
 void frmCtl::connectPreviewPane()
 {
     connect(Check4, &QAbstractButton::toggled, this, [this](bool open) {
+        const QRect narrowFrame = frameGeometry();
         // The old outer widths, 600 and 359 pixels, less the border.
         setFixedWidth((open ? 600 : 359) - kBorderWidth);
+        if (open)
+            widenWithinScreen(narrowFrame);
+        else
+            narrowBack();
         Check4->setText(open ? QStringLiteral("<<") : QStringLiteral(">>"));
         Check4->setToolTip(open ? QStringLiteral("整理券プレビューを隠します") : QStringLiteral("整理券プレビューを開きます"));
     });
@@ -111,4 +118,34 @@ void frmCtl::connectPreviewPane()
         clipboard->clear();
         clipboard->setImage(picSeirikenPrev->image());
     });
+}
+
+void frmCtl::widenWithinScreen(const QRect& narrowFrame)
+{
+    previewShift_.reset();
+    const QList<QRect> areas = platform::AvailableAreas();
+    const qsizetype nearest = platform::NearestArea(narrowFrame, areas);
+    if (nearest < 0)
+        return;
+    const QRect& area = areas[nearest];
+    const QRect wide = frameGeometry();
+    // Never past the area's left edge: a console wider than the screen keeps its left part in view.
+    const int overflow = std::min(wide.right() - area.right(), wide.left() - area.left());
+    if (overflow <= 0)
+        return;
+    previewShift_ = PreviewShift{wide.topLeft(), wide.topLeft() - QPoint(overflow, 0)};
+    platform::MoveOuter(this, previewShift_->to.x(), previewShift_->to.y());
+}
+
+void frmCtl::narrowBack()
+{
+    if (previewShift_ && frameGeometry().topLeft() == previewShift_->to)
+        platform::MoveOuter(this, previewShift_->from.x(), previewShift_->from.y());
+    previewShift_.reset();
+}
+
+QPoint frmCtl::restingPosition() const
+{
+    const QPoint at = frameGeometry().topLeft();
+    return previewShift_ && at == previewShift_->to ? previewShift_->from : at;
 }

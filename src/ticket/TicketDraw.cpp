@@ -131,10 +131,13 @@ void draw(const Plugin& plugin, QPaintDevice* surface, const Fields& f)
                 p.fillRect(box->rect, *box->fill);
             frame(p, box->rect, box->width, box->color);
         } else if (const auto* text = std::get_if<TextItem>(&item)) {
-            const QString shown =
+            QString shown =
                 text->field ? text->prefix + fieldText(plugin, *text->field, f) + text->suffix : text->value;
             if (shown.isEmpty())
                 continue;
+            // A stop name may be thousands of characters long; a ticket line never shows them.
+            if (shown.size() > kMaxTextChars)
+                shown.truncate(shown[kMaxTextChars - 1].isHighSurrogate() ? kMaxTextChars - 1 : kMaxTextChars);
             QFont font = faces::font(text->face, 9, text->bold);
             font.setPixelSize(text->size);
             p.setFont(font);
