@@ -2,6 +2,7 @@
 // sink without a sound card, with the sample sounds of examples/sounds.
 // Times are only ever checked from below: a loaded machine makes them longer.
 #include "core/Platform.h"
+#include "sound/SoundBackend.h"
 #include "sound/mdlSndAPI.h"
 
 #include <QCoreApplication>
@@ -9,11 +10,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <gst/gst.h>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <vector>
@@ -64,6 +67,64 @@ const char* stateName(ChannelState s)
     return "?";
 }
 
+// Runs a GStreamer description that ends in "filesink name=out" into `path`;
+// false when one of its elements is not installed or it did not run to its end.
+bool encode(const QString& description, const QString& path)
+{
+    sound::initBackend();
+    GError* err = nullptr;
+    GstElement* pipe = gst_parse_launch_full(description.toUtf8().constData(), nullptr, GST_PARSE_FLAG_FATAL_ERRORS, &err);
+    g_clear_error(&err);
+    if (!pipe)
+        return false;
+    GstElement* out = gst_bin_get_by_name(GST_BIN(pipe), "out");
+    bool ended = false;
+    if (out) {
+        g_object_set(out, "location", QFile::encodeName(path).constData(), nullptr);
+        gst_object_unref(out);
+        GstBus* bus = gst_element_get_bus(pipe);
+        if (gst_element_set_state(pipe, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
+            GstMessage* m = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND,
+                                                       GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+            ended = m && GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS;
+            if (m)
+                gst_message_unref(m);
+        }
+        gst_object_unref(bus);
+    }
+    gst_element_set_state(pipe, GST_STATE_NULL);
+    gst_object_unref(pipe);
+    return ended && QFileInfo(path).size() > 0;
+}
+
+// The ways (pixel format, encoder, parser) a video of each kind can be made
+// here: "h264" (4:2:0), "h265-444" (HEVC 4:4:4, which the HEVC decoder
+// libde265 crashes on).
+std::vector<const char*> videoEncoders(const char* kind)
+{
+    if (QByteArray(kind) == "h265-444")
+        return {"Y444 ! x265enc ! h265parse"};
+    return {"I420 ! x264enc ! h264parse", "I420 ! openh264enc ! h264parse"};
+}
+
+// A second of test video in MP4, with a second of a 440 Hz tone as MP3 beside
+// it when `withSound`; false when no encoder for the kind is installed.
+bool writeVideo(const QString& path, const char* kind, bool withSound)
+{
+    for (const char* encoder : videoEncoders(kind)) {
+        QString d = QStringLiteral("mp4mux name=mux ! filesink name=out "
+                                   "videotestsrc num-buffers=10 ! video/x-raw,width=160,height=120,framerate=10/1,"
+                                   "format=%1 ! mux. ")
+                        .arg(QLatin1String(encoder));
+        if (withSound)
+            d += QStringLiteral("audiotestsrc num-buffers=10 samplesperbuffer=2205 ! audio/x-raw,rate=22050,channels=1 "
+                                "! audioconvert ! lamemp3enc ! mpegaudioparse ! mux. ");
+        if (encode(d, path))
+            return true;
+    }
+    return false;
+}
+
 class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -89,6 +150,15 @@ protected:
         QFile::remove(to);
         EXPECT_TRUE(QFile::copy(sample(sampleName), to)) << qPrintable(to);
         return to;
+    }
+    // A picture of the given format (as QImage writes it) under `name`.
+    QString writePicture(const QString& name, const char* format)
+    {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        const QString path = tmp.filePath(name);
+        EXPECT_TRUE(picture.save(path, format)) << format;
+        return path;
     }
     QString writeFile(const QString& name, const QByteArray& content)
     {
@@ -117,6 +187,17 @@ protected:
         mdlSndAPI::SndPlay(sample(QStringLiteral("pre.wav")), channel, 0, 0);
         ASSERT_TRUE(startedToSound(channel));
         ASSERT_EQ(mdlSndAPI::channelInfo(channel).state, ChannelState::Playing);
+    }
+    // Lets events run until `n` channel pipelines exist (or a guard runs out).
+    static int livePipelinesSoon(int n)
+    {
+        QElapsedTimer guard;
+        guard.start();
+        while (sound::livePipelines() != n && guard.elapsed() < 2000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        return sound::livePipelines();
     }
     static void runEventsFor(int ms)
     {
@@ -221,6 +302,8 @@ struct ClosingCase {
     const char* name;
     const char* sample;   // copied under `name`; null: `content` is written instead
     const char* content;
+    const char* picture = nullptr; // instead: a picture of this format, saved under `name`
+    const char* video = nullptr;   // instead: an MP4 without sound of this kind (see videoEncoders)
 };
 void PrintTo(const ClosingCase& c, std::ostream* os)
 {
@@ -232,8 +315,17 @@ class SoundCloses : public SoundTest, public ::testing::WithParamInterface<Closi
 TEST_P(SoundCloses, AnExistingFileThatCannotPlayLeavesTheChannelClosed)
 {
     const ClosingCase c = GetParam();
-    const QString file = c.sample ? copyAs(QString::fromLatin1(c.sample), QString::fromLatin1(c.name))
-                                  : writeFile(QString::fromLatin1(c.name), QByteArray(c.content));
+    const QString name = QString::fromLatin1(c.name);
+    QString file;
+    if (c.video) {
+        file = tmp.filePath(name);
+        if (!writeVideo(file, c.video, false))
+            GTEST_SKIP() << "no " << c.video << " encoder installed";
+    } else if (c.picture) {
+        file = writePicture(name, c.picture);
+    } else {
+        file = c.sample ? copyAs(QString::fromLatin1(c.sample), name) : writeFile(name, QByteArray(c.content));
+    }
     startLongSound(QStringLiteral("S3"));
     std::vector<int> asked;
     mdlSndAPI::setPlayObserver([&](const QString& f, const QString& ch, int w) {
@@ -259,7 +351,36 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosingCase{"an empty .wav", "empty.wav", nullptr, ""},
                       ClosingCase{"garbage named .mid", "noise.mid", nullptr, "MThd garbage"},
                       ClosingCase{"MP3 content named .wav", "mpeg.wav", "key.mp3", nullptr},
-                      ClosingCase{"WAV content named .mid", "wave.mid", "key.wav", nullptr}));
+                      ClosingCase{"WAV content named .mid", "wave.mid", "key.wav", nullptr},
+                      // Pictures and videos: no sound, and nothing may try to show them.
+                      ClosingCase{"a PNG picture named .wav", "picture.wav", nullptr, nullptr, "PNG"},
+                      ClosingCase{"a PNG picture named .mp3", "picture.mp3", nullptr, nullptr, "PNG"},
+                      ClosingCase{"a JPEG picture named .mid", "photo.mid", nullptr, nullptr, "JPEG"},
+                      ClosingCase{"a JPEG picture named .mp3", "photo.mp3", nullptr, nullptr, "JPEG"},
+                      ClosingCase{"an H.264 video named .mp3", "clip.mp3", nullptr, nullptr, nullptr, "h264"},
+                      ClosingCase{"an H.264 video named .wav", "clip.wav", nullptr, nullptr, nullptr, "h264"},
+                      ClosingCase{"an H.264 video named .mid", "clip.mid", nullptr, nullptr, nullptr, "h264"},
+                      // A decoder that crashes on it (libde265): no video is decoded at all.
+                      ClosingCase{"an HEVC 4:4:4 video named .mp3", "hevc.mp3", nullptr, nullptr, nullptr, "h265-444"}));
+
+TEST_F(SoundTest, AVideoWithASoundTrackNamedMp3PlaysItsSound)
+{
+    int made = 0;
+    for (const char* kind : {"h264", "h265-444"}) {
+        SCOPED_TRACE(kind);
+        const QString file = tmp.filePath(QStringLiteral("clip-%1.mp3").arg(QLatin1String(kind)));
+        if (!writeVideo(file, kind, true))
+            continue;
+        ++made;
+        mdlSndAPI::SndPlay(file, QStringLiteral("S2"), -1, 0);
+        const mdlSndAPI::ChannelInfo info = mdlSndAPI::channelInfo(QStringLiteral("S2"));
+        EXPECT_EQ(info.fileName, file);
+        EXPECT_EQ(info.state, ChannelState::Open) << stateName(info.state);
+        EXPECT_GT(info.peak, 0.01) << "played silence";
+    }
+    if (made == 0)
+        GTEST_SKIP() << "no video encoder installed";
+}
 
 class SoundIgnores : public SoundTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -440,6 +561,29 @@ TEST_F(SoundTest, BlockingPlayEndsWhenItsChannelIsReusedFromInsideTheWait)
     QTimer::singleShot(50, [] { mdlSndAPI::SndCloseAll(); });
     mdlSndAPI::SndPlay(sample(QStringLiteral("pre.wav")), QStringLiteral("S2"), -1, 0);
     EXPECT_EQ(mdlSndAPI::channelInfo(QStringLiteral("S2")).state, ChannelState::Closed);
+}
+
+// --- Every pipeline is freed ------------------------------------------------------
+
+TEST_F(SoundTest, EveryPlayFreesThePipelineBeforeItAndCloseAllFreesTheRest)
+{
+    ASSERT_EQ(sound::livePipelines(), 0) << "SetUp closed every channel";
+    const QString text = writeFile(QStringLiteral("notes.wav"), "this is not a sound\n");
+    const QStringList files = {sample(QStringLiteral("key.wav")), sample(QStringLiteral("key.mp3")),
+                               sample(QStringLiteral("key.mid")), sample(QStringLiteral("step1.mid")), text};
+    for (int wait : {-1, 0}) {
+        for (const QString& file : files) {
+            mdlSndAPI::SndPlay(file, QStringLiteral("S1"), wait, 0);
+            // Only the channel's own pipeline lives; a file that could not open holds none.
+            const int expected = file == text ? 0 : 1;
+            EXPECT_EQ(livePipelinesSoon(expected), expected) << qPrintable(file) << ", wait " << wait;
+        }
+    }
+    mdlSndAPI::SndPlay(sample(QStringLiteral("key.wav")), QStringLiteral("S1"), 0, 0);
+    mdlSndAPI::SndPlay(sample(QStringLiteral("key.mid")), QStringLiteral("S2"), 0, 0);
+    EXPECT_EQ(livePipelinesSoon(2), 2);
+    mdlSndAPI::SndCloseAll();
+    EXPECT_EQ(livePipelinesSoon(0), 0);
 }
 
 } // namespace

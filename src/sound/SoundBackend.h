@@ -53,11 +53,17 @@ std::unique_ptr<ChannelBackend> makeChannelBackend();
 
 // Starts the audio library if it is not started yet; cheap afterwards.
 void initBackend();
+// Frees what the channels keep between plays (the MIDI soundfont); call once
+// every channel is closed. A later play takes it up again.
+void releaseBackend();
 
 // Where the sound goes: the desktop's default output, or (headless) a sink that
 // keeps real time without any sound card. Applies to devices opened afterwards.
 void setHeadlessOutput(bool on);
 void setAutomaticOutput(); // headless exactly when Qt runs on the offscreen or minimal platform
 bool headlessOutput();
+
+// The channel pipelines that exist now; a closed channel's pipeline is freed.
+int livePipelines();
 
 } // namespace sound
