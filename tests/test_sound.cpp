@@ -1,7 +1,9 @@
 // The sound channels through the real GStreamer pipelines, into the real-time
 // sink without a sound card, with the sample sounds of examples/sounds.
 // Times are only ever checked from below: a loaded machine makes them longer.
+#include "QuietOutput.h"
 #include "core/Platform.h"
+#include "sound/AudioOutput.h"
 #include "sound/SoundBackend.h"
 #include "sound/mdlSndAPI.h"
 
@@ -584,6 +586,118 @@ TEST_F(SoundTest, EveryPlayFreesThePipelineBeforeItAndCloseAllFreesTheRest)
     EXPECT_EQ(livePipelinesSoon(2), 2);
     mdlSndAPI::SndCloseAll();
     EXPECT_EQ(livePipelinesSoon(0), 0);
+}
+
+// --- Where the sound goes ---------------------------------------------------------------
+
+struct OutputCase {
+    const char* what;
+    sound::OutputFacts facts;
+    sound::OutputSink expected;
+};
+
+TEST(SoundOutput, TheSinkFollowsWhatTheMachineHas)
+{
+    using sound::OutputSink;
+    const OutputCase cases[] = {
+        {"nothing at all", {}, OutputSink::Silent},
+        {"every plugin, no server, no device",
+         {.pulseSink = true, .pipeWireSink = true, .alsaSink = true}, OutputSink::Silent},
+        {"a PulseAudio server", {.pulseServer = true, .pulseSink = true, .alsaSink = true}, OutputSink::PulseAudio},
+        {"PipeWire with its PulseAudio server",
+         {.pulseServer = true, .pipeWireServer = true, .alsaPlayback = true, .pulseSink = true, .pipeWireSink = true,
+          .alsaSink = true},
+         OutputSink::PulseAudio},
+        {"PipeWire alone", {.pipeWireServer = true, .pulseSink = true, .pipeWireSink = true}, OutputSink::PipeWire},
+        {"PipeWire alone without its plugin, a sound card",
+         {.pipeWireServer = true, .alsaPlayback = true, .pulseSink = true, .alsaSink = true}, OutputSink::Alsa},
+        {"a server without its plugin, a sound card",
+         {.pulseServer = true, .alsaPlayback = true, .alsaSink = true}, OutputSink::Alsa},
+        {"a sound card, no server", {.alsaPlayback = true, .pulseSink = true, .alsaSink = true}, OutputSink::Alsa},
+        {"a sound card without the ALSA plugin", {.alsaPlayback = true, .pulseSink = true}, OutputSink::Silent},
+    };
+    for (const OutputCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(int(sound::chooseOutput(c.facts)), int(c.expected));
+    }
+}
+
+TEST(SoundOutput, ServersAndDevicesAreFoundWithoutTalkingToThem)
+{
+    struct PlacesCase {
+        const char* what;
+        QStringList runtimeFiles; // made under the runtime folder
+        const char* pulseServer;  // $PULSE_SERVER
+        QStringList devSndFiles;  // made under the device folder
+        const char* pcmList;      // the kernel's pcm list; null: none
+        bool pulse, pipeWire, alsa;
+    };
+    const PlacesCase cases[] = {
+        {"nothing", {}, "", {}, nullptr, false, false, false},
+        {"a PulseAudio socket", {"pulse/native"}, "", {}, nullptr, true, false, false},
+        {"a PulseAudio server named", {}, "tcp:localhost:4713", {}, nullptr, true, false, false},
+        {"a PipeWire socket", {"pipewire-0"}, "", {}, nullptr, false, true, false},
+        {"a folder of PulseAudio's without a socket", {"pulse/pid"}, "", {}, nullptr, false, false, false},
+        {"a playback device", {}, "", {"controlC0", "pcmC0D0p"}, nullptr, false, false, true},
+        {"a capture device only", {}, "", {"controlC0", "pcmC0D0c", "timer"}, nullptr, false, false, false},
+        {"a pcm list with playback", {}, "", {}, "00-00: ALC892 Analog : ALC892 Analog : playback 1 : capture 1\n",
+         false, false, true},
+        {"a pcm list of capture only", {}, "", {}, "00-02: Mic : Mic : capture 1\n", false, false, false},
+    };
+    for (const PlacesCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QDir root(dir.path());
+        root.mkpath(QStringLiteral("runtime"));
+        root.mkpath(QStringLiteral("snd"));
+        auto touch = [](const QString& path) {
+            QDir().mkpath(QFileInfo(path).path());
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly);
+        };
+        for (const QString& f : c.runtimeFiles)
+            ASSERT_TRUE(touch(root.filePath(QStringLiteral("runtime/") + f)));
+        for (const QString& f : c.devSndFiles)
+            ASSERT_TRUE(touch(root.filePath(QStringLiteral("snd/") + f)));
+        sound::OutputPlaces places;
+        places.runtimeDir = root.filePath(QStringLiteral("runtime"));
+        places.pulseServer = QString::fromLatin1(c.pulseServer);
+        places.devSnd = root.filePath(QStringLiteral("snd"));
+        places.asoundPcm = root.filePath(QStringLiteral("pcm"));
+        if (c.pcmList) {
+            QFile pcm(places.asoundPcm);
+            ASSERT_TRUE(pcm.open(QIODevice::WriteOnly));
+            pcm.write(c.pcmList);
+        }
+        const sound::OutputFacts f = sound::observeOutput(places);
+        EXPECT_EQ(f.pulseServer, c.pulse);
+        EXPECT_EQ(f.pipeWireServer, c.pipeWire);
+        EXPECT_EQ(f.alsaPlayback, c.alsa);
+    }
+}
+
+TEST_F(SoundTest, WithoutASoundServerOrCardPlaysWriteNothingAndLeaveNothingBehind)
+{
+    QuietRun run;
+    ASSERT_TRUE(run.valid());
+    if (QuietRun::soundCard())
+        GTEST_SKIP() << "this machine has a sound card; the case is one without";
+    mdlSndAPI::setHeadless(false); // the desktop's output, as the console plays
+    const double ms = wavMs(sample(QStringLiteral("key.wav")));
+    for (const char* name : {"key.wav", "key.mp3", "key.mid"}) {
+        const QString file = sample(QLatin1String(name));
+        QElapsedTimer clock;
+        clock.start();
+        mdlSndAPI::SndPlay(file, QStringLiteral("S1"), -1, 0);
+        EXPECT_GE(double(clock.elapsed()), 0.9 * ms) << name << ": the silent output keeps real time";
+        EXPECT_EQ(mdlSndAPI::channelInfo(QStringLiteral("S1")).fileName, file) << name;
+    }
+    mdlSndAPI::SndPlay(sample(QStringLiteral("pre.wav")), QStringLiteral("S2"), 0, 0);
+    EXPECT_TRUE(startedToSound(QStringLiteral("S2")));
+    mdlSndAPI::SndCloseAll();
+    mdlSndAPI::setHeadless(true);
+    run.expectNothingWrittenOrLeft();
 }
 
 } // namespace

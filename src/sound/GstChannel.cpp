@@ -9,6 +9,7 @@
 // Sound only: the playbin gets a fake video sink and decodes no pictures or
 // video at all, so a picture or a film under a sound's name never reaches a
 // video output (some crash while probing) or a video decoder.
+#include "sound/AudioOutput.h"
 #include "sound/SoundBackend.h"
 
 #include <QCoreApplication>
@@ -325,7 +326,7 @@ private:
     GstElement* makeSink()
     {
         if (!sound::headlessOutput())
-            return gst_element_factory_make("autoaudiosink", nullptr);
+            return sound::makeOutputSink();
         // Real time without a sound card, and a look at every sample that comes
         // out, so a run without speakers can still tell sound from silence.
         GError* err = nullptr;
@@ -553,7 +554,7 @@ void sound::initBackend()
     // out of the first key click (a plugin that is not installed is skipped).
     static const char* const plugins[] = {
         "coreelements", "playback", "typefindfunctions", "audioconvert", "audioresample", "volume",
-        "autodetect", "pulseaudio", "alsa", "wavparse", "audioparsers", "id3demux", "mpg123",
+        "pulseaudio", "alsa", "wavparse", "audioparsers", "id3demux", "mpg123",
         "midi", "fluidsynthmidi",
     };
     for (const char* name : plugins)

@@ -57,8 +57,9 @@ void initBackend();
 // every channel is closed. A later play takes it up again.
 void releaseBackend();
 
-// Where the sound goes: the desktop's default output, or (headless) a sink that
-// keeps real time without any sound card. Applies to devices opened afterwards.
+// Where the sound goes: this machine's output (AudioOutput.h), or (headless) a
+// sink that keeps real time without any sound card and listens to the samples.
+// Applies to devices opened and speech started afterwards.
 void setHeadlessOutput(bool on);
 void setAutomaticOutput(); // headless exactly when Qt runs on the offscreen or minimal platform
 bool headlessOutput();
