@@ -1,6 +1,7 @@
 // The sound channels through the real GStreamer pipelines, into the real-time
 // sink without a sound card, with the sample sounds of examples/sounds.
-// Times are only ever checked from below: a loaded machine makes them longer.
+// Times are only ever checked from below: a loaded machine makes them longer
+// (a wait that must end has a guard of many times its bound instead).
 #include "QuietOutput.h"
 #include "core/Platform.h"
 #include "sound/AudioOutput.h"
@@ -143,6 +144,7 @@ protected:
         mdlSndAPI::setAliasBase(QString());
         mdlSndAPI::setPlayObserver(nullptr);
         platform::setSleeper(nullptr);
+        sound::setWaitLimits({});
     }
 
     // A copy of a sample under another name, in a folder of the test's own.
@@ -698,6 +700,118 @@ TEST_F(SoundTest, WithoutASoundServerOrCardPlaysWriteNothingAndLeaveNothingBehin
     mdlSndAPI::SndCloseAll();
     mdlSndAPI::setHeadless(true);
     run.expectNothingWrittenOrLeft();
+}
+
+// --- Every blocking play ends ----------------------------------------------------
+
+// A standard MIDI file of one track: one note, and `ticks` later its end.
+QByteArray midiFile(quint16 division, quint32 ticks)
+{
+    auto be = [](QByteArray& b, quint32 v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+    };
+    QByteArray delta; // variable-length quantity
+    for (quint32 v = ticks, more = 0;; more = 0x80) {
+        delta.prepend(char((v & 0x7F) | more));
+        v >>= 7;
+        if (!v)
+            break;
+    }
+    QByteArray track = QByteArray::fromHex("00903c64") + delta + QByteArray::fromHex("803c0000ff2f00");
+    QByteArray b("MThd");
+    be(b, 6, 4);
+    be(b, 0, 2); // format 0
+    be(b, 1, 2); // one track
+    be(b, division, 2);
+    b.append("MTrk");
+    be(b, quint32(track.size()), 4);
+    return b + track;
+}
+
+// Runs a blocking play on "S2" with a timer ticking beside it, and a watchdog
+// that closes every channel after 20 s so a play that never ends fails the
+// test instead of hanging it. Returns the ms the play took.
+struct BlockingRun {
+    qint64 tookMs = 0;
+    int ticks = 0;
+    bool rescued = false;
+};
+BlockingRun playBlocking(const QString& file)
+{
+    BlockingRun run;
+    QTimer tick, watchdog;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++run.ticks; });
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        run.rescued = true;
+        mdlSndAPI::SndCloseAll();
+    });
+    tick.start(20);
+    watchdog.setSingleShot(true);
+    watchdog.start(20000);
+    QElapsedTimer clock;
+    clock.start();
+    mdlSndAPI::SndPlay(file, QStringLiteral("S2"), -1, 0);
+    run.tookMs = clock.elapsed();
+    return run;
+}
+
+struct EndlessCase {
+    const char* what;
+    quint16 division;
+    quint32 ticks;
+};
+void PrintTo(const EndlessCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class SoundEnds : public SoundTest, public ::testing::WithParamInterface<EndlessCase> {};
+
+TEST_P(SoundEnds, ABlockingPlayOfACorruptMidiFileReturnsAtTheLongestWait)
+{
+    const EndlessCase c = GetParam();
+    const QString file = writeFile(QStringLiteral("broken.mid"), midiFile(c.division, c.ticks));
+    sound::setWaitLimits({.overrunMs = 300, .longestMs = 800});
+    const BlockingRun run = playBlocking(file);
+    EXPECT_FALSE(run.rescued) << "the play did not return by itself";
+    EXPECT_GE(run.tookMs, 700) << "returned before the limit: the file did not play";
+    EXPECT_EQ(mdlSndAPI::channelInfo(QStringLiteral("S2")).fileName, file);
+    EXPECT_GT(run.ticks, 10) << "timers stood still during the wait";
+}
+
+INSTANTIATE_TEST_SUITE_P(Midi, SoundEnds,
+                         ::testing::Values(
+                             // The sequencer keeps time without end and reports no length.
+                             EndlessCase{"division 0", 0, 480},
+                             // A length of 77 hours that the sequencer plays out in silence.
+                             EndlessCase{"a delta time of 2^28 ticks", 480, 0x0FFFFFFF}));
+
+TEST_F(SoundTest, ABlockingPlayEndsByItsKnownLengthAndTheOverrunWhenTheSoundGoesOn)
+{
+    // 40 s of sound in Matroska whose header claims 0.3 s; the MPEG device
+    // takes any sound it can decode.
+    const QString file = tmp.filePath(QStringLiteral("claims-short.mp3"));
+    if (!encode(QStringLiteral("audiotestsrc num-buffers=400 samplesperbuffer=800 "
+                               "! audio/x-raw,format=S16LE,rate=8000,channels=1 ! matroskamux ! filesink name=out"),
+                file))
+        GTEST_SKIP() << "no Matroska muxer installed";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf(QByteArray::fromHex("448988")); // the Duration element, a double
+    ASSERT_GE(at, 0);
+    const QByteArray claimed = QByteArray::fromHex("4072c00000000000"); // 300.0 (ms)
+    bytes.replace(at + 3, 8, claimed);
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+
+    sound::setWaitLimits({.overrunMs = 300, .longestMs = 60000});
+    const BlockingRun run = playBlocking(file);
+    EXPECT_FALSE(run.rescued) << "the play did not return by itself";
+    EXPECT_GE(run.tookMs, 300) << "returned before the sound's own length";
+    EXPECT_EQ(mdlSndAPI::channelInfo(QStringLiteral("S2")).fileName, file);
 }
 
 } // namespace

@@ -41,11 +41,9 @@ constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 // An open that has not prerolled after this long counts as failed.
 constexpr GstClockTime kOpenTimeout = 5 * GST_SECOND;
-// A blocking play ends when the position has not moved for this long
-// (a sink that never consumes, a decoder that hangs) ...
+// A blocking play ends when the position has not moved for this long (a sink
+// that never consumes, a decoder that hangs), besides the limits of WaitLimits.
 constexpr qint64 kStallMs = 3000;
-// ... or this long after the sound's own length.
-constexpr qint64 kOverrunMs = 5000;
 // How often a blocking play looks at its pipeline.
 constexpr int kPollMs = 5;
 
@@ -60,6 +58,7 @@ enum class OutputChoice { Automatic, Desktop, Headless };
 OutputChoice g_output = OutputChoice::Automatic;
 
 std::atomic<int> g_livePipelines{0};
+sound::WaitLimits g_waitLimits;
 
 // FluidSynth loads a soundfont with an OpenMP team as wide as the machine, and
 // libgomp keeps a team for as long as the thread that started it lives: every
@@ -497,7 +496,11 @@ private:
     void waitForEnd()
     {
         const quint64 gen = generation_;
-        const qint64 limitMs = durationNs_ >= 0 ? durationNs_ / 1000000 + kOverrunMs : -1;
+        const sound::WaitLimits limits = sound::waitLimits();
+        // A length the sequencer reports for a corrupt file can be days.
+        const qint64 limitMs = durationNs_ >= 0
+            ? std::min(limits.longestMs, durationNs_ / 1000000 + limits.overrunMs)
+            : limits.longestMs;
         QElapsedTimer clock, sinceProgress;
         clock.start();
         sinceProgress.start();
@@ -517,7 +520,7 @@ private:
                 lastPos = pos;
                 sinceProgress.restart();
             }
-            if (sinceProgress.elapsed() > kStallMs || (limitMs >= 0 && clock.elapsed() > limitMs))
+            if (sinceProgress.elapsed() > kStallMs || clock.elapsed() > limitMs)
                 loop.quit();
         });
         poll.start(kPollMs);
@@ -585,6 +588,16 @@ bool sound::headlessOutput()
 int sound::livePipelines()
 {
     return g_livePipelines.load();
+}
+
+void sound::setWaitLimits(const WaitLimits& limits)
+{
+    g_waitLimits = limits;
+}
+
+sound::WaitLimits sound::waitLimits()
+{
+    return g_waitLimits;
 }
 
 void sound::releaseBackend()

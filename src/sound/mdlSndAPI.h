@@ -26,7 +26,8 @@ namespace mdlSndAPI {
 // extension, or a file that device cannot decode, leaves the channel closed.
 // wait non-zero plays to the end of the sound and then sleeps `delay` ms
 // (platform::Sleep); meanwhile the windows paint and timers run, and the
-// user's input is handled afterwards. wait zero restarts the sound from its
+// user's input is handled afterwards. The wait for the end is bounded (see
+// sound::WaitLimits): a sound that plays on past them goes on sounding. wait zero restarts the sound from its
 // beginning and returns at once. Nothing is ever reported.
 void SndPlay(const QString& fileName, const QString& channel, int wait, int delay);
 
