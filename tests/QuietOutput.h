@@ -48,9 +48,9 @@ public:
     QStringList left() const
     {
         QStringList names;
+        constexpr auto everything = QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot;
         for (const char* sub : {"tmp", "home"})
-            for (const QString& n : QDir(QDir(root_.path()).filePath(QLatin1String(sub)))
-                                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            for (const QString& n : QDir(QDir(root_.path()).filePath(QLatin1String(sub))).entryList(everything))
                 names << QLatin1String(sub) + u'/' + n;
         return names;
     }

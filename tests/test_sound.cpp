@@ -76,7 +76,8 @@ bool encode(const QString& description, const QString& path)
 {
     sound::initBackend();
     GError* err = nullptr;
-    GstElement* pipe = gst_parse_launch_full(description.toUtf8().constData(), nullptr, GST_PARSE_FLAG_FATAL_ERRORS, &err);
+    GstElement* pipe =
+        gst_parse_launch_full(description.toUtf8().constData(), nullptr, GST_PARSE_FLAG_FATAL_ERRORS, &err);
     g_clear_error(&err);
     if (!pipe)
         return false;
@@ -365,7 +366,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosingCase{"an H.264 video named .wav", "clip.wav", nullptr, nullptr, nullptr, "h264"},
                       ClosingCase{"an H.264 video named .mid", "clip.mid", nullptr, nullptr, nullptr, "h264"},
                       // A decoder that crashes on it (libde265): no video is decoded at all.
-                      ClosingCase{"an HEVC 4:4:4 video named .mp3", "hevc.mp3", nullptr, nullptr, nullptr, "h265-444"}));
+                      ClosingCase{"an HEVC 4:4:4 video named .mp3", "hevc.mp3", nullptr, nullptr, nullptr,
+                                  "h265-444"}));
 
 TEST_F(SoundTest, AVideoWithASoundTrackNamedMp3PlaysItsSound)
 {

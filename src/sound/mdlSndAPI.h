@@ -27,8 +27,9 @@ namespace mdlSndAPI {
 // wait non-zero plays to the end of the sound and then sleeps `delay` ms
 // (platform::Sleep); meanwhile the windows paint and timers run, and the
 // user's input is handled afterwards. The wait for the end is bounded (see
-// sound::WaitLimits): a sound that plays on past them goes on sounding. wait zero restarts the sound from its
-// beginning and returns at once. Nothing is ever reported.
+// sound::WaitLimits): a sound that plays on past the bound goes on sounding.
+// wait zero restarts the sound from its beginning and returns at once.
+// Nothing is ever reported.
 void SndPlay(const QString& fileName, const QString& channel, int wait, int delay);
 
 // Closes "S1", "S2", "S3" and "S4", in this order.
