@@ -15,11 +15,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
-#include <gst/gst.h>
 #include <gtest/gtest.h>
 #include <ostream>
 #include <vector>
@@ -70,35 +70,21 @@ const char* stateName(ChannelState s)
     return "?";
 }
 
-// Runs a GStreamer description that ends in "filesink name=out" into `path`;
-// false when one of its elements is not installed or it did not run to its end.
+// Runs a GStreamer description whose "filesink location=%1" writes `path`,
+// with gst-launch-1.0 in a process of its own (the encoders keep memory that a
+// leak checker would blame on the test); false when the tool or one of the
+// elements is missing, or it did not run to its end.
 bool encode(const QString& description, const QString& path)
 {
-    sound::initBackend();
-    GError* err = nullptr;
-    GstElement* pipe =
-        gst_parse_launch_full(description.toUtf8().constData(), nullptr, GST_PARSE_FLAG_FATAL_ERRORS, &err);
-    g_clear_error(&err);
-    if (!pipe)
+    QProcess tool;
+    tool.start(QStringLiteral("gst-launch-1.0"), QStringList{QStringLiteral("-q")}
+                                                      + QProcess::splitCommand(description.arg(path)));
+    if (!tool.waitForFinished(60000)) {
+        tool.kill();
+        tool.waitForFinished();
         return false;
-    GstElement* out = gst_bin_get_by_name(GST_BIN(pipe), "out");
-    bool ended = false;
-    if (out) {
-        g_object_set(out, "location", QFile::encodeName(path).constData(), nullptr);
-        gst_object_unref(out);
-        GstBus* bus = gst_element_get_bus(pipe);
-        if (gst_element_set_state(pipe, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE) {
-            GstMessage* m = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND,
-                                                       GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
-            ended = m && GST_MESSAGE_TYPE(m) == GST_MESSAGE_EOS;
-            if (m)
-                gst_message_unref(m);
-        }
-        gst_object_unref(bus);
     }
-    gst_element_set_state(pipe, GST_STATE_NULL);
-    gst_object_unref(pipe);
-    return ended && QFileInfo(path).size() > 0;
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0 && QFileInfo(path).size() > 0;
 }
 
 // The ways (pixel format, encoder, parser) a video of each kind can be made
@@ -116,10 +102,9 @@ std::vector<const char*> videoEncoders(const char* kind)
 bool writeVideo(const QString& path, const char* kind, bool withSound)
 {
     for (const char* encoder : videoEncoders(kind)) {
-        QString d = QStringLiteral("mp4mux name=mux ! filesink name=out "
-                                   "videotestsrc num-buffers=10 ! video/x-raw,width=160,height=120,framerate=10/1,"
-                                   "format=%1 ! mux. ")
-                        .arg(QLatin1String(encoder));
+        QString d = QStringLiteral("mp4mux name=mux ! filesink location=%1 "
+                                   "videotestsrc num-buffers=10 ! video/x-raw,width=160,height=120,framerate=10/1,format=")
+            + QLatin1String(encoder) + QStringLiteral(" ! mux. ");
         if (withSound)
             d += QStringLiteral("audiotestsrc num-buffers=10 samplesperbuffer=2205 ! audio/x-raw,rate=22050,channels=1 "
                                 "! audioconvert ! lamemp3enc ! mpegaudioparse ! mux. ");
@@ -795,7 +780,7 @@ TEST_F(SoundTest, ABlockingPlayEndsByItsKnownLengthAndTheOverrunWhenTheSoundGoes
     // takes any sound it can decode.
     const QString file = tmp.filePath(QStringLiteral("claims-short.mp3"));
     if (!encode(QStringLiteral("audiotestsrc num-buffers=400 samplesperbuffer=800 "
-                               "! audio/x-raw,format=S16LE,rate=8000,channels=1 ! matroskamux ! filesink name=out"),
+                               "! audio/x-raw,format=S16LE,rate=8000,channels=1 ! matroskamux ! filesink location=%1"),
                 file))
         GTEST_SKIP() << "no Matroska muxer installed";
     QFile f(file);
