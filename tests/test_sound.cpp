@@ -716,9 +716,10 @@ QByteArray midiFile(quint16 division, quint32 ticks)
     return b + track;
 }
 
-// Runs a blocking play on "S2" with a timer ticking beside it, and a watchdog
-// that closes every channel after 20 s so a play that never ends fails the
-// test instead of hanging it. Returns the ms the play took.
+// A blocking play on "S2" with a timer ticking beside it, and a watchdog that
+// closes every channel after 20 s so a play that never ends fails the test
+// instead of hanging it: how long it took, how often the timer ticked meanwhile,
+// and whether the watchdog had to end it.
 struct BlockingRun {
     qint64 tookMs = 0;
     int ticks = 0;
