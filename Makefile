@@ -54,7 +54,7 @@ fuzz: deps
 # Every benchmark and measuring program in bench/, headless.
 bench: build
 	@for b in $(BUILD)/bench/bench_* $(BUILD)/bench/measure_*; do \
-	  [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; \
+	  [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; \
 	  QT_QPA_PLATFORM=offscreen "$$b" || exit 1; done
 
 clean:

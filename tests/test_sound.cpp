@@ -1,7 +1,11 @@
 // The sound channels through the real GStreamer pipelines, into the real-time
 // sink without a sound card, with the sample sounds of examples/sounds.
-// Times are only ever checked from below: a loaded machine makes them longer.
+// Times are only ever checked from below: a loaded machine makes them longer
+// (a wait that must end has a guard of many times its bound instead).
+#include "QuietOutput.h"
 #include "core/Platform.h"
+#include "sound/AudioOutput.h"
+#include "sound/SoundBackend.h"
 #include "sound/mdlSndAPI.h"
 
 #include <QCoreApplication>
@@ -9,7 +13,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QKeyEvent>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
@@ -64,6 +70,50 @@ const char* stateName(ChannelState s)
     return "?";
 }
 
+// Runs a GStreamer description whose "filesink location=%1" writes `path`,
+// with gst-launch-1.0 in a process of its own (the encoders keep memory that a
+// leak checker would blame on the test); false when the tool or one of the
+// elements is missing, or it did not run to its end.
+bool encode(const QString& description, const QString& path)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("gst-launch-1.0"), QStringList{QStringLiteral("-q")}
+                                                      + QProcess::splitCommand(description.arg(path)));
+    if (!tool.waitForFinished(60000)) {
+        tool.kill();
+        tool.waitForFinished();
+        return false;
+    }
+    return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0 && QFileInfo(path).size() > 0;
+}
+
+// The ways (pixel format, encoder, parser) a video of each kind can be made
+// here: "h264" (4:2:0), "h265-444" (HEVC 4:4:4, which the HEVC decoder
+// libde265 crashes on).
+std::vector<const char*> videoEncoders(const char* kind)
+{
+    if (QByteArray(kind) == "h265-444")
+        return {"Y444 ! x265enc ! h265parse"};
+    return {"I420 ! x264enc ! h264parse", "I420 ! openh264enc ! h264parse"};
+}
+
+// A second of test video in MP4, with a second of a 440 Hz tone as MP3 beside
+// it when `withSound`; false when no encoder for the kind is installed.
+bool writeVideo(const QString& path, const char* kind, bool withSound)
+{
+    for (const char* encoder : videoEncoders(kind)) {
+        QString d = QStringLiteral("mp4mux name=mux ! filesink location=%1 "
+                                   "videotestsrc num-buffers=10 ! video/x-raw,width=160,height=120,framerate=10/1,format=")
+            + QLatin1String(encoder) + QStringLiteral(" ! mux. ");
+        if (withSound)
+            d += QStringLiteral("audiotestsrc num-buffers=10 samplesperbuffer=2205 ! audio/x-raw,rate=22050,channels=1 "
+                                "! audioconvert ! lamemp3enc ! mpegaudioparse ! mux. ");
+        if (encode(d, path))
+            return true;
+    }
+    return false;
+}
+
 class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -80,6 +130,7 @@ protected:
         mdlSndAPI::setAliasBase(QString());
         mdlSndAPI::setPlayObserver(nullptr);
         platform::setSleeper(nullptr);
+        sound::setWaitLimits({});
     }
 
     // A copy of a sample under another name, in a folder of the test's own.
@@ -89,6 +140,15 @@ protected:
         QFile::remove(to);
         EXPECT_TRUE(QFile::copy(sample(sampleName), to)) << qPrintable(to);
         return to;
+    }
+    // A picture of the given format (as QImage writes it) under `name`.
+    QString writePicture(const QString& name, const char* format)
+    {
+        QImage picture(64, 48, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        const QString path = tmp.filePath(name);
+        EXPECT_TRUE(picture.save(path, format)) << format;
+        return path;
     }
     QString writeFile(const QString& name, const QByteArray& content)
     {
@@ -117,6 +177,17 @@ protected:
         mdlSndAPI::SndPlay(sample(QStringLiteral("pre.wav")), channel, 0, 0);
         ASSERT_TRUE(startedToSound(channel));
         ASSERT_EQ(mdlSndAPI::channelInfo(channel).state, ChannelState::Playing);
+    }
+    // Lets events run until `n` channel pipelines exist (or a guard runs out).
+    static int livePipelinesSoon(int n)
+    {
+        QElapsedTimer guard;
+        guard.start();
+        while (sound::livePipelines() != n && guard.elapsed() < 2000) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        return sound::livePipelines();
     }
     static void runEventsFor(int ms)
     {
@@ -221,6 +292,8 @@ struct ClosingCase {
     const char* name;
     const char* sample;   // copied under `name`; null: `content` is written instead
     const char* content;
+    const char* picture = nullptr; // instead: a picture of this format, saved under `name`
+    const char* video = nullptr;   // instead: an MP4 without sound of this kind (see videoEncoders)
 };
 void PrintTo(const ClosingCase& c, std::ostream* os)
 {
@@ -232,8 +305,17 @@ class SoundCloses : public SoundTest, public ::testing::WithParamInterface<Closi
 TEST_P(SoundCloses, AnExistingFileThatCannotPlayLeavesTheChannelClosed)
 {
     const ClosingCase c = GetParam();
-    const QString file = c.sample ? copyAs(QString::fromLatin1(c.sample), QString::fromLatin1(c.name))
-                                  : writeFile(QString::fromLatin1(c.name), QByteArray(c.content));
+    const QString name = QString::fromLatin1(c.name);
+    QString file;
+    if (c.video) {
+        file = tmp.filePath(name);
+        if (!writeVideo(file, c.video, false))
+            GTEST_SKIP() << "no " << c.video << " encoder installed";
+    } else if (c.picture) {
+        file = writePicture(name, c.picture);
+    } else {
+        file = c.sample ? copyAs(QString::fromLatin1(c.sample), name) : writeFile(name, QByteArray(c.content));
+    }
     startLongSound(QStringLiteral("S3"));
     std::vector<int> asked;
     mdlSndAPI::setPlayObserver([&](const QString& f, const QString& ch, int w) {
@@ -259,7 +341,37 @@ INSTANTIATE_TEST_SUITE_P(
                       ClosingCase{"an empty .wav", "empty.wav", nullptr, ""},
                       ClosingCase{"garbage named .mid", "noise.mid", nullptr, "MThd garbage"},
                       ClosingCase{"MP3 content named .wav", "mpeg.wav", "key.mp3", nullptr},
-                      ClosingCase{"WAV content named .mid", "wave.mid", "key.wav", nullptr}));
+                      ClosingCase{"WAV content named .mid", "wave.mid", "key.wav", nullptr},
+                      // Pictures and videos: no sound, and nothing may try to show them.
+                      ClosingCase{"a PNG picture named .wav", "picture.wav", nullptr, nullptr, "PNG"},
+                      ClosingCase{"a PNG picture named .mp3", "picture.mp3", nullptr, nullptr, "PNG"},
+                      ClosingCase{"a JPEG picture named .mid", "photo.mid", nullptr, nullptr, "JPEG"},
+                      ClosingCase{"a JPEG picture named .mp3", "photo.mp3", nullptr, nullptr, "JPEG"},
+                      ClosingCase{"an H.264 video named .mp3", "clip.mp3", nullptr, nullptr, nullptr, "h264"},
+                      ClosingCase{"an H.264 video named .wav", "clip.wav", nullptr, nullptr, nullptr, "h264"},
+                      ClosingCase{"an H.264 video named .mid", "clip.mid", nullptr, nullptr, nullptr, "h264"},
+                      // A decoder that crashes on it (libde265): no video is decoded at all.
+                      ClosingCase{"an HEVC 4:4:4 video named .mp3", "hevc.mp3", nullptr, nullptr, nullptr,
+                                  "h265-444"}));
+
+TEST_F(SoundTest, AVideoWithASoundTrackNamedMp3PlaysItsSound)
+{
+    int made = 0;
+    for (const char* kind : {"h264", "h265-444"}) {
+        SCOPED_TRACE(kind);
+        const QString file = tmp.filePath(QStringLiteral("clip-%1.mp3").arg(QLatin1String(kind)));
+        if (!writeVideo(file, kind, true))
+            continue;
+        ++made;
+        mdlSndAPI::SndPlay(file, QStringLiteral("S2"), -1, 0);
+        const mdlSndAPI::ChannelInfo info = mdlSndAPI::channelInfo(QStringLiteral("S2"));
+        EXPECT_EQ(info.fileName, file);
+        EXPECT_EQ(info.state, ChannelState::Open) << stateName(info.state);
+        EXPECT_GT(info.peak, 0.01) << "played silence";
+    }
+    if (made == 0)
+        GTEST_SKIP() << "no video encoder installed";
+}
 
 class SoundIgnores : public SoundTest, public ::testing::WithParamInterface<const char*> {};
 
@@ -440,6 +552,254 @@ TEST_F(SoundTest, BlockingPlayEndsWhenItsChannelIsReusedFromInsideTheWait)
     QTimer::singleShot(50, [] { mdlSndAPI::SndCloseAll(); });
     mdlSndAPI::SndPlay(sample(QStringLiteral("pre.wav")), QStringLiteral("S2"), -1, 0);
     EXPECT_EQ(mdlSndAPI::channelInfo(QStringLiteral("S2")).state, ChannelState::Closed);
+}
+
+// --- Every pipeline is freed ------------------------------------------------------
+
+TEST_F(SoundTest, EveryPlayFreesThePipelineBeforeItAndCloseAllFreesTheRest)
+{
+    ASSERT_EQ(sound::livePipelines(), 0) << "SetUp closed every channel";
+    const QString text = writeFile(QStringLiteral("notes.wav"), "this is not a sound\n");
+    const QStringList files = {sample(QStringLiteral("key.wav")), sample(QStringLiteral("key.mp3")),
+                               sample(QStringLiteral("key.mid")), sample(QStringLiteral("step1.mid")), text};
+    for (int wait : {-1, 0}) {
+        for (const QString& file : files) {
+            mdlSndAPI::SndPlay(file, QStringLiteral("S1"), wait, 0);
+            // Only the channel's own pipeline lives; a file that could not open holds none.
+            const int expected = file == text ? 0 : 1;
+            EXPECT_EQ(livePipelinesSoon(expected), expected) << qPrintable(file) << ", wait " << wait;
+        }
+    }
+    mdlSndAPI::SndPlay(sample(QStringLiteral("key.wav")), QStringLiteral("S1"), 0, 0);
+    mdlSndAPI::SndPlay(sample(QStringLiteral("key.mid")), QStringLiteral("S2"), 0, 0);
+    EXPECT_EQ(livePipelinesSoon(2), 2);
+    mdlSndAPI::SndCloseAll();
+    EXPECT_EQ(livePipelinesSoon(0), 0);
+}
+
+// --- Where the sound goes ---------------------------------------------------------------
+
+struct OutputCase {
+    const char* what;
+    sound::OutputFacts facts;
+    sound::OutputSink expected;
+};
+
+TEST(SoundOutput, TheSinkFollowsWhatTheMachineHas)
+{
+    using sound::OutputSink;
+    const OutputCase cases[] = {
+        {"nothing at all", {}, OutputSink::Silent},
+        {"every plugin, no server, no device",
+         {.pulseSink = true, .pipeWireSink = true, .alsaSink = true}, OutputSink::Silent},
+        {"a PulseAudio server", {.pulseServer = true, .pulseSink = true, .alsaSink = true}, OutputSink::PulseAudio},
+        {"PipeWire with its PulseAudio server",
+         {.pulseServer = true, .pipeWireServer = true, .alsaPlayback = true, .pulseSink = true, .pipeWireSink = true,
+          .alsaSink = true},
+         OutputSink::PulseAudio},
+        {"PipeWire alone", {.pipeWireServer = true, .pulseSink = true, .pipeWireSink = true}, OutputSink::PipeWire},
+        {"PipeWire alone without its plugin, a sound card",
+         {.pipeWireServer = true, .alsaPlayback = true, .pulseSink = true, .alsaSink = true}, OutputSink::Alsa},
+        {"a server without its plugin, a sound card",
+         {.pulseServer = true, .alsaPlayback = true, .alsaSink = true}, OutputSink::Alsa},
+        {"a sound card, no server", {.alsaPlayback = true, .pulseSink = true, .alsaSink = true}, OutputSink::Alsa},
+        {"a sound card without the ALSA plugin", {.alsaPlayback = true, .pulseSink = true}, OutputSink::Silent},
+    };
+    for (const OutputCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(int(sound::chooseOutput(c.facts)), int(c.expected));
+    }
+}
+
+TEST(SoundOutput, ServersAndDevicesAreFoundWithoutTalkingToThem)
+{
+    struct PlacesCase {
+        const char* what;
+        QStringList runtimeFiles; // made under the runtime folder
+        const char* pulseServer;  // $PULSE_SERVER
+        QStringList devSndFiles;  // made under the device folder
+        const char* pcmList;      // the kernel's pcm list; null: none
+        bool pulse, pipeWire, alsa;
+    };
+    const PlacesCase cases[] = {
+        {"nothing", {}, "", {}, nullptr, false, false, false},
+        {"a PulseAudio socket", {"pulse/native"}, "", {}, nullptr, true, false, false},
+        {"a PulseAudio server named", {}, "tcp:localhost:4713", {}, nullptr, true, false, false},
+        {"a PipeWire socket", {"pipewire-0"}, "", {}, nullptr, false, true, false},
+        {"a folder of PulseAudio's without a socket", {"pulse/pid"}, "", {}, nullptr, false, false, false},
+        {"a playback device", {}, "", {"controlC0", "pcmC0D0p"}, nullptr, false, false, true},
+        {"a capture device only", {}, "", {"controlC0", "pcmC0D0c", "timer"}, nullptr, false, false, false},
+        {"a pcm list with playback", {}, "", {}, "00-00: ALC892 Analog : ALC892 Analog : playback 1 : capture 1\n",
+         false, false, true},
+        {"a pcm list of capture only", {}, "", {}, "00-02: Mic : Mic : capture 1\n", false, false, false},
+    };
+    for (const PlacesCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        const QDir root(dir.path());
+        root.mkpath(QStringLiteral("runtime"));
+        root.mkpath(QStringLiteral("snd"));
+        auto touch = [](const QString& path) {
+            QDir().mkpath(QFileInfo(path).path());
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly);
+        };
+        for (const QString& f : c.runtimeFiles)
+            ASSERT_TRUE(touch(root.filePath(QStringLiteral("runtime/") + f)));
+        for (const QString& f : c.devSndFiles)
+            ASSERT_TRUE(touch(root.filePath(QStringLiteral("snd/") + f)));
+        sound::OutputPlaces places;
+        places.runtimeDir = root.filePath(QStringLiteral("runtime"));
+        places.pulseServer = QString::fromLatin1(c.pulseServer);
+        places.devSnd = root.filePath(QStringLiteral("snd"));
+        places.asoundPcm = root.filePath(QStringLiteral("pcm"));
+        if (c.pcmList) {
+            QFile pcm(places.asoundPcm);
+            ASSERT_TRUE(pcm.open(QIODevice::WriteOnly));
+            pcm.write(c.pcmList);
+        }
+        const sound::OutputFacts f = sound::observeOutput(places);
+        EXPECT_EQ(f.pulseServer, c.pulse);
+        EXPECT_EQ(f.pipeWireServer, c.pipeWire);
+        EXPECT_EQ(f.alsaPlayback, c.alsa);
+    }
+}
+
+TEST_F(SoundTest, WithoutASoundServerOrCardPlaysWriteNothingAndLeaveNothingBehind)
+{
+    QuietRun run;
+    ASSERT_TRUE(run.valid());
+    if (QuietRun::soundCard())
+        GTEST_SKIP() << "this machine has a sound card; the case is one without";
+    mdlSndAPI::setHeadless(false); // the desktop's output, as the console plays
+    const double ms = wavMs(sample(QStringLiteral("key.wav")));
+    for (const char* name : {"key.wav", "key.mp3", "key.mid"}) {
+        const QString file = sample(QLatin1String(name));
+        QElapsedTimer clock;
+        clock.start();
+        mdlSndAPI::SndPlay(file, QStringLiteral("S1"), -1, 0);
+        EXPECT_GE(double(clock.elapsed()), 0.9 * ms) << name << ": the silent output keeps real time";
+        EXPECT_EQ(mdlSndAPI::channelInfo(QStringLiteral("S1")).fileName, file) << name;
+    }
+    mdlSndAPI::SndPlay(sample(QStringLiteral("pre.wav")), QStringLiteral("S2"), 0, 0);
+    EXPECT_TRUE(startedToSound(QStringLiteral("S2")));
+    mdlSndAPI::SndCloseAll();
+    mdlSndAPI::setHeadless(true);
+    run.expectNothingWrittenOrLeft();
+}
+
+// --- Every blocking play ends ----------------------------------------------------
+
+// A standard MIDI file of one track: one note, and `ticks` later its end.
+QByteArray midiFile(quint16 division, quint32 ticks)
+{
+    auto be = [](QByteArray& b, quint32 v, int bytes) {
+        for (int i = bytes - 1; i >= 0; --i)
+            b.append(char((v >> (8 * i)) & 0xFF));
+    };
+    QByteArray delta; // variable-length quantity
+    for (quint32 v = ticks, more = 0;; more = 0x80) {
+        delta.prepend(char((v & 0x7F) | more));
+        v >>= 7;
+        if (!v)
+            break;
+    }
+    QByteArray track = QByteArray::fromHex("00903c64") + delta + QByteArray::fromHex("803c0000ff2f00");
+    QByteArray b("MThd");
+    be(b, 6, 4);
+    be(b, 0, 2); // format 0
+    be(b, 1, 2); // one track
+    be(b, division, 2);
+    b.append("MTrk");
+    be(b, quint32(track.size()), 4);
+    return b + track;
+}
+
+// A blocking play on "S2" with a timer ticking beside it, and a watchdog that
+// closes every channel after 20 s so a play that never ends fails the test
+// instead of hanging it: how long it took, how often the timer ticked meanwhile,
+// and whether the watchdog had to end it.
+struct BlockingRun {
+    qint64 tookMs = 0;
+    int ticks = 0;
+    bool rescued = false;
+};
+BlockingRun playBlocking(const QString& file)
+{
+    BlockingRun run;
+    QTimer tick, watchdog;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++run.ticks; });
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        run.rescued = true;
+        mdlSndAPI::SndCloseAll();
+    });
+    tick.start(20);
+    watchdog.setSingleShot(true);
+    watchdog.start(20000);
+    QElapsedTimer clock;
+    clock.start();
+    mdlSndAPI::SndPlay(file, QStringLiteral("S2"), -1, 0);
+    run.tookMs = clock.elapsed();
+    return run;
+}
+
+struct EndlessCase {
+    const char* what;
+    quint16 division;
+    quint32 ticks;
+};
+void PrintTo(const EndlessCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
+class SoundEnds : public SoundTest, public ::testing::WithParamInterface<EndlessCase> {};
+
+TEST_P(SoundEnds, ABlockingPlayOfACorruptMidiFileReturnsAtTheLongestWait)
+{
+    const EndlessCase c = GetParam();
+    const QString file = writeFile(QStringLiteral("broken.mid"), midiFile(c.division, c.ticks));
+    sound::setWaitLimits({.overrunMs = 300, .longestMs = 800});
+    const BlockingRun run = playBlocking(file);
+    EXPECT_FALSE(run.rescued) << "the play did not return by itself";
+    EXPECT_GE(run.tookMs, 700) << "returned before the limit: the file did not play";
+    EXPECT_EQ(mdlSndAPI::channelInfo(QStringLiteral("S2")).fileName, file);
+    EXPECT_GT(run.ticks, 10) << "timers stood still during the wait";
+}
+
+INSTANTIATE_TEST_SUITE_P(Midi, SoundEnds,
+                         ::testing::Values(
+                             // The sequencer keeps time without end and reports no length.
+                             EndlessCase{"division 0", 0, 480},
+                             // A length of 77 hours that the sequencer plays out in silence.
+                             EndlessCase{"a delta time of 2^28 ticks", 480, 0x0FFFFFFF}));
+
+TEST_F(SoundTest, ABlockingPlayEndsByItsKnownLengthAndTheOverrunWhenTheSoundGoesOn)
+{
+    // 40 s of sound in Matroska whose header claims 0.3 s; the MPEG device
+    // takes any sound it can decode.
+    const QString file = tmp.filePath(QStringLiteral("claims-short.mp3"));
+    if (!encode(QStringLiteral("audiotestsrc num-buffers=400 samplesperbuffer=800 "
+                               "! audio/x-raw,format=S16LE,rate=8000,channels=1 ! matroskamux ! filesink location=%1"),
+                file))
+        GTEST_SKIP() << "no Matroska muxer installed";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    QByteArray bytes = f.readAll();
+    const qsizetype at = bytes.indexOf(QByteArray::fromHex("448988")); // the Duration element, a double
+    ASSERT_GE(at, 0);
+    const QByteArray claimed = QByteArray::fromHex("4072c00000000000"); // 300.0 (ms)
+    bytes.replace(at + 3, 8, claimed);
+    f.seek(0);
+    f.write(bytes);
+    f.close();
+
+    sound::setWaitLimits({.overrunMs = 300, .longestMs = 60000});
+    const BlockingRun run = playBlocking(file);
+    EXPECT_FALSE(run.rescued) << "the play did not return by itself";
+    EXPECT_GE(run.tookMs, 300) << "returned before the sound's own length";
+    EXPECT_EQ(mdlSndAPI::channelInfo(QStringLiteral("S2")).fileName, file);
 }
 
 } // namespace

@@ -1,8 +1,10 @@
 // The speech engine for real: MeCab readings, espeak-ng synthesis, the WAV
 // writer, the engine playing headless, and its adjustment dialog.
 #include "FileFaults.h"
+#include "QuietOutput.h"
 
 #include "core/Modal.h"
+#include "sound/SoundBackend.h"
 #include "sound/SpeechEngine.h"
 #include "sound/SpeechText.h"
 #include "sound/SpeechVoice.h"
@@ -372,6 +374,25 @@ TEST_F(SpeechEngineTest, EmptyTextIsNotAFailure)
     EXPECT_EQ(engine->status(), 0);
     engine->speak(u"。"_s);
     EXPECT_TRUE(idleWithin(2000));
+}
+
+TEST_F(SpeechEngineTest, WithoutASoundServerOrCardSpeakingWritesNothingAndLeavesNothingBehind)
+{
+    QuietRun run;
+    ASSERT_TRUE(run.valid());
+    if (QuietRun::soundCard())
+        GTEST_SKIP() << "this machine has a sound card; the case is one without";
+    sound::setHeadlessOutput(false); // the desktop's output, as the console speaks
+    QElapsedTimer t;
+    t.start();
+    engine->speak(u"駅前"_s);
+    const bool idle = idleWithin(10000);
+    const qint64 took = t.elapsed();
+    const int status = engine->status();
+    sound::setAutomaticOutput();
+    EXPECT_TRUE(idle) << "status " << status;
+    EXPECT_GT(took, 200) << "finished at once: it never played";
+    run.expectNothingWrittenOrLeft();
 }
 
 // ---- the adjustment dialog ------------------------------------------------------

@@ -2,8 +2,14 @@
 //
 // The pipeline's bus is read by a synchronous handler that only records the
 // few facts the channel needs (end of stream, error, reaching PLAYING) in
-// atomics; everything else is dropped, so no message piles up on a bus that
-// nobody pops and no GLib main loop is needed.
+// atomics; every message is dropped (and freed: it holds its source, and so
+// the whole pipeline, alive), so no message piles up on a bus that nobody pops
+// and no GLib main loop is needed.
+//
+// Sound only: the playbin gets a fake video sink and decodes no pictures or
+// video at all, so a picture or a film under a sound's name never reaches a
+// video output (some crash while probing) or a video decoder.
+#include "sound/AudioOutput.h"
 #include "sound/SoundBackend.h"
 
 #include <QCoreApplication>
@@ -16,6 +22,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <gst/gst.h>
+#include <malloc.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -33,11 +41,9 @@ constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
 // An open that has not prerolled after this long counts as failed.
 constexpr GstClockTime kOpenTimeout = 5 * GST_SECOND;
-// A blocking play ends when the position has not moved for this long
-// (a sink that never consumes, a decoder that hangs) ...
+// A blocking play ends when the position has not moved for this long (a sink
+// that never consumes, a decoder that hangs), besides the limits of WaitLimits.
 constexpr qint64 kStallMs = 3000;
-// ... or this long after the sound's own length.
-constexpr qint64 kOverrunMs = 5000;
 // How often a blocking play looks at its pipeline.
 constexpr int kPollMs = 5;
 
@@ -50,6 +56,71 @@ qint64 steadyNs()
 
 enum class OutputChoice { Automatic, Desktop, Headless };
 OutputChoice g_output = OutputChoice::Automatic;
+
+std::atomic<int> g_livePipelines{0};
+sound::WaitLimits g_waitLimits;
+
+// FluidSynth loads a soundfont with an OpenMP team as wide as the machine, and
+// libgomp keeps a team for as long as the thread that started it lives: every
+// GStreamer streaming thread that set up a synthesizer kept a dozen idle
+// threads (over a hundred after a few hundred MIDI plays). With the samples in
+// FluidSynth's cache (below) one thread loads as fast, so the threads that load
+// a soundfont ask for no team. The setting is the calling thread's own; without
+// libgomp in the process there is nothing to set.
+void loadSoundFontsOnThisThreadOnly()
+{
+    using SetNumThreads = void (*)(int);
+    static const auto setNumThreads = reinterpret_cast<SetNumThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+    if (setNumThreads)
+        setNumThreads(1);
+}
+
+// fluiddec reads its soundfont (some MB of samples) at every start and frees
+// it at every end. One decoder that holds it for the whole run keeps
+// FluidSynth's sample cache filled, so every MIDI pipeline shares that one copy
+// instead of reading the file again (and the freed copies, spread over the
+// allocator's per-thread arenas, left the resident size grown by MBs).
+GstElement* g_soundFontHolder = nullptr;
+
+// A MIDI pipeline's synthesizer still parses the soundfont's instruments into
+// tens of thousands of small blocks, on GStreamer's streaming threads, which
+// come and go, each with an allocator arena of its own; freed, the blocks stay with those arenas
+// and the resident size grows by MBs over a few hundred plays. Handing the
+// free memory back once the event loop is idle keeps it flat (a few ms, off
+// the path of the next play's start).
+void returnFreedMemory()
+{
+    static bool pending = false;
+    if (pending)
+        return;
+    if (!QCoreApplication::instance()) {
+        malloc_trim(0);
+        return;
+    }
+    pending = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        pending = false;
+        malloc_trim(0);
+    });
+}
+
+void holdSoundFont()
+{
+    if (g_soundFontHolder || !g_file_test(kSoundFont, G_FILE_TEST_IS_REGULAR))
+        return;
+    GstElement* dec = gst_element_factory_make("fluiddec", nullptr);
+    if (!dec)
+        return;
+    gst_object_ref_sink(dec);
+    g_object_set(dec, "soundfont", kSoundFont, nullptr);
+    loadSoundFontsOnThisThreadOnly();
+    if (gst_element_set_state(dec, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
+        gst_element_set_state(dec, GST_STATE_NULL);
+        gst_object_unref(dec);
+        return;
+    }
+    g_soundFontHolder = dec;
+}
 
 bool automaticHeadless()
 {
@@ -144,6 +215,8 @@ public:
         if (!pipe)
             return false; // no playback plugin: nothing can sound
         pipe_ = GST_PIPELINE(gst_object_ref_sink(pipe));
+        ++g_livePipelines;
+        g_object_weak_ref(G_OBJECT(pipe_), [](gpointer, GObject*) { --g_livePipelines; }, nullptr);
         eos_ = false;
         error_ = false;
         playingAt_ = -1;
@@ -156,15 +229,20 @@ public:
         }
         g_object_set(pipe_, "uri", uri, nullptr);
         g_free(uri);
-        // Sound only: an MP3's cover picture must not open a video window.
+        // Sound only: no video, subtitles or visualisation; an MP3's cover
+        // picture must not open a video window.
         gst_util_set_object_arg(G_OBJECT(pipe_), "flags", "audio");
-        g_object_set(pipe_, "audio-sink", makeSink(), nullptr);
+        g_object_set(pipe_, "audio-sink", makeSink(), "video-sink", gst_element_factory_make("fakesink", nullptr),
+                     nullptr);
         g_signal_connect(pipe_, "element-setup", G_CALLBACK(&GstChannel::onElementSetup), nullptr);
 
         GstBus* bus = gst_pipeline_get_bus(pipe_);
         gst_bus_set_sync_handler(bus, &GstChannel::onBusMessage, this, nullptr);
         gst_object_unref(bus);
 
+        synthesized_ = type == sound::DeviceType::Sequencer;
+        if (synthesized_)
+            holdSoundFont();
         if (gst_element_set_state(GST_ELEMENT(pipe_), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE
             || !waitPrerolled() || !holdsAudioOf(type)) {
             close();
@@ -210,6 +288,9 @@ public:
         gst_object_unref(bus);
         gst_object_unref(pipe_);
         pipe_ = nullptr;
+        if (synthesized_)
+            returnFreedMemory();
+        synthesized_ = false;
         file_.clear();
         alias_.clear();
         durationNs_ = -1;
@@ -244,7 +325,7 @@ private:
     GstElement* makeSink()
     {
         if (!sound::headlessOutput())
-            return gst_element_factory_make("autoaudiosink", nullptr);
+            return sound::makeOutputSink();
         // Real time without a sound card, and a look at every sample that comes
         // out, so a run without speakers can still tell sound from silence.
         GError* err = nullptr;
@@ -285,9 +366,31 @@ private:
     static void onElementSetup(GstElement*, GstElement* element, gpointer)
     {
         GstElementFactory* f = gst_element_get_factory(element);
-        if (f && g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(f)), "fluiddec")
-            && g_file_test(kSoundFont, G_FILE_TEST_IS_REGULAR))
-            g_object_set(element, "soundfont", kSoundFont, nullptr);
+        if (!f)
+            return;
+        const gchar* name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(f));
+        if (g_str_equal(name, "fluiddec")) {
+            // Set up, and started, on the streaming thread that runs this.
+            loadSoundFontsOnThisThreadOnly();
+            if (g_file_test(kSoundFont, G_FILE_TEST_IS_REGULAR))
+                g_object_set(element, "soundfont", kSoundFont, nullptr);
+        }
+        // playbin's own handler comes first and lets every decoder be tried;
+        // this one then turns the picture and video decoders down.
+        if (g_str_equal(name, "uridecodebin")
+            && !g_signal_handler_find(element, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                      reinterpret_cast<gpointer>(&GstChannel::onAutoplugSelect), nullptr))
+            g_signal_connect(element, "autoplug-select", G_CALLBACK(&GstChannel::onAutoplugSelect), nullptr);
+    }
+
+    // 0 and 2 are GstAutoplugSelectResult's TRY and SKIP (its header is private to decodebin).
+    static gint onAutoplugSelect(GstElement*, GstPad*, GstCaps*, GstElementFactory* factory, gpointer)
+    {
+        constexpr gint kTry = 0, kSkip = 2;
+        const bool picture = gst_element_factory_list_is_type(
+            factory, GST_ELEMENT_FACTORY_TYPE_DECODER | GST_ELEMENT_FACTORY_TYPE_MEDIA_VIDEO
+                         | GST_ELEMENT_FACTORY_TYPE_MEDIA_IMAGE);
+        return picture ? kSkip : kTry;
     }
 
     // Runs on whichever thread posts; touches only the atomics.
@@ -313,6 +416,7 @@ private:
         default:
             break;
         }
+        gst_message_unref(msg); // a dropped message is ours to free
         return GST_BUS_DROP;
     }
 
@@ -392,7 +496,11 @@ private:
     void waitForEnd()
     {
         const quint64 gen = generation_;
-        const qint64 limitMs = durationNs_ >= 0 ? durationNs_ / 1000000 + kOverrunMs : -1;
+        const sound::WaitLimits limits = sound::waitLimits();
+        // A length the sequencer reports for a corrupt file can be days.
+        const qint64 limitMs = durationNs_ >= 0
+            ? std::min(limits.longestMs, durationNs_ / 1000000 + limits.overrunMs)
+            : limits.longestMs;
         QElapsedTimer clock, sinceProgress;
         clock.start();
         sinceProgress.start();
@@ -412,7 +520,7 @@ private:
                 lastPos = pos;
                 sinceProgress.restart();
             }
-            if (sinceProgress.elapsed() > kStallMs || (limitMs >= 0 && clock.elapsed() > limitMs))
+            if (sinceProgress.elapsed() > kStallMs || clock.elapsed() > limitMs)
                 loop.quit();
         });
         poll.start(kPollMs);
@@ -425,6 +533,7 @@ private:
     sound::DeviceType type_ = sound::DeviceType::WaveAudio;
     gint64 durationNs_ = -1;
     bool started_ = false; // played since the last preroll
+    bool synthesized_ = false; // opened as a MIDI device: a synthesizer ran
     quint64 generation_ = 0;
     std::atomic<bool> eos_{false};
     std::atomic<bool> error_{false};
@@ -448,7 +557,7 @@ void sound::initBackend()
     // out of the first key click (a plugin that is not installed is skipped).
     static const char* const plugins[] = {
         "coreelements", "playback", "typefindfunctions", "audioconvert", "audioresample", "volume",
-        "autodetect", "pulseaudio", "alsa", "wavparse", "audioparsers", "id3demux", "mpg123",
+        "pulseaudio", "alsa", "wavparse", "audioparsers", "id3demux", "mpg123",
         "midi", "fluidsynthmidi",
     };
     for (const char* name : plugins)
@@ -474,4 +583,28 @@ bool sound::headlessOutput()
     case OutputChoice::Automatic: break;
     }
     return automaticHeadless();
+}
+
+int sound::livePipelines()
+{
+    return g_livePipelines.load();
+}
+
+void sound::setWaitLimits(const WaitLimits& limits)
+{
+    g_waitLimits = limits;
+}
+
+sound::WaitLimits sound::waitLimits()
+{
+    return g_waitLimits;
+}
+
+void sound::releaseBackend()
+{
+    if (!g_soundFontHolder)
+        return;
+    gst_element_set_state(g_soundFontHolder, GST_STATE_NULL);
+    gst_object_unref(g_soundFontHolder);
+    g_soundFontHolder = nullptr;
 }

@@ -27,7 +27,8 @@ public:
     // seconds without getting ready. A failed open leaves the channel closed.
     virtual bool open(const QString& path, DeviceType type, const QString& alias) = 0;
     // Starts the sound; `fromStart` rewinds it first. A blocking play returns
-    // when the sound has ended (or stalled, or the channel was closed meanwhile);
+    // when the sound has ended (or stalled, or the channel was closed meanwhile,
+    // or at the latest as WaitLimits say);
     // while it waits the windows paint and timers run, and the user's input is
     // held back until it returns.
     virtual void play(bool fromStart, bool blocking) = 0;
@@ -53,11 +54,30 @@ std::unique_ptr<ChannelBackend> makeChannelBackend();
 
 // Starts the audio library if it is not started yet; cheap afterwards.
 void initBackend();
+// Frees what the channels keep between plays (the MIDI soundfont); call once
+// every channel is closed. A later play takes it up again.
+void releaseBackend();
 
-// Where the sound goes: the desktop's default output, or (headless) a sink that
-// keeps real time without any sound card. Applies to devices opened afterwards.
+// Where the sound goes: this machine's output (AudioOutput.h), or (headless) a
+// sink that keeps real time without any sound card and listens to the samples.
+// Applies to devices opened and speech started afterwards.
 void setHeadlessOutput(bool on);
 void setAutomaticOutput(); // headless exactly when Qt runs on the offscreen or minimal platform
 bool headlessOutput();
+
+// The channel pipelines that exist now; a closed channel's pipeline is freed.
+int livePipelines();
+
+// A blocking play returns at the end of its sound, when the sound stalls, when
+// its channel is closed or reused, or at the latest after
+//   the sound's own length + overrunMs, when the length is known,
+//   longestMs in any case (a length that is unknown, or absurd, as a corrupt
+//   MIDI file reports).
+struct WaitLimits {
+    qint64 overrunMs = 5000;
+    qint64 longestMs = 3 * 60 * 1000;
+};
+void setWaitLimits(const WaitLimits& limits); // tests shorten them
+WaitLimits waitLimits();
 
 } // namespace sound

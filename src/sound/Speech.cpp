@@ -1,6 +1,7 @@
 // The speech engine: reading (MeCab) and synthesis (espeak-ng) run on a worker
 // thread, the samples play through a GStreamer pipeline of the engine's own
-// (appsrc → audioconvert → audioresample → sink).
+// (appsrc → audioconvert → audioresample → sink), into the output the sound
+// channels use (AudioOutput.h), or headless a silent real-time sink.
 //
 // Every speak gets a new generation number; a synthesis that finishes for an
 // older generation is dropped, so a text replaced or stopped while it was
@@ -10,11 +11,12 @@
 #include "core/FileWrite.h"
 #include "core/Modal.h"
 #include "core/MsgBox.h"
+#include "sound/AudioOutput.h"
+#include "sound/SoundBackend.h"
 #include "sound/SpeechAdjust.h"
 #include "sound/SpeechText.h"
 #include "sound/SpeechVoice.h"
 
-#include <QGuiApplication>
 #include <QThreadPool>
 #include <QtEndian>
 #include <gst/gst.h>
@@ -29,21 +31,6 @@ bool startGst()
     if (gst_is_initialized())
         return true;
     return gst_init_check(nullptr, nullptr, nullptr);
-}
-
-bool hasElement(const char* name)
-{
-    GstElementFactory* f = gst_element_factory_find(name);
-    if (!f)
-        return false;
-    gst_object_unref(f);
-    return true;
-}
-
-bool headless()
-{
-    const QString p = QGuiApplication::platformName();
-    return p == QLatin1String("offscreen") || p == QLatin1String("minimal");
 }
 
 bool hasSomethingToSay(const QString& kana)
@@ -206,15 +193,14 @@ private:
         GstElement* src = gst_element_factory_make("appsrc", nullptr);
         GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
         GstElement* resample = gst_element_factory_make("audioresample", nullptr);
-        GstElement* sink = gst_element_factory_make(headless() ? "fakesink" : "autoaudiosink", nullptr);
+        GstElement* sink = sound::makeOutputSink(sound::headlessOutput() ? sound::OutputSink::Silent
+                                                                         : sound::chooseOutput(sound::observeOutput()));
         if (!pipeline || !src || !convert || !resample || !sink) {
             for (GstElement* e : {pipeline, src, convert, resample, sink})
                 if (e)
                     gst_object_unref(gst_object_ref_sink(e));
             return false;
         }
-        if (headless())
-            g_object_set(sink, "sync", TRUE, nullptr); // real time without a sound card
         gst_bin_add_many(GST_BIN(pipeline), src, convert, resample, sink, nullptr);
         if (!gst_element_link_many(src, convert, resample, sink, nullptr)) {
             gst_object_unref(pipeline);
@@ -280,8 +266,9 @@ std::unique_ptr<SpeechEngine> speech::createEngine()
 {
     if (!voiceAvailable() || !readerAvailable() || !startGst())
         return nullptr;
-    for (const char* e : {"appsrc", "audioconvert", "audioresample", headless() ? "fakesink" : "autoaudiosink"})
-        if (!hasElement(e))
+    // fakesink stands in for any output that is missing.
+    for (const char* e : {"appsrc", "audioconvert", "audioresample", "fakesink"})
+        if (!sound::hasElement(e))
             return nullptr;
     return std::make_unique<GstSpeechEngine>();
 }

@@ -46,6 +46,7 @@ void closeAtExit()
     for (Channel& c : channels())
         if (c.device)
             c.device->close();
+    sound::releaseBackend();
 }
 
 std::optional<int> indexOf(const QString& channel)

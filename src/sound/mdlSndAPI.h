@@ -6,10 +6,12 @@
 // followed by the channel ("tabrinoS1"); the channel stays open after its
 // sound ends, until the next play on it or SndCloseAll.
 //
-// Output: the desktop's default audio output, except when the program runs on
-// Qt's offscreen (or minimal) platform, where the sound goes to a sink that
-// keeps real time without a sound card, so headless runs and tests play the
-// same pipelines at the same pace. setHeadless() makes the choice explicit.
+// Output: the desktop's sound server, or ALSA, or a silent sink that keeps
+// real time, whichever this machine has (sound/AudioOutput.h), except when the
+// program runs on Qt's offscreen (or minimal) platform, where the sound goes to
+// a real-time sink that also listens to the samples, so headless runs and
+// tests play the same pipelines at the same pace. setHeadless() makes the
+// choice explicit, for the speech engine too.
 #include <QString>
 #include <QtGlobal>
 #include <functional>
@@ -24,8 +26,10 @@ namespace mdlSndAPI {
 // extension, or a file that device cannot decode, leaves the channel closed.
 // wait non-zero plays to the end of the sound and then sleeps `delay` ms
 // (platform::Sleep); meanwhile the windows paint and timers run, and the
-// user's input is handled afterwards. wait zero restarts the sound from its
-// beginning and returns at once. Nothing is ever reported.
+// user's input is handled afterwards. The wait for the end is bounded (see
+// sound::WaitLimits): a sound that plays on past the bound goes on sounding.
+// wait zero restarts the sound from its beginning and returns at once.
+// Nothing is ever reported.
 void SndPlay(const QString& fileName, const QString& channel, int wait, int delay);
 
 // Closes "S1", "S2", "S3" and "S4", in this order.
@@ -39,8 +43,8 @@ void SndCloseAll();
 using PlayObserver = std::function<void(const QString& fileName, const QString& channel, int wait)>;
 void setPlayObserver(PlayObserver observer);
 
-// true: every channel opened afterwards plays into a real-time sink without
-// a sound card; false: into the desktop's default output.
+// true: every channel opened afterwards, and the speech, plays into a
+// real-time sink without a sound card; false: into this machine's output.
 void setHeadless(bool on);
 bool isHeadless();
 
