@@ -28,11 +28,22 @@ hy3::Record stop(int k, const QString& name)
     return *hy3::makeRecord(name, std::int16_t(k), cols);
 }
 
-std::vector<hy3::Record> route(int stops)
+// A stop name the strip tells apart from every other: two kanji of their own
+// and 前, three cells that all show. (Names such as 停留所2 and 停留所3 draw
+// the same three cells: the digit falls below the strip.) `first` shifts the
+// names, so that two routes of one test share none.
+QString stopName(int k, int first = 0)
+{
+    static const QString kanji = QStringLiteral("東西南北中本新大小上下山川田村森林石松竹");
+    const int at = (first + k - 1) % (20 * 20);
+    return QString(kanji[at / 20]) + kanji[at % 20] + QStringLiteral("前");
+}
+
+std::vector<hy3::Record> route(int stops, int first = 0)
 {
     std::vector<hy3::Record> r;
     for (int k = 1; k <= stops; ++k)
-        r.push_back(stop(k, QStringLiteral("停留所%1").arg(k)));
+        r.push_back(stop(k, stopName(k, first)));
     return r;
 }
 } // namespace
@@ -88,6 +99,24 @@ protected:
         ref.SetChimei(name);
         return ref.strip() == f->ChimeiCtl->strip();
     }
+    // The panel shows stop k of a test route whole: its fares in every cell
+    // from the section up and, on the strip, the name the table holds for it.
+    void expectShowsStop(int k, const QString& name, int section)
+    {
+        std::string others;
+        for (int i = section; i <= 24; ++i)
+            if (!(cell(i) == DegitValue(100 * k + i)))
+                others += " " + std::to_string(i);
+        EXPECT_EQ(others, "") << "cells that do not show stop " << k << "'s fares";
+        EXPECT_EQ(data().FareTable(k).Chimei, name);
+        EXPECT_TRUE(stripShows(name)) << "the strip does not show " << name.toStdString();
+    }
+    void expectBlankPanel()
+    {
+        for (int i = 1; i <= 24; ++i)
+            EXPECT_TRUE(cell(i) == DegitValue(QString())) << "cell " << i;
+        EXPECT_TRUE(stripShows(QString())) << "a name stands on the cleared panel";
+    }
     DataIo& data() { return prog->data(); }
 
     QTemporaryDir dir;
@@ -140,7 +169,7 @@ TEST_F(RouteTest, RouteSetRunsTheResetAndShowsTheStartingStop)
     EXPECT_TRUE(cell(2) == DegitValue(0));
     EXPECT_TRUE(cell(3) == DegitValue(303)) << "stop 3, column 3";
     EXPECT_TRUE(cell(24) == DegitValue(324));
-    EXPECT_TRUE(stripShows(QStringLiteral("停留所3")));
+    EXPECT_TRUE(stripShows(stopName(3)));
     EXPECT_EQ(c->KeitouDate, QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")));
 
     // The fixed date option takes Label10's caption.
@@ -225,7 +254,7 @@ TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
         EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
         EXPECT_EQ(slept.size(), 1u) << "no reset ran";
         EXPECT_EQ(data().DataIndex, 2) << "the run stays at the previous route's stop";
-        EXPECT_EQ(data().FareTable(3).Chimei, QStringLiteral("停留所3"));
+        EXPECT_EQ(data().FareTable(3).Chimei, stopName(3));
         EXPECT_EQ(data().FareTable(7).Chimei, QString());
         EXPECT_EQ(data().KeitouNum, QString::fromUtf8(r.name)) << "the new entry survives";
     }
@@ -244,7 +273,7 @@ TEST_F(RouteTest, MoreThan301StopsFillTheTableAndSteppingStaysInside)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("インデックスが有効範囲にありません。"));
     EXPECT_EQ(data().DataCount, 303);
-    EXPECT_EQ(data().FareTable(301).Chimei, QStringLiteral("停留所301"));
+    EXPECT_EQ(data().FareTable(301).Chimei, stopName(301));
     EXPECT_EQ(data().DataIndex, 299);
     c->Command2[1]->setEnabled(true); // a route set before would have enabled it
     for (int i = 0; i < 5; ++i)
@@ -262,7 +291,7 @@ TEST_F(RouteTest, SteppingStopsAtBothEndsAndComposesEachStop)
     c->Command2[1]->click();
     EXPECT_EQ(data().DataIndex, 2);
     EXPECT_TRUE(cell(1) == DegitValue(301));
-    EXPECT_TRUE(stripShows(QStringLiteral("停留所3")));
+    EXPECT_TRUE(stripShows(stopName(3)));
     c->Command2[1]->click();
     EXPECT_EQ(data().DataIndex, 2) << "nothing after the last stop";
     c->Command2[0]->click();
@@ -328,7 +357,20 @@ TEST_F(RouteTest, ClearAndRestore)
     EXPECT_FALSE(f->Timer1->isActive()) << "the clock is hidden, so it stays off";
     EXPECT_TRUE(cell(2) == DegitValue(QString())) << "below the section stays blank";
     EXPECT_TRUE(cell(3) == DegitValue(303));
-    EXPECT_TRUE(stripShows(QStringLiteral("停留所3")));
+    EXPECT_TRUE(stripShows(stopName(3)));
+}
+
+TEST_F(RouteTest, StopNamesOfTheTestRoutesDrawApart)
+{
+    // The name checks of these tests rely on this: a wrong stop's name shows.
+    std::vector<QImage> drawn;
+    for (int k = 1; k <= 8; ++k) {
+        ChimeiCtl_B strip;
+        strip.SetChimei(stopName(k));
+        for (const QImage& before : drawn)
+            EXPECT_NE(strip.strip(), before) << "stop " << k;
+        drawn.push_back(strip.strip());
+    }
 }
 
 TEST_F(RouteTest, ScrollBarsSetBothStripProperties)
