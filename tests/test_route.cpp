@@ -11,10 +11,13 @@
 #include "panel/Form1.h"
 #include "settings/frmOption.h"
 #include "sound/mdlSndAPI.h"
+#include "core/Platform.h"
 
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
@@ -45,6 +48,16 @@ std::vector<hy3::Record> route(int stops, int first = 0)
     for (int k = 1; k <= stops; ++k)
         r.push_back(stop(k, stopName(k, first)));
     return r;
+}
+
+// A click as the user's press and release, queued: it runs at the next yield.
+void postClick(QAbstractButton* b)
+{
+    const QPointF at = QRectF(b->rect()).center();
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QCoreApplication::postEvent(b, new QMouseEvent(t, at, b->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier));
+    }
 }
 } // namespace
 
@@ -359,6 +372,76 @@ TEST_F(RouteTest, ClearAndRestore)
     EXPECT_TRUE(cell(3) == DegitValue(303));
     EXPECT_TRUE(stripShows(stopName(3)));
 }
+
+// A click made while the console waits (the reset's three seconds, a stepping
+// sound played to its end) is held back and runs at the next yield, inside the
+// composition of a stop; whatever it does, the panel ends showing one stop
+// whole, or the cleared panel.
+enum class Queued { StepDuringReset, ClearDuringReset, StepDuringBlockingSound };
+
+class QueuedClickTest : public RouteTest, public ::testing::WithParamInterface<Queued> {
+protected:
+    // The click is made during the reset's wait.
+    void queueDuringReset(QAbstractButton* b)
+    {
+        platform::setSleeper([this, b](int ms) {
+            slept.push_back(ms);
+            if (ms == 3000)
+                postClick(b);
+        });
+    }
+};
+
+TEST_P(QueuedClickTest, PanelEndsShowingOneStopWhole)
+{
+    writeRoute(QStringLiteral("1.hy3"), route(5));
+    setRoute("1", "1");
+    expectShowsStop(1, stopName(1), 1);
+    switch (GetParam()) {
+    case Queued::StepDuringReset:
+        queueDuringReset(c->Command2[1]);
+        c->Command1[1]->click();
+        EXPECT_EQ(data().DataIndex, 1);
+        expectShowsStop(2, stopName(2), 1);
+        break;
+    case Queued::ClearDuringReset:
+        queueDuringReset(c->Check1);
+        c->Command1[1]->click();
+        EXPECT_TRUE(c->Check1->isChecked());
+        expectBlankPanel();
+        c->Check1->click();
+        expectShowsStop(1, stopName(1), 1);
+        break;
+    case Queued::StepDuringBlockingSound: {
+        o->Option2[0]->setChecked(true);
+        o->txtSelectSound[7]->setText(QStringLiteral(TABRINO_SOURCE_DIR "/examples/sounds/key.wav"));
+        o->Option6[0]->setChecked(true); // played to its end, then the fares change
+        int plays = 0;
+        mdlSndAPI::setPlayObserver([&](const QString&, const QString& channel, int) {
+            if (channel == QStringLiteral("S2") && plays++ == 0)
+                postClick(c->Command2[1]);
+        });
+        c->Command2[1]->click();
+        mdlSndAPI::setPlayObserver(nullptr);
+        EXPECT_EQ(plays, 2) << "the second click stepped with its own sound";
+        EXPECT_EQ(data().DataIndex, 2);
+        expectShowsStop(3, stopName(3), 1);
+        break;
+    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, QueuedClickTest,
+                         ::testing::Values(Queued::StepDuringReset, Queued::ClearDuringReset,
+                                           Queued::StepDuringBlockingSound),
+                         [](const ::testing::TestParamInfo<Queued>& info) {
+                             switch (info.param) {
+                             case Queued::StepDuringReset: return std::string("StepDuringReset");
+                             case Queued::ClearDuringReset: return std::string("ClearDuringReset");
+                             case Queued::StepDuringBlockingSound: return std::string("StepDuringBlockingSound");
+                             }
+                             return std::string();
+                         });
 
 TEST_F(RouteTest, StopNamesOfTheTestRoutesDrawApart)
 {

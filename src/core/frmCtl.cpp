@@ -525,6 +525,7 @@ void frmCtl::DispData(int n)
     Form1& panel = prog_.form1();
     const DataIo& d = prog_.data();
     const FareRecord& rec = d.FareTable(n);
+    const quint64 composition = ++panelChanges_;
 
     // Doubling is done in 32 bits, so a fare beyond the 16-bit range shows as it is.
     const bool lateNight = Check2->isChecked();
@@ -574,6 +575,10 @@ void frmCtl::DispData(int n)
         picSeirikenPrev->update();
     }
     platform::DoEvents();
+    // A click held back by the reset's wait or a sound runs in that yield: a
+    // stop it composed, or a display clear, is newer than this one.
+    if (composition != panelChanges_)
+        return;
     panel.ChimeiCtl->SetChimei(rec.Chimei);
 }
 
@@ -583,6 +588,7 @@ void frmCtl::Check1_Click()
     // The entry panels, the stepping buttons and the scroll settings rest while the display is cleared.
     QWidget* const resting[] = {Frame1[0], Frame1[1], Command2[0], Command2[1], Frame6};
     if (Check1->isChecked()) {
+        ++panelChanges_;
         panel.ChimeiCtl->SetChimei(QString());
         for (int i = 1; i <= 24; ++i)
             panel.Degit[size_t(i)]->ResetDegit(false);
