@@ -209,14 +209,15 @@ TEST_F(RouteTest, ListPanelReadsTheFileWithoutLeadingZeros)
 
 TEST_F(RouteTest, SectionIsClampedIntoOneTo300)
 {
-    writeRoute(QStringLiteral("1.hy3"), route(3));
+    // A full table: every section the clamp gives is below its count.
+    writeRoute(QStringLiteral("1.hy3"), route(301));
     const std::pair<const char*, int> rows[] = {{"0", 1}, {"", 1}, {"301", 300}, {"999", 300}, {"2", 2}};
     for (auto [section, expected] : rows) {
         SCOPED_TRACE(section);
-        if (expected > 2)
-            answers = {QStringLiteral("OK")};
         setRoute("1", section);
+        EXPECT_TRUE(boxes.empty());
         EXPECT_EQ(data().KukanNum, expected);
+        EXPECT_EQ(data().DataIndex, expected - 1);
     }
 }
 
@@ -229,16 +230,18 @@ struct FailRow {
 TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
 {
     writeRoute(QStringLiteral("1.hy3"), route(6));
+    o->Check3[2]->setChecked(true); // the route number into cell 1, below the section
+    o->Combo4[2]->setCurrentIndex(0);
     setRoute("1", "2");
     ASSERT_TRUE(boxes.empty());
     c->Command2[1]->click(); // stop 3
 
     writeRoute(QStringLiteral("2.hy3"), {});
-    writeRoute(QStringLiteral("3.hy3"), route(4));
-    QByteArray cut = hy3::write(route(3));
+    writeRoute(QStringLiteral("3.hy3"), route(4, 50));
+    QByteArray cut = hy3::write(route(3, 50));
     cut.chop(10);
     writeBytes(QStringLiteral("4.hy3"), cut);
-    writeRoute(QStringLiteral("8.hy3"), route(20));
+    writeRoute(QStringLiteral("8.hy3"), route(20, 50));
     // Files that are no route file, each refused at once: a pipe, a link to
     // /dev/zero, a sparse file of 3 GB.
     filefaults::FifoWatchdog fifo(dir.filePath(QStringLiteral("10.hy3")));
@@ -249,15 +252,16 @@ TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
         {"2", "1", "指定した系統はデータの数が0(未登録)の可能性があります..."},
         {"3", "4", "指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい."},
         {"5", "1", "指定した系統のデータがありません..."},
+        {"5", "5", "指定した系統のデータがありません..."},
         {"4", "1", "ファイルにこれ以上データがありません。"},
         {"10", "1", "パス名が無効です。"},
         {"11", "1", "パス名が無効です。"},
         {"13", "1", "メモリが不足しています。"},
-        // Last, a refused file with more stops than the loaded route.
+        // A refused file with more stops than the loaded route, and a section above the cells.
         {"8", "25", "指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい."},
     };
     for (const FailRow& r : rows) {
-        SCOPED_TRACE(r.name);
+        SCOPED_TRACE(std::string(r.name) + "-" + r.section);
         boxes.clear();
         answers = {QStringLiteral("OK")};
         setRoute(r.name, r.section);
@@ -266,10 +270,20 @@ TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
         EXPECT_EQ(boxes[0].title, QStringLiteral("タブリノDor4"));
         EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
         EXPECT_EQ(slept.size(), 1u) << "no reset ran";
+        // The run is exactly as it was: route, section, count, stop and table.
+        EXPECT_EQ(data().KeitouNum, QStringLiteral("1"));
+        EXPECT_EQ(data().KukanNum, 2);
+        EXPECT_EQ(data().DataCount, 6);
         EXPECT_EQ(data().DataIndex, 2) << "the run stays at the previous route's stop";
-        EXPECT_EQ(data().FareTable(3).Chimei, stopName(3));
         EXPECT_EQ(data().FareTable(7).Chimei, QString());
-        EXPECT_EQ(data().KeitouNum, QString::fromUtf8(r.name)) << "the new entry survives";
+        expectShowsStop(3, stopName(3), 2);
+        // The next steps compose the loaded route's stops whole, from its own
+        // section up, with its own route number.
+        c->Command2[1]->click();
+        expectShowsStop(4, stopName(4), 2);
+        EXPECT_TRUE(cell(1) == DegitValue(QStringLiteral("1")));
+        c->Command2[0]->click();
+        expectShowsStop(3, stopName(3), 2);
     }
     EXPECT_FALSE(fifo.hadToUnblock()) << "the route set waited on the pipe";
     // Stepping goes on over the loaded route, up to its own last stop.
@@ -278,20 +292,63 @@ TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
     EXPECT_EQ(data().DataIndex, 5) << "the loaded route's last stop, whatever the refused count";
 }
 
-TEST_F(RouteTest, MoreThan301StopsFillTheTableAndSteppingStaysInside)
+TEST_F(RouteTest, RefusedCountLeavesSteppingOnTheLoadedRoute)
+{
+    writeRoute(QStringLiteral("1.hy3"), route(6));
+    setRoute("1", "1");
+    writeRoute(QStringLiteral("2.hy3"), {});
+    writeBytes(QStringLiteral("3.hy3"), QByteArray("\xFF\xFF", 2)); // N = -1
+    writeBytes(QStringLiteral("4.hy3"), QByteArray("\x00\x80", 2)); // N = -32768
+    const char* const refused[] = {"2", "3", "4"};
+    int at = 1;
+    for (const char* name : refused) {
+        SCOPED_TRACE(name);
+        answers = {QStringLiteral("OK")};
+        setRoute(name, "1");
+        ASSERT_EQ(answers.size(), 0u) << "the count was refused";
+        c->Command2[1]->click();
+        ++at;
+        EXPECT_EQ(data().DataIndex, at - 1);
+        expectShowsStop(at, stopName(at), 1);
+    }
+    c->Command2[1]->click();
+    c->Command2[1]->click();
+    EXPECT_EQ(data().DataIndex, 5) << "up to the loaded route's last stop, and no further";
+}
+
+TEST_F(RouteTest, MoreThan301StopsAreRefusedAndTheRunKeepsItsRoute)
+{
+    writeRoute(QStringLiteral("1.hy3"), route(6));
+    setRoute("1", "2");
+    c->Command2[1]->click(); // stop 3
+    writeRoute(QStringLiteral("9.hy3"), route(303, 100));
+    answers = {QStringLiteral("OK")};
+    setRoute("9", "3");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("インデックスが有効範囲にありません。"));
+    EXPECT_EQ(slept.size(), 1u) << "no reset ran";
+    EXPECT_EQ(data().DataCount, 6);
+    EXPECT_EQ(data().DataIndex, 2);
+    for (int k = 1; k <= 6; ++k)
+        EXPECT_EQ(data().FareTable(k).Chimei, stopName(k)) << "row " << k << " holds the refused route";
+    EXPECT_EQ(data().FareTable(7).Chimei, QString());
+    EXPECT_EQ(data().FareTable(301).Chimei, QString());
+    expectShowsStop(3, stopName(3), 2);
+    c->Command2[1]->click();
+    expectShowsStop(4, stopName(4), 2);
+}
+
+TEST_F(RouteTest, MoreThan301StopsAsTheFirstRouteLoadNothing)
 {
     writeRoute(QStringLiteral("9.hy3"), route(303));
     answers = {QStringLiteral("OK")};
     setRoute("9", "300");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("インデックスが有効範囲にありません。"));
-    EXPECT_EQ(data().DataCount, 303);
-    EXPECT_EQ(data().FareTable(301).Chimei, stopName(301));
-    EXPECT_EQ(data().DataIndex, 299);
-    c->Command2[1]->setEnabled(true); // a route set before would have enabled it
-    for (int i = 0; i < 5; ++i)
-        c->Command2[1]->click();
-    EXPECT_EQ(data().DataIndex, 300) << "row 301, the last the table holds";
+    EXPECT_EQ(data().DataCount, 0);
+    EXPECT_EQ(data().DataIndex, 0);
+    EXPECT_EQ(data().FareTable(1).Chimei, QString());
+    EXPECT_FALSE(c->Command2[1]->isEnabled());
 }
 
 TEST_F(RouteTest, SteppingStopsAtBothEndsAndComposesEachStop)

@@ -422,52 +422,46 @@ void frmCtl::Command1_Click(int index)
         for (const QListWidget* l : List3)
             section += selectedDigit(l);
     }
-    d.KeitouNum = route;
+    // The entry becomes the run's only once the route is set: a refused one
+    // leaves route, section, stop and table exactly as they were.
     long long kukan = DataIo::valNumber(section, 1000);
     if (kukan == 0)
         kukan = 1;
     if (kukan >= 301)
         kukan = 300;
-    d.KukanNum = std::int16_t(kukan);
-    const QString fileName = DataIo::hy3FileName(d.KeitouNum);
+    const QString fileName = DataIo::hy3FileName(route);
     const QString baseName = fileName.chopped(4);
 
-    const std::int16_t previousIndex = d.DataIndex;
+    std::int16_t n = 0;
     try {
         mdlZ_Tape::TapeLoad(prog_, tapeFolder, baseName);
         DataIo::FareFile file = DataIo::FareFile::open(DataIo::joinFolder(fareFolder, fileName));
-        const std::int16_t n = file.count();
-        d.DataCount = n;
+        n = file.count();
         if (n == 0) {
             vb::MsgBox(QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります..."), vb::vbOKOnly,
                        QString(), this);
             return;
         }
-        if (n - 1 < d.KukanNum) {
+        if (n - 1 < kukan) {
             vb::MsgBox(QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい."),
                        vb::vbOKOnly, QString(), this);
             return;
         }
-        d.DataIndex = std::int16_t(d.KukanNum - 1);
-        try {
-            file.transfer(d);
-        } catch (const RtError& e) {
-            if (e.number() == rterr::InputPastEnd) {
-                // A short file leaves the table untouched, so the run stays where it was.
-                d.DataIndex = previousIndex;
-            } else {
-                // The table was cleared and filled as far as it goes.
-                d.LoadedCount = std::int16_t(std::min<int>(n, DataIo::kRows));
-            }
-            throw;
-        }
-        d.LoadedCount = n;
+        // Read aside: a route with more stops than the table holds fails
+        // part-way, and the run's table must not be left half new.
+        DataIo loaded;
+        file.transfer(loaded);
+        d.TakeFareTable(loaded);
     } catch (const RtError& e) {
         const QString text = e.number() == rterr::FileNotFound ? QStringLiteral("指定した系統のデータがありません...")
                                                                : e.description();
         vb::MsgBox(text, vb::vbOKOnly, QString(), this);
         return;
     }
+    d.KeitouNum = route;
+    d.KukanNum = std::int16_t(kukan);
+    d.DataCount = n;
+    d.DataIndex = std::int16_t(kukan - 1);
 
     panel.ChimeiCtl->SetChimei(QStringLiteral("系統選別中"));
     for (int i = 1; i <= 24; ++i)
@@ -493,9 +487,7 @@ void frmCtl::Command2_Click(int index)
             return;
         d.DataIndex = std::int16_t(d.DataIndex - 1);
     } else {
-        // The last stop the table really holds: a refused file's count may differ.
-        const int last = std::min<int>(d.DataCount, d.LoadedCount) - 1;
-        if (d.DataIndex >= last)
+        if (d.DataIndex >= d.DataCount - 1)
             return;
         d.DataIndex = std::int16_t(d.DataIndex + 1);
     }
