@@ -268,6 +268,11 @@ void frmCtl::Form_Load()
         BtnRgn[i] = platform::CreateRoundRectRgn(2, 2, 28, 25, 2, 2);
         platform::SetWindowRgn(CommandButton1[i], BtnRgn[i]);
     }
+    // The strip scrolls as the bars say from the first name on: their change
+    // runs only when a value changes, and neither the design nor a settings
+    // file that keeps a bar's value changes it.
+    HScroll1_Change(0);
+    HScroll1_Change(1);
 
     mdlZ_Tape::TapeInit(prog_);
 }

@@ -23,7 +23,8 @@ public:
 
     explicit frmCtl(Program& prog, QWidget* parent = nullptr);
 
-    // Load handler: the panel window's caption, the keypad's rounded keys, the speech engine.
+    // Load handler: the panel window's caption, the keypad's rounded keys, the strip's
+    // scroll speed and pause from the bars, the speech engine.
     void Form_Load();
 
     // Entry panels: Frame1(1) the keypad, Frame1(0) the digit lists.
