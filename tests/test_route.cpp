@@ -513,6 +513,48 @@ TEST_F(RouteTest, StopNamesOfTheTestRoutesDrawApart)
     }
 }
 
+TEST_F(RouteTest, OptionsAppliedWhileClearedLeaveThePanelBlank)
+{
+    writeRoute(QStringLiteral("1.hy3"), route(4));
+    setRoute("1", "3");
+    c->Check1->click();
+    modal::setWindowResponder([&](QWidget*) { o->Command4->click(); }); // OK
+    c->Command4->click();
+    modal::setWindowResponder(nullptr);
+    expectBlankPanel();
+    c->Check1->click();
+    expectShowsStop(3, stopName(3), 3);
+}
+
+TEST_F(RouteTest, DoubleClickSwapsTheEntryPanelsOnlyWhileTheyAreEnabled)
+{
+    auto front = [&] { return c->children().indexOf(c->Frame1[1]) > c->children().indexOf(c->Frame1[0]) ? 1 : 0; };
+    // A double-click on the front panel itself, where none of its controls lies.
+    auto doubleClickFront = [&] {
+        QGroupBox* panel = c->Frame1[size_t(front())];
+        const QPoint spot(4, 100);
+        ASSERT_EQ(panel->childAt(spot), nullptr);
+        QMouseEvent e(QEvent::MouseButtonDblClick, spot, panel->mapToGlobal(spot), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &e);
+    };
+    doubleClickFront();
+    EXPECT_EQ(front(), 0);
+    doubleClickFront();
+    EXPECT_EQ(front(), 1);
+
+    writeRoute(QStringLiteral("1.hy3"), route(2));
+    setRoute("1", "1");
+    c->Check1->click(); // cleared: both entry panels rest
+    doubleClickFront();
+    EXPECT_EQ(front(), 1) << "a resting panel does not swap";
+    EXPECT_EQ(c->BackFrame, 0);
+    c->Check1->click();
+    doubleClickFront();
+    EXPECT_EQ(front(), 0);
+    EXPECT_EQ(c->BackFrame, 1);
+}
+
 TEST_F(RouteTest, ScrollBarsSetBothStripProperties)
 {
     c->HScroll1[0]->setVbValue(500);

@@ -394,7 +394,8 @@ bool frmCtl::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (int i = 0; i < 2; ++i) {
-            if (watched == Frame1[size_t(i)]) {
+            // A resting panel (display cleared) swaps no more than it takes clicks.
+            if (watched == Frame1[size_t(i)] && Frame1[size_t(i)]->isEnabled()) {
                 // Only the panel itself, not one of its controls.
                 auto* me = static_cast<QMouseEvent*>(event);
                 if (!Frame1[size_t(i)]->childAt(me->position().toPoint())) {
@@ -621,6 +622,9 @@ void frmCtl::Command4_Click()
     modal::execWindow(&prog_.option());
     panel.setEnabled(true);
     setEnabled(true);
+    // While the display is cleared the name stays off, as the fares do.
+    if (Check1->isChecked())
+        return;
     panel.ChimeiCtl->SetChimei(QString());
     panel.ChimeiCtl->SetChimei(prog_.data().FareTable(prog_.data().DataIndex + 1).Chimei);
 }
