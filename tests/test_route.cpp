@@ -7,16 +7,16 @@
 #include "controls/Z_Degit.h"
 #include "core/DataIo.h"
 #include "core/Hy3.h"
+#include "core/Platform.h"
 #include "core/frmCtl.h"
 #include "panel/Form1.h"
 #include "settings/frmOption.h"
 #include "sound/mdlSndAPI.h"
-#include "core/Platform.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
-#include <QCoreApplication>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
@@ -299,13 +299,17 @@ TEST_F(RouteTest, RefusedCountLeavesSteppingOnTheLoadedRoute)
     writeRoute(QStringLiteral("2.hy3"), {});
     writeBytes(QStringLiteral("3.hy3"), QByteArray("\xFF\xFF", 2)); // N = -1
     writeBytes(QStringLiteral("4.hy3"), QByteArray("\x00\x80", 2)); // N = -32768
-    const char* const refused[] = {"2", "3", "4"};
+    const QString noData = QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります...");
+    const QString noSection = QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい.");
+    const std::pair<const char*, QString> refused[] = {{"2", noData}, {"3", noSection}, {"4", noSection}};
     int at = 1;
-    for (const char* name : refused) {
+    for (const auto& [name, message] : refused) {
         SCOPED_TRACE(name);
+        boxes.clear();
         answers = {QStringLiteral("OK")};
         setRoute(name, "1");
-        ASSERT_EQ(answers.size(), 0u) << "the count was refused";
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, message);
         c->Command2[1]->click();
         ++at;
         EXPECT_EQ(data().DataIndex, at - 1);
