@@ -7,14 +7,17 @@
 #include "controls/Z_Degit.h"
 #include "core/DataIo.h"
 #include "core/Hy3.h"
+#include "core/Platform.h"
 #include "core/frmCtl.h"
 #include "panel/Form1.h"
 #include "settings/frmOption.h"
 #include "sound/mdlSndAPI.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 
@@ -28,12 +31,33 @@ hy3::Record stop(int k, const QString& name)
     return *hy3::makeRecord(name, std::int16_t(k), cols);
 }
 
-std::vector<hy3::Record> route(int stops)
+// A stop name the strip tells apart from every other: two kanji of their own
+// and 前, three cells that all show. (Names such as 停留所2 and 停留所3 draw
+// the same three cells: the digit falls below the strip.) `first` shifts the
+// names, so that two routes of one test share none.
+QString stopName(int k, int first = 0)
+{
+    static const QString kanji = QStringLiteral("東西南北中本新大小上下山川田村森林石松竹");
+    const int at = (first + k - 1) % (20 * 20);
+    return QString(kanji[at / 20]) + kanji[at % 20] + QStringLiteral("前");
+}
+
+std::vector<hy3::Record> route(int stops, int first = 0)
 {
     std::vector<hy3::Record> r;
     for (int k = 1; k <= stops; ++k)
-        r.push_back(stop(k, QStringLiteral("停留所%1").arg(k)));
+        r.push_back(stop(k, stopName(k, first)));
     return r;
+}
+
+// A click as the user's press and release, queued: it runs at the next yield.
+void postClick(QAbstractButton* b)
+{
+    const QPointF at = QRectF(b->rect()).center();
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QCoreApplication::postEvent(b, new QMouseEvent(t, at, b->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier));
+    }
 }
 } // namespace
 
@@ -88,6 +112,24 @@ protected:
         ref.SetChimei(name);
         return ref.strip() == f->ChimeiCtl->strip();
     }
+    // The panel shows stop k of a test route whole: its fares in every cell
+    // from the section up and, on the strip, the name the table holds for it.
+    void expectShowsStop(int k, const QString& name, int section)
+    {
+        std::string others;
+        for (int i = section; i <= 24; ++i)
+            if (!(cell(i) == DegitValue(100 * k + i)))
+                others += " " + std::to_string(i);
+        EXPECT_EQ(others, "") << "cells that do not show stop " << k << "'s fares";
+        EXPECT_EQ(data().FareTable(k).Chimei, name);
+        EXPECT_TRUE(stripShows(name)) << "the strip does not show " << name.toStdString();
+    }
+    void expectBlankPanel()
+    {
+        for (int i = 1; i <= 24; ++i)
+            EXPECT_TRUE(cell(i) == DegitValue(QString())) << "cell " << i;
+        EXPECT_TRUE(stripShows(QString())) << "a name stands on the cleared panel";
+    }
     DataIo& data() { return prog->data(); }
 
     QTemporaryDir dir;
@@ -140,7 +182,7 @@ TEST_F(RouteTest, RouteSetRunsTheResetAndShowsTheStartingStop)
     EXPECT_TRUE(cell(2) == DegitValue(0));
     EXPECT_TRUE(cell(3) == DegitValue(303)) << "stop 3, column 3";
     EXPECT_TRUE(cell(24) == DegitValue(324));
-    EXPECT_TRUE(stripShows(QStringLiteral("停留所3")));
+    EXPECT_TRUE(stripShows(stopName(3)));
     EXPECT_EQ(c->KeitouDate, QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")));
 
     // The fixed date option takes Label10's caption.
@@ -167,14 +209,15 @@ TEST_F(RouteTest, ListPanelReadsTheFileWithoutLeadingZeros)
 
 TEST_F(RouteTest, SectionIsClampedIntoOneTo300)
 {
-    writeRoute(QStringLiteral("1.hy3"), route(3));
+    // A full table: every section the clamp gives is below its count.
+    writeRoute(QStringLiteral("1.hy3"), route(301));
     const std::pair<const char*, int> rows[] = {{"0", 1}, {"", 1}, {"301", 300}, {"999", 300}, {"2", 2}};
     for (auto [section, expected] : rows) {
         SCOPED_TRACE(section);
-        if (expected > 2)
-            answers = {QStringLiteral("OK")};
         setRoute("1", section);
+        EXPECT_TRUE(boxes.empty());
         EXPECT_EQ(data().KukanNum, expected);
+        EXPECT_EQ(data().DataIndex, expected - 1);
     }
 }
 
@@ -187,16 +230,18 @@ struct FailRow {
 TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
 {
     writeRoute(QStringLiteral("1.hy3"), route(6));
+    o->Check3[2]->setChecked(true); // the route number into cell 1, below the section
+    o->Combo4[2]->setCurrentIndex(0);
     setRoute("1", "2");
     ASSERT_TRUE(boxes.empty());
     c->Command2[1]->click(); // stop 3
 
     writeRoute(QStringLiteral("2.hy3"), {});
-    writeRoute(QStringLiteral("3.hy3"), route(4));
-    QByteArray cut = hy3::write(route(3));
+    writeRoute(QStringLiteral("3.hy3"), route(4, 50));
+    QByteArray cut = hy3::write(route(3, 50));
     cut.chop(10);
     writeBytes(QStringLiteral("4.hy3"), cut);
-    writeRoute(QStringLiteral("8.hy3"), route(20));
+    writeRoute(QStringLiteral("8.hy3"), route(20, 50));
     // Files that are no route file, each refused at once: a pipe, a link to
     // /dev/zero, a sparse file of 3 GB.
     filefaults::FifoWatchdog fifo(dir.filePath(QStringLiteral("10.hy3")));
@@ -207,15 +252,16 @@ TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
         {"2", "1", "指定した系統はデータの数が0(未登録)の可能性があります..."},
         {"3", "4", "指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい."},
         {"5", "1", "指定した系統のデータがありません..."},
+        {"5", "5", "指定した系統のデータがありません..."},
         {"4", "1", "ファイルにこれ以上データがありません。"},
         {"10", "1", "パス名が無効です。"},
         {"11", "1", "パス名が無効です。"},
         {"13", "1", "メモリが不足しています。"},
-        // Last, a refused file with more stops than the loaded route.
+        // A refused file with more stops than the loaded route, and a section above the cells.
         {"8", "25", "指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい."},
     };
     for (const FailRow& r : rows) {
-        SCOPED_TRACE(r.name);
+        SCOPED_TRACE(std::string(r.name) + "-" + r.section);
         boxes.clear();
         answers = {QStringLiteral("OK")};
         setRoute(r.name, r.section);
@@ -224,10 +270,20 @@ TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
         EXPECT_EQ(boxes[0].title, QStringLiteral("タブリノDor4"));
         EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
         EXPECT_EQ(slept.size(), 1u) << "no reset ran";
+        // The run is exactly as it was: route, section, count, stop and table.
+        EXPECT_EQ(data().KeitouNum, QStringLiteral("1"));
+        EXPECT_EQ(data().KukanNum, 2);
+        EXPECT_EQ(data().DataCount, 6);
         EXPECT_EQ(data().DataIndex, 2) << "the run stays at the previous route's stop";
-        EXPECT_EQ(data().FareTable(3).Chimei, QStringLiteral("停留所3"));
         EXPECT_EQ(data().FareTable(7).Chimei, QString());
-        EXPECT_EQ(data().KeitouNum, QString::fromUtf8(r.name)) << "the new entry survives";
+        expectShowsStop(3, stopName(3), 2);
+        // The next steps compose the loaded route's stops whole, from its own
+        // section up, with its own route number.
+        c->Command2[1]->click();
+        expectShowsStop(4, stopName(4), 2);
+        EXPECT_TRUE(cell(1) == DegitValue(QStringLiteral("1")));
+        c->Command2[0]->click();
+        expectShowsStop(3, stopName(3), 2);
     }
     EXPECT_FALSE(fifo.hadToUnblock()) << "the route set waited on the pipe";
     // Stepping goes on over the loaded route, up to its own last stop.
@@ -236,20 +292,67 @@ TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
     EXPECT_EQ(data().DataIndex, 5) << "the loaded route's last stop, whatever the refused count";
 }
 
-TEST_F(RouteTest, MoreThan301StopsFillTheTableAndSteppingStaysInside)
+TEST_F(RouteTest, RefusedCountLeavesSteppingOnTheLoadedRoute)
+{
+    writeRoute(QStringLiteral("1.hy3"), route(6));
+    setRoute("1", "1");
+    writeRoute(QStringLiteral("2.hy3"), {});
+    writeBytes(QStringLiteral("3.hy3"), QByteArray("\xFF\xFF", 2)); // N = -1
+    writeBytes(QStringLiteral("4.hy3"), QByteArray("\x00\x80", 2)); // N = -32768
+    const QString noData = QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります...");
+    const QString noSection = QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい.");
+    const std::pair<const char*, QString> refused[] = {{"2", noData}, {"3", noSection}, {"4", noSection}};
+    int at = 1;
+    for (const auto& [name, message] : refused) {
+        SCOPED_TRACE(name);
+        boxes.clear();
+        answers = {QStringLiteral("OK")};
+        setRoute(name, "1");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, message);
+        c->Command2[1]->click();
+        ++at;
+        EXPECT_EQ(data().DataIndex, at - 1);
+        expectShowsStop(at, stopName(at), 1);
+    }
+    c->Command2[1]->click();
+    c->Command2[1]->click();
+    EXPECT_EQ(data().DataIndex, 5) << "up to the loaded route's last stop, and no further";
+}
+
+TEST_F(RouteTest, MoreThan301StopsAreRefusedAndTheRunKeepsItsRoute)
+{
+    writeRoute(QStringLiteral("1.hy3"), route(6));
+    setRoute("1", "2");
+    c->Command2[1]->click(); // stop 3
+    writeRoute(QStringLiteral("9.hy3"), route(303, 100));
+    answers = {QStringLiteral("OK")};
+    setRoute("9", "3");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, QStringLiteral("インデックスが有効範囲にありません。"));
+    EXPECT_EQ(slept.size(), 1u) << "no reset ran";
+    EXPECT_EQ(data().DataCount, 6);
+    EXPECT_EQ(data().DataIndex, 2);
+    for (int k = 1; k <= 6; ++k)
+        EXPECT_EQ(data().FareTable(k).Chimei, stopName(k)) << "row " << k << " holds the refused route";
+    EXPECT_EQ(data().FareTable(7).Chimei, QString());
+    EXPECT_EQ(data().FareTable(301).Chimei, QString());
+    expectShowsStop(3, stopName(3), 2);
+    c->Command2[1]->click();
+    expectShowsStop(4, stopName(4), 2);
+}
+
+TEST_F(RouteTest, MoreThan301StopsAsTheFirstRouteLoadNothing)
 {
     writeRoute(QStringLiteral("9.hy3"), route(303));
     answers = {QStringLiteral("OK")};
     setRoute("9", "300");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("インデックスが有効範囲にありません。"));
-    EXPECT_EQ(data().DataCount, 303);
-    EXPECT_EQ(data().FareTable(301).Chimei, QStringLiteral("停留所301"));
-    EXPECT_EQ(data().DataIndex, 299);
-    c->Command2[1]->setEnabled(true); // a route set before would have enabled it
-    for (int i = 0; i < 5; ++i)
-        c->Command2[1]->click();
-    EXPECT_EQ(data().DataIndex, 300) << "row 301, the last the table holds";
+    EXPECT_EQ(data().DataCount, 0);
+    EXPECT_EQ(data().DataIndex, 0);
+    EXPECT_EQ(data().FareTable(1).Chimei, QString());
+    EXPECT_FALSE(c->Command2[1]->isEnabled());
 }
 
 TEST_F(RouteTest, SteppingStopsAtBothEndsAndComposesEachStop)
@@ -262,7 +365,7 @@ TEST_F(RouteTest, SteppingStopsAtBothEndsAndComposesEachStop)
     c->Command2[1]->click();
     EXPECT_EQ(data().DataIndex, 2);
     EXPECT_TRUE(cell(1) == DegitValue(301));
-    EXPECT_TRUE(stripShows(QStringLiteral("停留所3")));
+    EXPECT_TRUE(stripShows(stopName(3)));
     c->Command2[1]->click();
     EXPECT_EQ(data().DataIndex, 2) << "nothing after the last stop";
     c->Command2[0]->click();
@@ -328,7 +431,132 @@ TEST_F(RouteTest, ClearAndRestore)
     EXPECT_FALSE(f->Timer1->isActive()) << "the clock is hidden, so it stays off";
     EXPECT_TRUE(cell(2) == DegitValue(QString())) << "below the section stays blank";
     EXPECT_TRUE(cell(3) == DegitValue(303));
-    EXPECT_TRUE(stripShows(QStringLiteral("停留所3")));
+    EXPECT_TRUE(stripShows(stopName(3)));
+}
+
+// A click made while the console waits (the reset's three seconds, a stepping
+// sound played to its end) is held back and runs at the next yield, inside the
+// composition of a stop; whatever it does, the panel ends showing one stop
+// whole, or the cleared panel.
+enum class Queued { StepDuringReset, ClearDuringReset, StepDuringBlockingSound };
+
+class QueuedClickTest : public RouteTest, public ::testing::WithParamInterface<Queued> {
+protected:
+    // The click is made during the reset's wait.
+    void queueDuringReset(QAbstractButton* b)
+    {
+        platform::setSleeper([this, b](int ms) {
+            slept.push_back(ms);
+            if (ms == 3000)
+                postClick(b);
+        });
+    }
+};
+
+TEST_P(QueuedClickTest, PanelEndsShowingOneStopWhole)
+{
+    writeRoute(QStringLiteral("1.hy3"), route(5));
+    setRoute("1", "1");
+    expectShowsStop(1, stopName(1), 1);
+    switch (GetParam()) {
+    case Queued::StepDuringReset:
+        queueDuringReset(c->Command2[1]);
+        c->Command1[1]->click();
+        EXPECT_EQ(data().DataIndex, 1);
+        expectShowsStop(2, stopName(2), 1);
+        break;
+    case Queued::ClearDuringReset:
+        queueDuringReset(c->Check1);
+        c->Command1[1]->click();
+        EXPECT_TRUE(c->Check1->isChecked());
+        expectBlankPanel();
+        c->Check1->click();
+        expectShowsStop(1, stopName(1), 1);
+        break;
+    case Queued::StepDuringBlockingSound: {
+        o->Option2[0]->setChecked(true);
+        o->txtSelectSound[7]->setText(QStringLiteral(TABRINO_SOURCE_DIR "/examples/sounds/key.wav"));
+        o->Option6[0]->setChecked(true); // played to its end, then the fares change
+        int plays = 0;
+        mdlSndAPI::setPlayObserver([&](const QString&, const QString& channel, int) {
+            if (channel == QStringLiteral("S2") && plays++ == 0)
+                postClick(c->Command2[1]);
+        });
+        c->Command2[1]->click();
+        mdlSndAPI::setPlayObserver(nullptr);
+        EXPECT_EQ(plays, 2) << "the second click stepped with its own sound";
+        EXPECT_EQ(data().DataIndex, 2);
+        expectShowsStop(3, stopName(3), 1);
+        break;
+    }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Console, QueuedClickTest,
+                         ::testing::Values(Queued::StepDuringReset, Queued::ClearDuringReset,
+                                           Queued::StepDuringBlockingSound),
+                         [](const ::testing::TestParamInfo<Queued>& info) {
+                             switch (info.param) {
+                             case Queued::StepDuringReset: return std::string("StepDuringReset");
+                             case Queued::ClearDuringReset: return std::string("ClearDuringReset");
+                             case Queued::StepDuringBlockingSound: return std::string("StepDuringBlockingSound");
+                             }
+                             return std::string();
+                         });
+
+TEST_F(RouteTest, StopNamesOfTheTestRoutesDrawApart)
+{
+    // The name checks of these tests rely on this: a wrong stop's name shows.
+    std::vector<QImage> drawn;
+    for (int k = 1; k <= 8; ++k) {
+        ChimeiCtl_B strip;
+        strip.SetChimei(stopName(k));
+        for (const QImage& before : drawn)
+            EXPECT_NE(strip.strip(), before) << "stop " << k;
+        drawn.push_back(strip.strip());
+    }
+}
+
+TEST_F(RouteTest, OptionsAppliedWhileClearedLeaveThePanelBlank)
+{
+    writeRoute(QStringLiteral("1.hy3"), route(4));
+    setRoute("1", "3");
+    c->Check1->click();
+    modal::setWindowResponder([&](QWidget*) { o->Command4->click(); }); // OK
+    c->Command4->click();
+    modal::setWindowResponder(nullptr);
+    expectBlankPanel();
+    c->Check1->click();
+    expectShowsStop(3, stopName(3), 3);
+}
+
+TEST_F(RouteTest, DoubleClickSwapsTheEntryPanelsOnlyWhileTheyAreEnabled)
+{
+    auto front = [&] { return c->children().indexOf(c->Frame1[1]) > c->children().indexOf(c->Frame1[0]) ? 1 : 0; };
+    // A double-click on the front panel itself, where none of its controls lies.
+    auto doubleClickFront = [&] {
+        QGroupBox* panel = c->Frame1[size_t(front())];
+        const QPoint spot(4, 100);
+        ASSERT_EQ(panel->childAt(spot), nullptr);
+        QMouseEvent e(QEvent::MouseButtonDblClick, spot, panel->mapToGlobal(spot), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(panel, &e);
+    };
+    doubleClickFront();
+    EXPECT_EQ(front(), 0);
+    doubleClickFront();
+    EXPECT_EQ(front(), 1);
+
+    writeRoute(QStringLiteral("1.hy3"), route(2));
+    setRoute("1", "1");
+    c->Check1->click(); // cleared: both entry panels rest
+    doubleClickFront();
+    EXPECT_EQ(front(), 1) << "a resting panel does not swap";
+    EXPECT_EQ(c->BackFrame, 0);
+    c->Check1->click();
+    doubleClickFront();
+    EXPECT_EQ(front(), 0);
+    EXPECT_EQ(c->BackFrame, 1);
 }
 
 TEST_F(RouteTest, ScrollBarsSetBothStripProperties)

@@ -719,6 +719,42 @@ TEST_F(SettingsTest, ALoadReachesThePanelAndTheStatesThatFollowTheControls)
     EXPECT_EQ(o.Text2[1]->text(), QStringLiteral("/data/漢字"));
 }
 
+TEST_F(SettingsTest, TheStripScrollsAsTheBarsSayFromTheStart)
+{
+    // Also where nothing changes a bar: the console's design and the file
+    // may give a bar the value it already has.
+    struct Start {
+        const char* what;
+        bool withFile;
+        qint64 speed, wait;
+    };
+    const Start starts[] = {
+        {"no settings file", false, 1, 0},
+        {"the bars as designed", true, 1, 0},
+        {"only the speed changed", true, 700, 0},
+        {"only the pause changed", true, 1, 3000},
+    };
+    for (const Start& s : starts) {
+        SCOPED_TRACE(s.what);
+        QFile::remove(iniPath());
+        if (s.withFile) {
+            ASSERT_TRUE(writeAll(iniPath(), defaults().num(63, s.speed).num(64, s.wait).bytes()));
+        }
+        Program p;
+        p.exeName = QStringLiteral("tabrino");
+        p.exeDir = dir.path();
+        p.start();
+        ASSERT_TRUE(boxes.empty());
+        const frmCtl& c = p.ctl();
+        EXPECT_EQ(c.HScroll1[0]->vbValue(), s.speed);
+        EXPECT_EQ(c.HScroll1[1]->vbValue(), s.wait);
+        EXPECT_EQ(c.Label1[0]->text(), QString::number(s.speed));
+        EXPECT_EQ(c.Label1[1]->text(), QString::number(s.wait));
+        EXPECT_EQ(p.form1().ChimeiCtl->Speed(), s.speed);
+        EXPECT_EQ(p.form1().ChimeiCtl->ScrollStartWait(), s.wait);
+    }
+}
+
 TEST_F(SettingsTest, Check1ClearedInTheFileDisablesTheLabelFrame)
 {
     startWith(defaults().num(3, 0).bytes());

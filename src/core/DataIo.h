@@ -5,12 +5,15 @@
 // A route set uses it in this order:
 //
 //   DataIo& d = ...;
-//   d.KeitouNum = routeText;  d.KukanNum = section;
-//   QString path = DataIo::joinFolder(fareFolder, DataIo::hy3FileName(d.KeitouNum));
+//   QString path = DataIo::joinFolder(fareFolder, DataIo::hy3FileName(routeText));
 //   DataIo::FareFile file = DataIo::FareFile::open(path); // RtError 53 / 76 / 75 / 62
-//   d.DataCount = file.count();
 //   ... refuse N = 0 or a section not below N (nothing read yet) ...
-//   file.transfer(d);                                     // RtError 62 / 9
+//   DataIo loaded;
+//   file.transfer(loaded);                                // RtError 62 / 9
+//   d.TakeFareTable(loaded);
+//   d.KeitouNum = routeText;  d.KukanNum = section;  d.DataCount = file.count(); ...
+//
+// A refused route thus leaves the run's state and table as they were.
 //
 // Every failure is an RtError with its number and standard Japanese description.
 #include <QByteArray>
@@ -42,10 +45,7 @@ struct DataIo {
     QString KeitouNum;          // route number text as entered, leading zeros kept
     std::int16_t KukanNum = 0;  // section, 1..300 once a route set has run
     std::int16_t DataIndex = 0; // current stop, from 0; its row is DataIndex + 1
-    std::int16_t DataCount = 0; // N of the last opened route data file (may exceed 301)
-    // Stop rows the table holds of the last route read into it (at most 301):
-    // a refused file changes DataCount but not the table, so stepping keeps to this.
-    std::int16_t LoadedCount = 0;
+    std::int16_t DataCount = 0; // stop records of the route the table holds (1..301 once set)
 
     // The route fare table, rows 1..301; another row throws RtError(9).
     FareRecord& FareTable(int row);
@@ -53,6 +53,8 @@ struct DataIo {
 
     // Every row: empty name, SeiriNum 0, all columns 0.
     void ClearFareData();
+    // The table becomes the one `from` holds; `from` gets the one this held.
+    void TakeFareTable(DataIo& from) { table_.swap(from.table_); }
 
     // Stores one field: column 1 Chimei, 2 SeiriNum, 3..152 Col(column - 2).
     // A row outside 1..301 or a column outside 1..152 throws RtError(9); a value

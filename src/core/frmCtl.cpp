@@ -268,6 +268,11 @@ void frmCtl::Form_Load()
         BtnRgn[i] = platform::CreateRoundRectRgn(2, 2, 28, 25, 2, 2);
         platform::SetWindowRgn(CommandButton1[i], BtnRgn[i]);
     }
+    // The strip scrolls as the bars say from the first name on: their change
+    // runs only when a value changes, and neither the design nor a settings
+    // file that keeps a bar's value changes it.
+    HScroll1_Change(0);
+    HScroll1_Change(1);
 
     mdlZ_Tape::TapeInit(prog_);
 }
@@ -389,7 +394,8 @@ bool frmCtl::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (int i = 0; i < 2; ++i) {
-            if (watched == Frame1[size_t(i)]) {
+            // A resting panel (display cleared) swaps no more than it takes clicks.
+            if (watched == Frame1[size_t(i)] && Frame1[size_t(i)]->isEnabled()) {
                 // Only the panel itself, not one of its controls.
                 auto* me = static_cast<QMouseEvent*>(event);
                 if (!Frame1[size_t(i)]->childAt(me->position().toPoint())) {
@@ -422,52 +428,46 @@ void frmCtl::Command1_Click(int index)
         for (const QListWidget* l : List3)
             section += selectedDigit(l);
     }
-    d.KeitouNum = route;
+    // The entry becomes the run's only once the route is set: a refused one
+    // leaves route, section, stop and table exactly as they were.
     long long kukan = DataIo::valNumber(section, 1000);
     if (kukan == 0)
         kukan = 1;
     if (kukan >= 301)
         kukan = 300;
-    d.KukanNum = std::int16_t(kukan);
-    const QString fileName = DataIo::hy3FileName(d.KeitouNum);
+    const QString fileName = DataIo::hy3FileName(route);
     const QString baseName = fileName.chopped(4);
 
-    const std::int16_t previousIndex = d.DataIndex;
+    std::int16_t n = 0;
     try {
         mdlZ_Tape::TapeLoad(prog_, tapeFolder, baseName);
         DataIo::FareFile file = DataIo::FareFile::open(DataIo::joinFolder(fareFolder, fileName));
-        const std::int16_t n = file.count();
-        d.DataCount = n;
+        n = file.count();
         if (n == 0) {
             vb::MsgBox(QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります..."), vb::vbOKOnly,
                        QString(), this);
             return;
         }
-        if (n - 1 < d.KukanNum) {
+        if (n - 1 < kukan) {
             vb::MsgBox(QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい."),
                        vb::vbOKOnly, QString(), this);
             return;
         }
-        d.DataIndex = std::int16_t(d.KukanNum - 1);
-        try {
-            file.transfer(d);
-        } catch (const RtError& e) {
-            if (e.number() == rterr::InputPastEnd) {
-                // A short file leaves the table untouched, so the run stays where it was.
-                d.DataIndex = previousIndex;
-            } else {
-                // The table was cleared and filled as far as it goes.
-                d.LoadedCount = std::int16_t(std::min<int>(n, DataIo::kRows));
-            }
-            throw;
-        }
-        d.LoadedCount = n;
+        // Read aside: a route with more stops than the table holds fails
+        // part-way, and the run's table must not be left half new.
+        DataIo loaded;
+        file.transfer(loaded);
+        d.TakeFareTable(loaded);
     } catch (const RtError& e) {
         const QString text = e.number() == rterr::FileNotFound ? QStringLiteral("指定した系統のデータがありません...")
                                                                : e.description();
         vb::MsgBox(text, vb::vbOKOnly, QString(), this);
         return;
     }
+    d.KeitouNum = route;
+    d.KukanNum = std::int16_t(kukan);
+    d.DataCount = n;
+    d.DataIndex = std::int16_t(kukan - 1);
 
     panel.ChimeiCtl->SetChimei(QStringLiteral("系統選別中"));
     for (int i = 1; i <= 24; ++i)
@@ -493,9 +493,7 @@ void frmCtl::Command2_Click(int index)
             return;
         d.DataIndex = std::int16_t(d.DataIndex - 1);
     } else {
-        // The last stop the table really holds: a refused file's count may differ.
-        const int last = std::min<int>(d.DataCount, d.LoadedCount) - 1;
-        if (d.DataIndex >= last)
+        if (d.DataIndex >= d.DataCount - 1)
             return;
         d.DataIndex = std::int16_t(d.DataIndex + 1);
     }
@@ -525,6 +523,7 @@ void frmCtl::DispData(int n)
     Form1& panel = prog_.form1();
     const DataIo& d = prog_.data();
     const FareRecord& rec = d.FareTable(n);
+    const quint64 composition = ++panelChanges_;
 
     // Doubling is done in 32 bits, so a fare beyond the 16-bit range shows as it is.
     const bool lateNight = Check2->isChecked();
@@ -574,6 +573,10 @@ void frmCtl::DispData(int n)
         picSeirikenPrev->update();
     }
     platform::DoEvents();
+    // A click held back by the reset's wait or a sound runs in that yield: a
+    // stop it composed, or a display clear, is newer than this one.
+    if (composition != panelChanges_)
+        return;
     panel.ChimeiCtl->SetChimei(rec.Chimei);
 }
 
@@ -583,6 +586,7 @@ void frmCtl::Check1_Click()
     // The entry panels, the stepping buttons and the scroll settings rest while the display is cleared.
     QWidget* const resting[] = {Frame1[0], Frame1[1], Command2[0], Command2[1], Frame6};
     if (Check1->isChecked()) {
+        ++panelChanges_;
         panel.ChimeiCtl->SetChimei(QString());
         for (int i = 1; i <= 24; ++i)
             panel.Degit[size_t(i)]->ResetDegit(false);
@@ -618,6 +622,9 @@ void frmCtl::Command4_Click()
     modal::execWindow(&prog_.option());
     panel.setEnabled(true);
     setEnabled(true);
+    // While the display is cleared the name stays off, as the fares do.
+    if (Check1->isChecked())
+        return;
     panel.ChimeiCtl->SetChimei(QString());
     panel.ChimeiCtl->SetChimei(prog_.data().FareTable(prog_.data().DataIndex + 1).Chimei);
 }

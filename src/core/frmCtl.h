@@ -23,7 +23,8 @@ public:
 
     explicit frmCtl(Program& prog, QWidget* parent = nullptr);
 
-    // Load handler: the panel window's caption, the keypad's rounded keys, the speech engine.
+    // Load handler: the panel window's caption, the keypad's rounded keys, the strip's
+    // scroll speed and pause from the bars, the speech engine.
     void Form_Load();
 
     // Entry panels: Frame1(1) the keypad, Frame1(0) the digit lists.
@@ -81,7 +82,9 @@ public:
     void Command1_Click(int index);
     // "データ戻し" (0) and "データ送り" (1).
     void Command2_Click(int index);
-    // Composes the panel for stop n.
+    // Composes the panel for stop n. Its yield before the stop name lets held
+    // clicks run; if one of them composes a stop or clears the display, that
+    // later change keeps the strip.
     void DispData(int n);
     // "表示消去": clears the display when ticked, restores it when cleared.
     void Check1_Click();
@@ -130,6 +133,9 @@ private:
     QPoint restingPosition() const;
 
     Program& prog_;
+    // Counts the compositions and display clears begun: a composition whose
+    // yield let a later one run leaves the stop name to it.
+    quint64 panelChanges_ = 0;
     struct PreviewShift {
         QPoint from, to;
     };
