@@ -1,4 +1,4 @@
-// Key click to the start of its sound: the time from an asynchronous SndPlay of
+// Key click to the start of its sound: the time from an asynchronous SoundChannels::play of
 // the sample key click (WAV, channel "S1", as every key of the console plays
 // it) to its device reaching the playing state, over 20 clicks in a row, each
 // one closing the click before it. Prints one line with the median and the
@@ -6,7 +6,7 @@
 // sound goes to the real-time sink without a sound card.
 //
 // usage: measure_keyclick [sound file]   (default: examples/sounds/key.wav)
-#include "sound/mdlSndAPI.h"
+#include "sound/SoundChannels.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,7 +20,7 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    mdlSndAPI::setHeadless(qgetenv("QT_QPA_PLATFORM") == "offscreen");
+    SoundChannels::setHeadless(qgetenv("QT_QPA_PLATFORM") == "offscreen");
 
     // The source tree lies beside this file.
     QString file = QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../examples/sounds/key.wav"));
@@ -36,14 +36,14 @@ int main(int argc, char** argv)
     constexpr double kTargetMs = 30.0;
     const QString channel = QStringLiteral("S1");
 
-    mdlSndAPI::SndCloseAll(); // as start-up does
+    SoundChannels::closeAll(); // as start-up does
     std::vector<double> ms;
     for (int i = 0; i < kRuns; ++i) {
-        mdlSndAPI::SndPlay(file, channel, 0, 0);
+        SoundChannels::play(file, channel, 0, 0);
         QElapsedTimer guard;
         guard.start();
         double t = -1;
-        while ((t = mdlSndAPI::channelInfo(channel).msToPlaying) < 0 && guard.elapsed() < 2000)
+        while ((t = SoundChannels::channelInfo(channel).msToPlaying) < 0 && guard.elapsed() < 2000)
             QThread::usleep(100);
         if (t < 0) {
             std::printf("measure_keyclick: click %d never started to sound (%s)\n", i + 1, qPrintable(file));
@@ -51,16 +51,16 @@ int main(int argc, char** argv)
         }
         ms.push_back(t);
     }
-    mdlSndAPI::SndCloseAll();
+    SoundChannels::closeAll();
 
     const double first = ms.front();
     std::vector<double> sorted = ms;
     std::sort(sorted.begin(), sorted.end());
     const double median = (sorted[kRuns / 2 - 1] + sorted[kRuns / 2]) / 2.0;
     const double worst = sorted.back();
-    std::printf("key click SndPlay -> PLAYING over %d clicks (%s, %s): median %.2f ms, max %.2f ms, first %.2f ms "
+    std::printf("key click play -> PLAYING over %d clicks (%s, %s): median %.2f ms, max %.2f ms, first %.2f ms "
                 "(target < %.0f ms)\n",
                 kRuns, qPrintable(QFileInfo(file).fileName()),
-                mdlSndAPI::isHeadless() ? "real-time fakesink" : "desktop output", median, worst, first, kTargetMs);
+                SoundChannels::isHeadless() ? "real-time fakesink" : "desktop output", median, worst, first, kTargetMs);
     return 0;
 }

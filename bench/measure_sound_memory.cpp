@@ -1,5 +1,5 @@
 // Memory over many sounds: plays the sample WAV and MIDI sounds of
-// examples/sounds, in turn, 500 times through mdlSndAPI::SndPlay,
+// examples/sounds, in turn, 500 times through SoundChannels::play,
 // asynchronously, round the four channels (each play closes the one before it
 // on its channel), and prints how much the resident size (VmRSS) grew after a
 // warm-up of 50 plays. The target is under 5 MB over the 500; exits 1 when it
@@ -7,7 +7,7 @@
 // real-time sink without a sound card.
 //
 // usage: measure_sound_memory [plays]   (default 500)
-#include "sound/mdlSndAPI.h"
+#include "sound/SoundChannels.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,7 +51,7 @@ const char* const kChannels[] = {"S1", "S2", "S3", "S4"};
 void playMany(const QStringList& files, int count)
 {
     for (int i = 0; i < count; ++i) {
-        mdlSndAPI::SndPlay(files[i % files.size()], QLatin1String(kChannels[i % 4]), 0, 0);
+        SoundChannels::play(files[i % files.size()], QLatin1String(kChannels[i % 4]), 0, 0);
         runEventsFor(5);
     }
 }
@@ -59,7 +59,7 @@ void playMany(const QStringList& files, int count)
 // The resident size once every channel is closed and the event loop has been idle.
 long settledKiB()
 {
-    mdlSndAPI::SndCloseAll();
+    SoundChannels::closeAll();
     runEventsFor(200);
     return residentKiB();
 }
@@ -94,7 +94,7 @@ int main(int argc, char** argv)
     for (int i = 0; i < std::max(wav.size(), mid.size()); ++i)
         files << wav[i % wav.size()] << mid[i % mid.size()];
 
-    mdlSndAPI::SndCloseAll(); // as start-up does
+    SoundChannels::closeAll(); // as start-up does
     playMany(files, kWarmUp);
     const long before = settledKiB();
     QElapsedTimer clock;
@@ -105,9 +105,9 @@ int main(int argc, char** argv)
     const long growth = after - before;
     const bool ok = before > 0 && after > 0 && growth < kTargetKiB;
 
-    std::printf("sound memory: resident size grew %.2f MB over %d SndPlay, WAV and MIDI in turn (%.1f MB to %.1f MB; "
+    std::printf("sound memory: resident size grew %.2f MB over %d plays, WAV and MIDI in turn (%.1f MB to %.1f MB; "
                 "%s, %.1f s) (target < %.0f MB)\n",
                 growth / 1024.0, plays, before / 1024.0, after / 1024.0,
-                mdlSndAPI::isHeadless() ? "real-time fakesink" : "desktop output", seconds, kTargetKiB / 1024.0);
+                SoundChannels::isHeadless() ? "real-time fakesink" : "desktop output", seconds, kTargetKiB / 1024.0);
     return ok ? 0 : 1;
 }

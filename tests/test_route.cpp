@@ -11,7 +11,7 @@
 #include "core/frmCtl.h"
 #include "panel/Form1.h"
 #include "settings/frmOption.h"
-#include "sound/mdlSndAPI.h"
+#include "sound/SoundChannels.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -478,12 +478,12 @@ TEST_P(QueuedClickTest, PanelEndsShowingOneStopWhole)
         o->txtSelectSound[7]->setText(QStringLiteral(TABRINO_SOURCE_DIR "/examples/sounds/key.wav"));
         o->Option6[0]->setChecked(true); // played to its end, then the fares change
         int plays = 0;
-        mdlSndAPI::setPlayObserver([&](const QString&, const QString& channel, int) {
+        SoundChannels::setPlayObserver([&](const QString&, const QString& channel, int) {
             if (channel == QStringLiteral("S2") && plays++ == 0)
                 postClick(c->Command2[1]);
         });
         c->Command2[1]->click();
-        mdlSndAPI::setPlayObserver(nullptr);
+        SoundChannels::setPlayObserver(nullptr);
         EXPECT_EQ(plays, 2) << "the second click stepped with its own sound";
         EXPECT_EQ(data().DataIndex, 2);
         expectShowsStop(3, stopName(3), 1);
@@ -659,7 +659,7 @@ TEST_F(RouteTest, SteppingSoundComesFromTheStopArrivedAtAndPrecedesTheFares)
         DegitValue cellAtPlay;
     };
     std::vector<Heard> heard;
-    mdlSndAPI::setPlayObserver([&](const QString& f, const QString& ch, int w) {
+    SoundChannels::setPlayObserver([&](const QString& f, const QString& ch, int w) {
         heard.push_back({f, ch, w, cell(1)});
     });
     setRoute("35", "1");
@@ -691,18 +691,18 @@ TEST_F(RouteTest, SteppingSoundComesFromTheStopArrivedAtAndPrecedesTheFares)
     ASSERT_EQ(heard.size(), 4u);
     EXPECT_EQ(heard[3].file, o->txtSelectSound[7]->text());
     EXPECT_EQ(heard[3].wait, 0);
-    mdlSndAPI::setPlayObserver(nullptr);
+    SoundChannels::setPlayObserver(nullptr);
 
     // Keys and lists click on S1 with the key sound, route set with its own.
     const QString keySound = dir.filePath(QStringLiteral("key.wav"));
     QFile(keySound).open(QIODevice::WriteOnly);
     o->txtSelectSound[1]->setText(keySound);
     heard.clear();
-    mdlSndAPI::setPlayObserver([&](const QString& f, const QString& ch, int w) { heard.push_back({f, ch, w, {}}); });
+    SoundChannels::setPlayObserver([&](const QString& f, const QString& ch, int w) { heard.push_back({f, ch, w, {}}); });
     c->CommandButton1[10]->click();
     c->List2[0]->setCurrentRow(3);
     c->List3[0]->setCurrentRow(3);
-    mdlSndAPI::setPlayObserver(nullptr);
+    SoundChannels::setPlayObserver(nullptr);
     ASSERT_EQ(heard.size(), 3u);
     EXPECT_EQ(heard[0].file, keySound);
     EXPECT_EQ(heard[0].channel, QStringLiteral("S1"));

@@ -6,7 +6,7 @@
 #include "core/Platform.h"
 #include "sound/AudioOutput.h"
 #include "sound/SoundBackend.h"
-#include "sound/mdlSndAPI.h"
+#include "sound/SoundChannels.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -24,7 +24,7 @@
 #include <ostream>
 #include <vector>
 
-using mdlSndAPI::ChannelState;
+using SoundChannels::ChannelState;
 
 namespace {
 
@@ -118,17 +118,17 @@ class SoundTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        mdlSndAPI::setHeadless(true);
-        mdlSndAPI::setAliasBase(QString());
-        mdlSndAPI::SndCloseAll();
+        SoundChannels::setHeadless(true);
+        SoundChannels::setAliasBase(QString());
+        SoundChannels::closeAll();
         ASSERT_TRUE(tmp.isValid());
         ASSERT_GT(wavMs(sample(QStringLiteral("key.wav"))), 0) << "run scripts/make-sounds.py";
     }
     void TearDown() override
     {
-        mdlSndAPI::SndCloseAll();
-        mdlSndAPI::setAliasBase(QString());
-        mdlSndAPI::setPlayObserver(nullptr);
+        SoundChannels::closeAll();
+        SoundChannels::setAliasBase(QString());
+        SoundChannels::setPlayObserver(nullptr);
         platform::setSleeper(nullptr);
         sound::setWaitLimits({});
     }
@@ -165,18 +165,18 @@ protected:
     {
         QElapsedTimer guard;
         guard.start();
-        while (mdlSndAPI::channelInfo(channel).msToPlaying < 0 && guard.elapsed() < 5000) {
+        while (SoundChannels::channelInfo(channel).msToPlaying < 0 && guard.elapsed() < 5000) {
             QCoreApplication::processEvents();
             QThread::msleep(1);
         }
-        return mdlSndAPI::channelInfo(channel).msToPlaying >= 0;
+        return SoundChannels::channelInfo(channel).msToPlaying >= 0;
     }
     // Starts a sound that outlasts the checks that follow it.
     void startLongSound(const QString& channel)
     {
-        mdlSndAPI::SndPlay(sample(QStringLiteral("pre.wav")), channel, 0, 0);
+        SoundChannels::play(sample(QStringLiteral("pre.wav")), channel, 0, 0);
         ASSERT_TRUE(startedToSound(channel));
-        ASSERT_EQ(mdlSndAPI::channelInfo(channel).state, ChannelState::Playing);
+        ASSERT_EQ(SoundChannels::channelInfo(channel).state, ChannelState::Playing);
     }
     // Lets events run until `n` channel pipelines exist (or a guard runs out).
     static int livePipelinesSoon(int n)
@@ -222,12 +222,12 @@ TEST_P(SoundPlays, AsynchronousPlayOpensTheFileAndStartsToSound)
                                : sample(QString::fromLatin1(c.sample));
     QElapsedTimer clock;
     clock.start();
-    mdlSndAPI::SndPlay(file, QStringLiteral("S1"), 0, 0);
+    SoundChannels::play(file, QStringLiteral("S1"), 0, 0);
     ASSERT_TRUE(startedToSound(QStringLiteral("S1"))) << qPrintable(file);
-    const mdlSndAPI::ChannelInfo info = mdlSndAPI::channelInfo(QStringLiteral("S1"));
+    const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(QStringLiteral("S1"));
     EXPECT_NE(info.state, ChannelState::Closed);
     EXPECT_EQ(info.fileName, file);
-    EXPECT_EQ(info.pipelineName, mdlSndAPI::Alias(QStringLiteral("S1")));
+    EXPECT_EQ(info.pipelineName, SoundChannels::alias(QStringLiteral("S1")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, SoundPlays,
@@ -247,10 +247,10 @@ TEST_P(SoundBlocks, ReturnsOnlyAfterTheSoundAndLeavesTheChannelOpen)
     const double ms = wavMs(sample(QStringLiteral("key.wav")));
     QElapsedTimer clock;
     clock.start();
-    mdlSndAPI::SndPlay(file, QStringLiteral("S2"), -1, 0);
+    SoundChannels::play(file, QStringLiteral("S2"), -1, 0);
     const qint64 took = clock.elapsed();
     EXPECT_GE(double(took), 0.9 * ms) << "returned before the sound could end";
-    const mdlSndAPI::ChannelInfo info = mdlSndAPI::channelInfo(QStringLiteral("S2"));
+    const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(QStringLiteral("S2"));
     EXPECT_GE(info.msToPlaying, 0) << "never started";
     EXPECT_GT(info.peak, 0.01) << "played silence";
     // The sound is over, the device stays open with its file.
@@ -272,16 +272,16 @@ TEST_F(SoundTest, BlockingPlaySleepsItsDelayAfterTheSoundHasEnded)
     platform::setSleeper([&](int d) {
         slept.push_back(d);
         sleptAt = clock.elapsed();
-        stateAtSleep = mdlSndAPI::channelInfo(QStringLiteral("S2")).state;
+        stateAtSleep = SoundChannels::channelInfo(QStringLiteral("S2")).state;
     });
-    mdlSndAPI::SndPlay(file, QStringLiteral("S2"), 1, 250);
+    SoundChannels::play(file, QStringLiteral("S2"), 1, 250);
     ASSERT_EQ(slept, std::vector<int>{250});
     EXPECT_GE(double(sleptAt), 0.9 * ms);
     EXPECT_EQ(stateAtSleep, ChannelState::Open) << stateName(stateAtSleep);
 
     // An asynchronous play sleeps nothing.
     slept.clear();
-    mdlSndAPI::SndPlay(file, QStringLiteral("S2"), 0, 250);
+    SoundChannels::play(file, QStringLiteral("S2"), 0, 250);
     EXPECT_TRUE(slept.empty());
 }
 
@@ -318,14 +318,14 @@ TEST_P(SoundCloses, AnExistingFileThatCannotPlayLeavesTheChannelClosed)
     }
     startLongSound(QStringLiteral("S3"));
     std::vector<int> asked;
-    mdlSndAPI::setPlayObserver([&](const QString& f, const QString& ch, int w) {
+    SoundChannels::setPlayObserver([&](const QString& f, const QString& ch, int w) {
         EXPECT_EQ(f, file);
         EXPECT_EQ(ch, QStringLiteral("S3"));
         asked.push_back(w);
     });
     for (int wait : {0, -1}) {
-        mdlSndAPI::SndPlay(file, QStringLiteral("S3"), wait, 0);
-        const mdlSndAPI::ChannelInfo info = mdlSndAPI::channelInfo(QStringLiteral("S3"));
+        SoundChannels::play(file, QStringLiteral("S3"), wait, 0);
+        const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(QStringLiteral("S3"));
         EXPECT_EQ(info.state, ChannelState::Closed) << c.what << ", wait " << wait << ": " << stateName(info.state);
         EXPECT_TRUE(info.fileName.isEmpty()) << c.what;
         EXPECT_TRUE(info.pipelineName.isEmpty()) << c.what;
@@ -363,8 +363,8 @@ TEST_F(SoundTest, AVideoWithASoundTrackNamedMp3PlaysItsSound)
         if (!writeVideo(file, kind, true))
             continue;
         ++made;
-        mdlSndAPI::SndPlay(file, QStringLiteral("S2"), -1, 0);
-        const mdlSndAPI::ChannelInfo info = mdlSndAPI::channelInfo(QStringLiteral("S2"));
+        SoundChannels::play(file, QStringLiteral("S2"), -1, 0);
+        const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(QStringLiteral("S2"));
         EXPECT_EQ(info.fileName, file);
         EXPECT_EQ(info.state, ChannelState::Open) << stateName(info.state);
         EXPECT_GT(info.peak, 0.01) << "played silence";
@@ -383,15 +383,15 @@ TEST_P(SoundIgnores, ANameThatIsNoFileLeavesAPlayingChannelPlaying)
     name.replace(QLatin1String("$SOUNDS"), QStringLiteral(TABRINO_SOURCE_DIR "/examples/sounds"));
 
     startLongSound(QStringLiteral("S2"));
-    const QString playing = mdlSndAPI::channelInfo(QStringLiteral("S2")).fileName;
+    const QString playing = SoundChannels::channelInfo(QStringLiteral("S2")).fileName;
     int asked = 0; // an observer sees the call all the same
-    mdlSndAPI::setPlayObserver([&](const QString& f, const QString&, int) {
+    SoundChannels::setPlayObserver([&](const QString& f, const QString&, int) {
         EXPECT_EQ(f, name);
         ++asked;
     });
     for (int wait : {0, -1}) {
-        mdlSndAPI::SndPlay(name, QStringLiteral("S2"), wait, 0);
-        const mdlSndAPI::ChannelInfo info = mdlSndAPI::channelInfo(QStringLiteral("S2"));
+        SoundChannels::play(name, QStringLiteral("S2"), wait, 0);
+        const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(QStringLiteral("S2"));
         EXPECT_EQ(info.state, ChannelState::Playing) << '"' << qPrintable(name) << "\", wait " << wait << ": "
                                                      << stateName(info.state);
         EXPECT_EQ(info.fileName, playing);
@@ -410,9 +410,9 @@ TEST_F(SoundTest, AsynchronousPlayOnAPlayingChannelSwitchesToTheNewFile)
 {
     startLongSound(QStringLiteral("S1"));
     const QString next = sample(QStringLiteral("step1.mp3"));
-    mdlSndAPI::SndPlay(next, QStringLiteral("S1"), 0, 0);
+    SoundChannels::play(next, QStringLiteral("S1"), 0, 0);
     ASSERT_TRUE(startedToSound(QStringLiteral("S1")));
-    const mdlSndAPI::ChannelInfo info = mdlSndAPI::channelInfo(QStringLiteral("S1"));
+    const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(QStringLiteral("S1"));
     EXPECT_EQ(info.fileName, next);
     EXPECT_EQ(info.state, ChannelState::Playing) << stateName(info.state);
 }
@@ -421,17 +421,17 @@ TEST_F(SoundTest, AsynchronousPlayOfTheSameFileStartsItAgainFromTheBeginning)
 {
     const QString file = sample(QStringLiteral("step1.wav"));
     const double ms = wavMs(file);
-    mdlSndAPI::SndPlay(file, QStringLiteral("S1"), 0, 0);
+    SoundChannels::play(file, QStringLiteral("S1"), 0, 0);
     ASSERT_TRUE(startedToSound(QStringLiteral("S1")));
     runEventsFor(int(ms / 2));
 
     QElapsedTimer clock;
     clock.start();
-    mdlSndAPI::SndPlay(file, QStringLiteral("S1"), 0, 0);
+    SoundChannels::play(file, QStringLiteral("S1"), 0, 0);
     ASSERT_TRUE(startedToSound(QStringLiteral("S1")));
     QElapsedTimer guard;
     guard.start();
-    while (mdlSndAPI::channelInfo(QStringLiteral("S1")).state == ChannelState::Playing && guard.elapsed() < 5000) {
+    while (SoundChannels::channelInfo(QStringLiteral("S1")).state == ChannelState::Playing && guard.elapsed() < 5000) {
         QCoreApplication::processEvents();
         QThread::msleep(1);
     }
@@ -442,10 +442,10 @@ TEST_F(SoundTest, AsynchronousPlayOfTheSameFileStartsItAgainFromTheBeginning)
 TEST_F(SoundTest, TwoChannelsSoundAtOnce)
 {
     startLongSound(QStringLiteral("S2"));
-    mdlSndAPI::SndPlay(sample(QStringLiteral("step1.wav")), QStringLiteral("S1"), 0, 0);
+    SoundChannels::play(sample(QStringLiteral("step1.wav")), QStringLiteral("S1"), 0, 0);
     ASSERT_TRUE(startedToSound(QStringLiteral("S1")));
-    const auto s1 = mdlSndAPI::channelInfo(QStringLiteral("S1"));
-    const auto s2 = mdlSndAPI::channelInfo(QStringLiteral("S2"));
+    const auto s1 = SoundChannels::channelInfo(QStringLiteral("S1"));
+    const auto s2 = SoundChannels::channelInfo(QStringLiteral("S2"));
     EXPECT_EQ(s1.state, ChannelState::Playing) << stateName(s1.state);
     EXPECT_EQ(s2.state, ChannelState::Playing) << stateName(s2.state);
     EXPECT_NE(s1.pipelineName, s2.pipelineName);
@@ -456,9 +456,9 @@ TEST_F(SoundTest, CloseAllClosesEveryChannel)
     const QStringList names = {"S1", "S2", "S3", "S4"};
     for (const QString& ch : names)
         startLongSound(ch);
-    mdlSndAPI::SndCloseAll();
+    SoundChannels::closeAll();
     for (const QString& ch : names) {
-        const auto info = mdlSndAPI::channelInfo(ch);
+        const auto info = SoundChannels::channelInfo(ch);
         EXPECT_EQ(info.state, ChannelState::Closed) << qPrintable(ch);
         EXPECT_TRUE(info.fileName.isEmpty()) << qPrintable(ch);
     }
@@ -467,10 +467,10 @@ TEST_F(SoundTest, CloseAllClosesEveryChannel)
 TEST_F(SoundTest, AnUnknownChannelPlaysNothingAndTouchesNoOther)
 {
     startLongSound(QStringLiteral("S1"));
-    mdlSndAPI::SndPlay(sample(QStringLiteral("key.wav")), QStringLiteral("S5"), 0, 0);
-    EXPECT_EQ(mdlSndAPI::channelInfo(QStringLiteral("S5")).state, ChannelState::Closed);
-    EXPECT_EQ(mdlSndAPI::channelInfo(QStringLiteral("S1")).fileName, sample(QStringLiteral("pre.wav")));
-    EXPECT_EQ(mdlSndAPI::channelInfo(QStringLiteral("S1")).state, ChannelState::Playing);
+    SoundChannels::play(sample(QStringLiteral("key.wav")), QStringLiteral("S5"), 0, 0);
+    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S5")).state, ChannelState::Closed);
+    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S1")).fileName, sample(QStringLiteral("pre.wav")));
+    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S1")).state, ChannelState::Playing);
 }
 
 // --- Device names -------------------------------------------------------------
@@ -479,15 +479,15 @@ TEST_F(SoundTest, DeviceIsNamedAfterTheExecutableAndTheChannel)
 {
     const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     ASSERT_FALSE(exe.isEmpty());
-    EXPECT_EQ(mdlSndAPI::Alias(QStringLiteral("S3")), exe + QStringLiteral("S3"));
-    mdlSndAPI::SndPlay(sample(QStringLiteral("key.wav")), QStringLiteral("S3"), 0, 0);
-    EXPECT_EQ(mdlSndAPI::channelInfo(QStringLiteral("S3")).pipelineName, exe + QStringLiteral("S3"));
+    EXPECT_EQ(SoundChannels::alias(QStringLiteral("S3")), exe + QStringLiteral("S3"));
+    SoundChannels::play(sample(QStringLiteral("key.wav")), QStringLiteral("S3"), 0, 0);
+    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S3")).pipelineName, exe + QStringLiteral("S3"));
 
     // fare.exe uses fareS1 to fareS4; a channel named in lower case is the same channel.
-    mdlSndAPI::setAliasBase(QStringLiteral("fare"));
-    mdlSndAPI::SndPlay(sample(QStringLiteral("key.wav")), QStringLiteral("s2"), 0, 0);
-    EXPECT_EQ(mdlSndAPI::channelInfo(QStringLiteral("S2")).pipelineName, QStringLiteral("fareS2"));
-    EXPECT_EQ(mdlSndAPI::channelInfo(QStringLiteral("S3")).pipelineName, exe + QStringLiteral("S3"))
+    SoundChannels::setAliasBase(QStringLiteral("fare"));
+    SoundChannels::play(sample(QStringLiteral("key.wav")), QStringLiteral("s2"), 0, 0);
+    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S2")).pipelineName, QStringLiteral("fareS2"));
+    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S3")).pipelineName, exe + QStringLiteral("S3"))
         << "renaming must not touch a device already open";
 }
 
@@ -522,7 +522,7 @@ TEST_F(SoundTest, BlockingPlayPaintsAndRunsTimersButHandlesInputAfterwards)
     });
     tick.start(10);
 
-    mdlSndAPI::SndPlay(sample(QStringLiteral("step1.wav")), QStringLiteral("S2"), -1, 0);
+    SoundChannels::play(sample(QStringLiteral("step1.wav")), QStringLiteral("S2"), -1, 0);
     tick.stop();
     const int keysAtReturn = w.keys;
     const int paintsAtReturn = w.paints;
@@ -543,15 +543,15 @@ TEST_F(SoundTest, BlockingPlayEndsWhenItsChannelIsReusedFromInsideTheWait)
     bool fired = false;
     QTimer::singleShot(50, [&] {
         fired = true;
-        mdlSndAPI::SndPlay(click, QStringLiteral("S2"), 0, 0);
+        SoundChannels::play(click, QStringLiteral("S2"), 0, 0);
     });
-    mdlSndAPI::SndPlay(sample(QStringLiteral("pre.wav")), QStringLiteral("S2"), -1, 0);
+    SoundChannels::play(sample(QStringLiteral("pre.wav")), QStringLiteral("S2"), -1, 0);
     EXPECT_TRUE(fired);
-    EXPECT_EQ(mdlSndAPI::channelInfo(QStringLiteral("S2")).fileName, click);
+    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S2")).fileName, click);
 
-    QTimer::singleShot(50, [] { mdlSndAPI::SndCloseAll(); });
-    mdlSndAPI::SndPlay(sample(QStringLiteral("pre.wav")), QStringLiteral("S2"), -1, 0);
-    EXPECT_EQ(mdlSndAPI::channelInfo(QStringLiteral("S2")).state, ChannelState::Closed);
+    QTimer::singleShot(50, [] { SoundChannels::closeAll(); });
+    SoundChannels::play(sample(QStringLiteral("pre.wav")), QStringLiteral("S2"), -1, 0);
+    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S2")).state, ChannelState::Closed);
 }
 
 // --- Every pipeline is freed ------------------------------------------------------
@@ -564,16 +564,16 @@ TEST_F(SoundTest, EveryPlayFreesThePipelineBeforeItAndCloseAllFreesTheRest)
                                sample(QStringLiteral("key.mid")), sample(QStringLiteral("step1.mid")), text};
     for (int wait : {-1, 0}) {
         for (const QString& file : files) {
-            mdlSndAPI::SndPlay(file, QStringLiteral("S1"), wait, 0);
+            SoundChannels::play(file, QStringLiteral("S1"), wait, 0);
             // Only the channel's own pipeline lives; a file that could not open holds none.
             const int expected = file == text ? 0 : 1;
             EXPECT_EQ(livePipelinesSoon(expected), expected) << qPrintable(file) << ", wait " << wait;
         }
     }
-    mdlSndAPI::SndPlay(sample(QStringLiteral("key.wav")), QStringLiteral("S1"), 0, 0);
-    mdlSndAPI::SndPlay(sample(QStringLiteral("key.mid")), QStringLiteral("S2"), 0, 0);
+    SoundChannels::play(sample(QStringLiteral("key.wav")), QStringLiteral("S1"), 0, 0);
+    SoundChannels::play(sample(QStringLiteral("key.mid")), QStringLiteral("S2"), 0, 0);
     EXPECT_EQ(livePipelinesSoon(2), 2);
-    mdlSndAPI::SndCloseAll();
+    SoundChannels::closeAll();
     EXPECT_EQ(livePipelinesSoon(0), 0);
 }
 
@@ -672,20 +672,20 @@ TEST_F(SoundTest, WithoutASoundServerOrCardPlaysWriteNothingAndLeaveNothingBehin
     ASSERT_TRUE(run.valid());
     if (QuietRun::soundCard())
         GTEST_SKIP() << "this machine has a sound card; the case is one without";
-    mdlSndAPI::setHeadless(false); // the desktop's output, as the console plays
+    SoundChannels::setHeadless(false); // the desktop's output, as the console plays
     const double ms = wavMs(sample(QStringLiteral("key.wav")));
     for (const char* name : {"key.wav", "key.mp3", "key.mid"}) {
         const QString file = sample(QLatin1String(name));
         QElapsedTimer clock;
         clock.start();
-        mdlSndAPI::SndPlay(file, QStringLiteral("S1"), -1, 0);
+        SoundChannels::play(file, QStringLiteral("S1"), -1, 0);
         EXPECT_GE(double(clock.elapsed()), 0.9 * ms) << name << ": the silent output keeps real time";
-        EXPECT_EQ(mdlSndAPI::channelInfo(QStringLiteral("S1")).fileName, file) << name;
+        EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S1")).fileName, file) << name;
     }
-    mdlSndAPI::SndPlay(sample(QStringLiteral("pre.wav")), QStringLiteral("S2"), 0, 0);
+    SoundChannels::play(sample(QStringLiteral("pre.wav")), QStringLiteral("S2"), 0, 0);
     EXPECT_TRUE(startedToSound(QStringLiteral("S2")));
-    mdlSndAPI::SndCloseAll();
-    mdlSndAPI::setHeadless(true);
+    SoundChannels::closeAll();
+    SoundChannels::setHeadless(true);
     run.expectNothingWrittenOrLeft();
 }
 
@@ -732,14 +732,14 @@ BlockingRun playBlocking(const QString& file)
     QObject::connect(&tick, &QTimer::timeout, [&] { ++run.ticks; });
     QObject::connect(&watchdog, &QTimer::timeout, [&] {
         run.rescued = true;
-        mdlSndAPI::SndCloseAll();
+        SoundChannels::closeAll();
     });
     tick.start(20);
     watchdog.setSingleShot(true);
     watchdog.start(20000);
     QElapsedTimer clock;
     clock.start();
-    mdlSndAPI::SndPlay(file, QStringLiteral("S2"), -1, 0);
+    SoundChannels::play(file, QStringLiteral("S2"), -1, 0);
     run.tookMs = clock.elapsed();
     return run;
 }
@@ -764,7 +764,7 @@ TEST_P(SoundEnds, ABlockingPlayOfACorruptMidiFileReturnsAtTheLongestWait)
     const BlockingRun run = playBlocking(file);
     EXPECT_FALSE(run.rescued) << "the play did not return by itself";
     EXPECT_GE(run.tookMs, 700) << "returned before the limit: the file did not play";
-    EXPECT_EQ(mdlSndAPI::channelInfo(QStringLiteral("S2")).fileName, file);
+    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S2")).fileName, file);
     EXPECT_GT(run.ticks, 10) << "timers stood still during the wait";
 }
 
@@ -799,7 +799,7 @@ TEST_F(SoundTest, ABlockingPlayEndsByItsKnownLengthAndTheOverrunWhenTheSoundGoes
     const BlockingRun run = playBlocking(file);
     EXPECT_FALSE(run.rescued) << "the play did not return by itself";
     EXPECT_GE(run.tookMs, 300) << "returned before the sound's own length";
-    EXPECT_EQ(mdlSndAPI::channelInfo(QStringLiteral("S2")).fileName, file);
+    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S2")).fileName, file);
 }
 
 } // namespace

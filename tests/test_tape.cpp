@@ -10,7 +10,7 @@
 #include "settings/frmOption.h"
 #include "sound/SpeechEngine.h"
 #include "sound/TapeFile.h"
-#include "sound/mdlSndAPI.h"
+#include "sound/SoundChannels.h"
 #include "sound/mdlZ_Tape.h"
 
 #include <QDir>
@@ -89,7 +89,7 @@ protected:
     }
     void SetUp() override
     {
-        mdlSndAPI::setPlayObserver(
+        SoundChannels::setPlayObserver(
             [this](const QString& f, const QString& ch, int w) { played.push_back({f, ch, w}); });
         ProgramTest::SetUp();
         prog->start();
@@ -113,7 +113,7 @@ protected:
     void TearDown() override
     {
         ProgramTest::TearDown();
-        mdlSndAPI::setPlayObserver(nullptr);
+        SoundChannels::setPlayObserver(nullptr);
     }
     void writeTape(const char* utf8)
     {

@@ -1,6 +1,7 @@
 #include "core/FileRead.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
@@ -86,4 +87,9 @@ QString fileio::describe(const ReadResult& result, qint64 maxBytes)
     case ReadStatus::ReadError: break;
     }
     return QString::fromLocal8Bit(std::strerror(result.error));
+}
+
+bool fileio::isPlainFile(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isFile();
 }

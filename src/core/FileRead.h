@@ -35,6 +35,10 @@ struct ReadResult {
 // judged by what they point at.
 ReadResult readFile(const QString& path, qint64 maxBytes = kMaxInputBytes);
 
+// True when a regular file exists at the path, taken literally: wildcards are
+// not expanded and folders do not count.
+bool isPlainFile(const QString& path);
+
 // Why a read failed, in Japanese, for the tools' messages.
 QString describe(const ReadResult& result, qint64 maxBytes = kMaxInputBytes);
 

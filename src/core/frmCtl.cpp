@@ -9,12 +9,13 @@
 #include "panel/Form1.h"
 #include "settings/frmOption.h"
 #include "settings/mdlIniIo.h"
-#include "sound/mdlSndAPI.h"
+#include "sound/SoundChannels.h"
 #include "sound/mdlZ_Tape.h"
 
 #include "companion/Companion.h"
 #include "controls/Z_Degit.h"
 #include "core/DataIo.h"
+#include "core/FileRead.h"
 #include "core/Modal.h"
 
 #include <QCloseEvent>
@@ -290,7 +291,7 @@ void frmCtl::closeEvent(QCloseEvent* event)
         return;
     }
     prog_.form1().ChimeiCtl->SetChimei(QString());
-    mdlSndAPI::SndCloseAll();
+    SoundChannels::closeAll();
     mdlZ_Tape::TapeRelease(prog_);
     mdlIniIo::SaveIni(prog_);
     event->accept();
@@ -329,7 +330,7 @@ void frmCtl::Option4_Click(int index)
     try {
         if (opt.Option3[1]->isChecked() && opt.Option3[size_t(kUserButton[index])]->isChecked()) {
             const QString path = opt.txtSelectPanel[size_t(index)]->text();
-            if (mdlZ_Tape::FileExists(path))
+            if (fileio::isPlainFile(path))
                 panel.setPicture(platform::LoadPicture(path));
         } else {
             panel.setPicture(panel.imgRes[size_t(index)]);
@@ -357,7 +358,7 @@ QString todayMonthDayYear()
 
 void frmCtl::CommandButton1_Click(int index)
 {
-    mdlSndAPI::SndPlay(prog_.option().txtSelectSound[1]->text(), QStringLiteral("S1"), 0, 0);
+    SoundChannels::play(prog_.option().txtSelectSound[1]->text(), QStringLiteral("S1"), 0, 0);
     if (index <= 9) {
         QLabel* target = InputMode == -1 ? Label2[0] : Label2[2];
         const int room = InputMode == -1 ? 5 : 3;
@@ -374,12 +375,12 @@ void frmCtl::CommandButton1_Click(int index)
 
 void frmCtl::List2_Click(int)
 {
-    mdlSndAPI::SndPlay(prog_.option().txtSelectSound[1]->text(), QStringLiteral("S1"), 0, 0);
+    SoundChannels::play(prog_.option().txtSelectSound[1]->text(), QStringLiteral("S1"), 0, 0);
 }
 
 void frmCtl::List3_Click(int)
 {
-    mdlSndAPI::SndPlay(prog_.option().txtSelectSound[0]->text(), QStringLiteral("S1"), 0, 0);
+    SoundChannels::play(prog_.option().txtSelectSound[0]->text(), QStringLiteral("S1"), 0, 0);
 }
 
 void frmCtl::Frame1_DblClick(int index)
@@ -416,7 +417,7 @@ void frmCtl::Command1_Click(int index)
 
     const QString fareFolder = opt.Text2[0]->text();
     const QString tapeFolder = opt.Text2[1]->text();
-    mdlSndAPI::SndPlay(opt.txtSelectSound[0]->text(), QStringLiteral("S1"), 0, 0);
+    SoundChannels::play(opt.txtSelectSound[0]->text(), QStringLiteral("S1"), 0, 0);
 
     QString route, section;
     if (index == 1) {
@@ -511,7 +512,7 @@ void frmCtl::Command2_Click(int index)
             play = false;
     }
     if (play)
-        mdlSndAPI::SndPlay(sound, QStringLiteral("S2"), opt.Option6[0]->isChecked() ? -1 : 0, 0);
+        SoundChannels::play(sound, QStringLiteral("S2"), opt.Option6[0]->isChecked() ? -1 : 0, 0);
     DispData(d.DataIndex + 1);
 }
 

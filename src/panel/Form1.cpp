@@ -11,7 +11,7 @@
 #include "panel/PanelPicture.h"
 #include "settings/frmOption.h"
 #include "settings/mdlIniIo.h"
-#include "sound/mdlSndAPI.h"
+#include "sound/SoundChannels.h"
 
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -187,7 +187,7 @@ void Form1::SetDefaultOption()
 
 void Form1::Form_Load()
 {
-    mdlSndAPI::SndCloseAll();
+    SoundChannels::closeAll();
     ClearDegit();
     SetDefaultOption();
     (void)prog_.option();

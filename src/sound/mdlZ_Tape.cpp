@@ -7,9 +7,7 @@
 #include "core/frmCtl.h"
 #include "settings/frmOption.h"
 #include "sound/SpeechEngine.h"
-#include "sound/mdlSndAPI.h"
-
-#include <QFileInfo>
+#include "sound/SoundChannels.h"
 
 namespace {
 struct TapeState {
@@ -111,7 +109,7 @@ void mdlZ_Tape::TapeNext(Program& prog)
     const QString sound = opt.Option2[2]->isChecked() ? opt.txtSelectSound[3]->text()
                                                        : soundByFlag(opt, TapeGetSound(s.TapeIndex));
     if (!sound.isEmpty())
-        mdlSndAPI::SndPlay(sound, QStringLiteral("S3"), opt.Option7[0]->isChecked() ? -1 : 0, 0);
+        SoundChannels::play(sound, QStringLiteral("S3"), opt.Option7[0]->isChecked() ? -1 : 0, 0);
     TapeSpeak(s.TapeIndex);
 }
 
@@ -127,7 +125,7 @@ void mdlZ_Tape::TapeBack(Program& prog)
     // Back always chooses by the entry's flag, whichever way the options say.
     const QString sound = soundByFlag(opt, TapeGetSound(s.TapeIndex));
     if (!sound.isEmpty())
-        mdlSndAPI::SndPlay(sound, QStringLiteral("S2"), opt.Option7[0]->isChecked() ? -1 : 0, 0);
+        SoundChannels::play(sound, QStringLiteral("S2"), opt.Option7[0]->isChecked() ? -1 : 0, 0);
     TapeSpeak(s.TapeIndex);
 }
 
@@ -168,8 +166,3 @@ int mdlZ_Tape::TapeGetSound(long index)
 }
 
 int mdlZ_Tape::TapeUsable() { return state().TapeUsable; }
-
-bool mdlZ_Tape::FileExists(const QString& path)
-{
-    return !path.isEmpty() && QFileInfo(path).isFile();
-}

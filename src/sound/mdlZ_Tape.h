@@ -34,10 +34,6 @@ int TapeGetSound(long index);
 // -1 when the speech engine was started, 0 when not.
 int TapeUsable();
 
-// True when a plain file exists at the path, taken literally: wildcards are not
-// expanded and folders do not count.
-bool FileExists(const QString& path);
-
 // Where the engine comes from; tests put a recording engine in. An empty
 // factory restores the real engine.
 using EngineFactory = std::function<std::unique_ptr<SpeechEngine>()>;

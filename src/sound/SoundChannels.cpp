@@ -1,8 +1,8 @@
-#include "sound/mdlSndAPI.h"
+#include "sound/SoundChannels.h"
 
 #include "core/Platform.h"
 #include "sound/SoundBackend.h"
-#include "sound/mdlZ_Tape.h"
+#include "core/FileRead.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -18,7 +18,7 @@ constexpr std::array<const char*, 4> kChannels = {"S1", "S2", "S3", "S4"};
 
 struct Channel {
     std::unique_ptr<sound::ChannelBackend> device;
-    qint64 requestedNs = -1; // when the SndPlay that opened it started
+    qint64 requestedNs = -1; // when the play that opened it started
 };
 
 std::array<Channel, 4>& channels()
@@ -27,9 +27,9 @@ std::array<Channel, 4>& channels()
     return all;
 }
 
-mdlSndAPI::PlayObserver& playObserver()
+SoundChannels::PlayObserver& playObserver()
 {
-    static mdlSndAPI::PlayObserver observer;
+    static SoundChannels::PlayObserver observer;
     return observer;
 }
 
@@ -81,7 +81,7 @@ qint64 steadyNs()
 
 } // namespace
 
-void mdlSndAPI::SndPlay(const QString& fileName, const QString& channel, int wait, int delay)
+void SoundChannels::play(const QString& fileName, const QString& channel, int wait, int delay)
 {
     const qint64 requested = steadyNs();
     if (playObserver())
@@ -90,7 +90,7 @@ void mdlSndAPI::SndPlay(const QString& fileName, const QString& channel, int wai
     if (!index)
         return;
     // 1. Nothing to play: leave the channel alone, whatever it is playing.
-    if (!mdlZ_Tape::FileExists(fileName))
+    if (!fileio::isPlainFile(fileName))
         return;
     sound::ChannelBackend& dev = device(*index);
     // 2. A channel holds one file at a time.
@@ -108,7 +108,7 @@ void mdlSndAPI::SndPlay(const QString& fileName, const QString& channel, int wai
         return;
     // 4. Open, waiting until the device is ready.
     channels()[*index].requestedNs = requested;
-    if (!dev.open(fileName, type, Alias(QLatin1String(kChannels[*index]))))
+    if (!dev.open(fileName, type, alias(QLatin1String(kChannels[*index]))))
         return;
     if (wait != 0) {
         // 5. To the end of the sound, then the caller's pause.
@@ -121,7 +121,7 @@ void mdlSndAPI::SndPlay(const QString& fileName, const QString& channel, int wai
     }
 }
 
-void mdlSndAPI::SndCloseAll()
+void SoundChannels::closeAll()
 {
     // Start-up calls this first of all: starting the audio library here keeps
     // its cost out of the first key click.
@@ -130,27 +130,27 @@ void mdlSndAPI::SndCloseAll()
         device(i).close();
 }
 
-void mdlSndAPI::setPlayObserver(PlayObserver observer)
+void SoundChannels::setPlayObserver(PlayObserver observer)
 {
     playObserver() = std::move(observer);
 }
 
-void mdlSndAPI::setHeadless(bool on)
+void SoundChannels::setHeadless(bool on)
 {
     sound::setHeadlessOutput(on);
 }
 
-bool mdlSndAPI::isHeadless()
+bool SoundChannels::isHeadless()
 {
     return sound::headlessOutput();
 }
 
-void mdlSndAPI::setAliasBase(const QString& base)
+void SoundChannels::setAliasBase(const QString& base)
 {
     aliasBase() = base;
 }
 
-QString mdlSndAPI::Alias(const QString& channel)
+QString SoundChannels::alias(const QString& channel)
 {
     QString base = aliasBase();
     if (base.isEmpty() && QCoreApplication::instance())
@@ -158,7 +158,7 @@ QString mdlSndAPI::Alias(const QString& channel)
     return base + channel;
 }
 
-mdlSndAPI::ChannelInfo mdlSndAPI::channelInfo(const QString& channel)
+SoundChannels::ChannelInfo SoundChannels::channelInfo(const QString& channel)
 {
     ChannelInfo info;
     const std::optional<int> index = indexOf(channel);

@@ -4,7 +4,7 @@
 //
 // A channel's device is named after the executable without its extension
 // followed by the channel ("tabrinoS1"); the channel stays open after its
-// sound ends, until the next play on it or SndCloseAll.
+// sound ends, until the next play on it or closeAll.
 //
 // Output: the desktop's sound server, or ALSA, or a silent sink that keeps
 // real time, whichever this machine has (sound/AudioOutput.h), except when the
@@ -16,7 +16,7 @@
 #include <QtGlobal>
 #include <functional>
 
-namespace mdlSndAPI {
+namespace SoundChannels {
 
 // Plays fileName on channel ("S1" to "S4"; any other name does nothing).
 // An empty name, or one that names no existing plain file (taken literally, no
@@ -30,14 +30,14 @@ namespace mdlSndAPI {
 // sound::WaitLimits): a sound that plays on past the bound goes on sounding.
 // wait zero restarts the sound from its beginning and returns at once.
 // Nothing is ever reported.
-void SndPlay(const QString& fileName, const QString& channel, int wait, int delay);
+void play(const QString& fileName, const QString& channel, int wait, int delay);
 
 // Closes "S1", "S2", "S3" and "S4", in this order.
-void SndCloseAll();
+void closeAll();
 
 // --- Output choice and observation (the console does not need these) ---
 
-// Called at the start of every SndPlay, whatever its name, with its file,
+// Called at the start of every play, whatever its name, with its file,
 // channel and wait, before anything is checked or played; the call then goes
 // on as usual. An empty observer (the default) is none.
 using PlayObserver = std::function<void(const QString& fileName, const QString& channel, int wait)>;
@@ -52,7 +52,7 @@ bool isHeadless();
 // file name without extension.
 void setAliasBase(const QString& base);
 // The device name of a channel: the alias base followed by the channel name.
-QString Alias(const QString& channel);
+QString alias(const QString& channel);
 
 enum class ChannelState { Closed, Open, Playing };
 
@@ -60,7 +60,7 @@ struct ChannelInfo {
     ChannelState state = ChannelState::Closed;
     QString fileName;     // the file the channel holds; empty while closed
     QString pipelineName; // the name of the channel's device; empty while closed
-    // From the start of the SndPlay that opened the channel to its sound
+    // From the start of the play that opened the channel to its sound
     // starting (the device reaching its playing state), in ms; -1 until then.
     double msToPlaying = -1;
     // The loudest sample of the channel's sound heard so far, 0 to 1; only
@@ -70,4 +70,4 @@ struct ChannelInfo {
 // What a channel is doing now; an unknown channel reads as closed.
 ChannelInfo channelInfo(const QString& channel);
 
-} // namespace mdlSndAPI
+} // namespace SoundChannels
