@@ -5,7 +5,7 @@
 #include "core/Platform.h"
 #include "core/Program.h"
 #include "sound/SpeechEngine.h"
-#include "sound/mdlZ_Tape.h"
+#include "sound/AnnouncementTape.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -31,7 +31,7 @@ protected:
         modal::setResponder([this](QDialog* d) { answer(d); });
         // No real speech engine unless a test asks for one: starting espeak-ng and
         // MeCab for every window test would only slow the suite.
-        mdlZ_Tape::setEngineFactory(engine());
+        AnnouncementTape::setEngineFactory(engine());
         prog = std::make_unique<Program>();
         prog->exeName = QStringLiteral("tabrino");
         // The settings file lives beside the "executable": a folder of this test's own,
@@ -43,13 +43,13 @@ protected:
     void TearDown() override
     {
         prog.reset();
-        mdlZ_Tape::setEngineFactory(nullptr);
+        AnnouncementTape::setEngineFactory(nullptr);
         modal::clearResponder();
         platform::setSleeper(nullptr);
         EXPECT_EQ(modal::unanswered(), 0) << "a dialog was left open";
     }
 
-    virtual mdlZ_Tape::EngineFactory engine()
+    virtual AnnouncementTape::EngineFactory engine()
     {
         return [] { return std::unique_ptr<SpeechEngine>(); };
     }

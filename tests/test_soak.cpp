@@ -38,7 +38,7 @@ long residentKiB()
 
 class SoakTest : public ProgramTest {
 protected:
-    mdlZ_Tape::EngineFactory engine() override
+    AnnouncementTape::EngineFactory engine() override
     {
         return [] { return std::make_unique<SilentEngine>(); };
     }

@@ -11,7 +11,7 @@
 #include "sound/SpeechEngine.h"
 #include "sound/TapeFile.h"
 #include "sound/SoundChannels.h"
-#include "sound/mdlZ_Tape.h"
+#include "sound/AnnouncementTape.h"
 
 #include <QDir>
 #include <QFile>
@@ -83,7 +83,7 @@ struct Played {
 
 class TapeTest : public ProgramTest {
 protected:
-    mdlZ_Tape::EngineFactory engine() override
+    AnnouncementTape::EngineFactory engine() override
     {
         return [this] { return std::make_unique<RecordingEngine>(spoken); };
     }
@@ -140,14 +140,14 @@ protected:
 
 TEST_F(TapeTest, EngineEnablesTheFrameAndALoadEnablesTheButtons)
 {
-    EXPECT_EQ(mdlZ_Tape::TapeUsable(), -1);
+    EXPECT_TRUE(AnnouncementTape::isUsable());
     EXPECT_EQ(c->grpZ_Tape->title(), QStringLiteral("音合使用可"));
     EXPECT_TRUE(c->grpZ_Tape->isEnabled());
     EXPECT_FALSE(c->cmdTapeNext->isEnabled()) << "until a file is loaded";
     writeTape("一,0,0\r\n二,0,0\r\n");
     setRoute("00012");
-    EXPECT_EQ(mdlZ_Tape::TapeGetCount(), 2);
-    EXPECT_EQ(mdlZ_Tape::TapeGetIndex(), 0);
+    EXPECT_EQ(AnnouncementTape::entryCount(), 2);
+    EXPECT_EQ(AnnouncementTape::currentIndex(), 0);
     EXPECT_TRUE(c->cmdTapeNext->isEnabled());
     EXPECT_TRUE(c->cmdTapeSet->isEnabled());
 
@@ -155,7 +155,7 @@ TEST_F(TapeTest, EngineEnablesTheFrameAndALoadEnablesTheButtons)
     writeTape("一,0\r\n");
     setRoute("12");
     EXPECT_FALSE(c->grpZ_Tape->isEnabled());
-    EXPECT_EQ(mdlZ_Tape::TapeGetCount(), 0);
+    EXPECT_EQ(AnnouncementTape::entryCount(), 0);
 }
 
 TEST_F(TapeTest, IndexEdgesAndSteppingByFlag)
@@ -165,7 +165,7 @@ TEST_F(TapeTest, IndexEdgesAndSteppingByFlag)
     const int start = prog->data().DataIndex;
 
     c->cmdTapeBack->click(); // before the first entry: index 1, nothing spoken
-    EXPECT_EQ(mdlZ_Tape::TapeGetIndex(), 1);
+    EXPECT_EQ(AnnouncementTape::currentIndex(), 1);
     EXPECT_TRUE(spokenTexts().empty());
     EXPECT_EQ(prog->data().DataIndex, start) << "already at the first stop: stepping back does nothing";
 
@@ -177,7 +177,7 @@ TEST_F(TapeTest, IndexEdgesAndSteppingByFlag)
     EXPECT_EQ(prog->data().DataIndex, start + 1);
     c->cmdTapeNext->click(); // past the last: nothing spoken, still steps (flag of entry 3)
     EXPECT_EQ(spokenTexts().size(), 2u);
-    EXPECT_EQ(mdlZ_Tape::TapeGetIndex(), 3);
+    EXPECT_EQ(AnnouncementTape::currentIndex(), 3);
     EXPECT_EQ(prog->data().DataIndex, start + 2);
 
     c->cmdTapeBack->click(); // entry 2, flag 0
@@ -231,8 +231,8 @@ TEST_F(TapeTest, ShorterFileLeavesExactlyItsEntriesAndRestoreFollowsUsable)
     setRoute("12");
     writeTape("一,0,0\r\n");
     setRoute("12");
-    EXPECT_EQ(mdlZ_Tape::TapeGetCount(), 1);
-    EXPECT_EQ(mdlZ_Tape::TapeGetStep(2), 0);
+    EXPECT_EQ(AnnouncementTape::entryCount(), 1);
+    EXPECT_EQ(AnnouncementTape::stepFlag(2), 0);
     c->Check1->click();
     EXPECT_FALSE(c->grpZ_Tape->isEnabled());
     c->Check1->click();
@@ -268,7 +268,7 @@ TEST_F(TapeTest, AnAnnouncementFileThatIsNoPlainFileFailsSilentlyAtOnce)
         SCOPED_TRACE(k.what);
         writeTape("一,0,0\r\n");
         setRoute("12");
-        ASSERT_EQ(mdlZ_Tape::TapeGetCount(), 1);
+        ASSERT_EQ(AnnouncementTape::entryCount(), 1);
         ASSERT_TRUE(QFile::remove(path));
         const std::unique_ptr<filefaults::FifoWatchdog> fifo = k.make();
         const size_t resets = slept.size();
@@ -276,7 +276,7 @@ TEST_F(TapeTest, AnAnnouncementFileThatIsNoPlainFileFailsSilentlyAtOnce)
         setRoute("12");
         EXPECT_TRUE(boxes.empty());
         EXPECT_FALSE(c->grpZ_Tape->isEnabled());
-        EXPECT_EQ(mdlZ_Tape::TapeGetCount(), 0);
+        EXPECT_EQ(AnnouncementTape::entryCount(), 0);
         EXPECT_EQ(slept.size(), resets + 1) << "the route itself is set";
         if (fifo) {
             EXPECT_FALSE(fifo->hadToUnblock()) << "the load waited on the pipe";
@@ -287,9 +287,9 @@ TEST_F(TapeTest, AnAnnouncementFileThatIsNoPlainFileFailsSilentlyAtOnce)
 
 TEST_F(TapeTest, NoEngineMeansNoAnnouncements)
 {
-    mdlZ_Tape::setEngineFactory([] { return std::unique_ptr<SpeechEngine>(); });
-    mdlZ_Tape::TapeInit(*prog);
-    EXPECT_EQ(mdlZ_Tape::TapeUsable(), 0);
+    AnnouncementTape::setEngineFactory([] { return std::unique_ptr<SpeechEngine>(); });
+    AnnouncementTape::start(*prog);
+    EXPECT_FALSE(AnnouncementTape::isUsable());
     EXPECT_EQ(c->grpZ_Tape->title(), QStringLiteral("音合使用不可"));
     EXPECT_FALSE(c->grpZ_Tape->isEnabled());
     writeTape("一,0,0\r\n");

@@ -10,7 +10,7 @@
 #include "settings/frmOption.h"
 #include "settings/mdlIniIo.h"
 #include "sound/SoundChannels.h"
-#include "sound/mdlZ_Tape.h"
+#include "sound/AnnouncementTape.h"
 
 #include "companion/Companion.h"
 #include "controls/Z_Degit.h"
@@ -91,8 +91,8 @@ void frmCtl::connectHandlers()
     connect(Check1, &QAbstractButton::toggled, this, [this] { Check1_Click(); });
     connect(cmdTapeNext, &QAbstractButton::clicked, this, &frmCtl::cmdTapeNext_Click);
     connect(cmdTapeBack, &QAbstractButton::clicked, this, &frmCtl::cmdTapeBack_Click);
-    connect(cmdTapeStop, &QAbstractButton::clicked, this, [] { mdlZ_Tape::TapeStop(); });
-    connect(cmdTapeSet, &QAbstractButton::clicked, this, [this] { mdlZ_Tape::TapeAdjust(prog_); });
+    connect(cmdTapeStop, &QAbstractButton::clicked, this, [] { AnnouncementTape::stop(); });
+    connect(cmdTapeSet, &QAbstractButton::clicked, this, [this] { AnnouncementTape::adjust(prog_); });
     connect(Command4, &QAbstractButton::clicked, this, &frmCtl::Command4_Click);
     connect(Command8, &QAbstractButton::clicked, this, &frmCtl::Command8_Click);
     connectPreviewPane();
@@ -275,7 +275,7 @@ void frmCtl::Form_Load()
     HScroll1_Change(0);
     HScroll1_Change(1);
 
-    mdlZ_Tape::TapeInit(prog_);
+    AnnouncementTape::start(prog_);
 }
 
 void frmCtl::closeEvent(QCloseEvent* event)
@@ -292,7 +292,7 @@ void frmCtl::closeEvent(QCloseEvent* event)
     }
     prog_.form1().ChimeiCtl->SetChimei(QString());
     SoundChannels::closeAll();
-    mdlZ_Tape::TapeRelease(prog_);
+    AnnouncementTape::release(prog_);
     mdlIniIo::SaveIni(prog_);
     event->accept();
     prog_.end(0);
@@ -441,7 +441,7 @@ void frmCtl::Command1_Click(int index)
 
     std::int16_t n = 0;
     try {
-        mdlZ_Tape::TapeLoad(prog_, tapeFolder, baseName);
+        AnnouncementTape::load(prog_, tapeFolder, baseName);
         DataIo::FareFile file = DataIo::FareFile::open(DataIo::joinFolder(fareFolder, fileName));
         n = file.count();
         if (n == 0) {
@@ -602,7 +602,7 @@ void frmCtl::Check1_Click()
             w->setEnabled(true);
         if (panel.TimeDegit[0]->isVisibleTo(&panel))
             panel.Timer1->start();
-        grpZ_Tape->setEnabled(mdlZ_Tape::TapeUsable() == -1);
+        grpZ_Tape->setEnabled(AnnouncementTape::isUsable());
         DispData(prog_.data().DataIndex + 1);
     }
 }
@@ -653,14 +653,14 @@ void frmCtl::Command8_Click()
 
 void frmCtl::cmdTapeNext_Click()
 {
-    mdlZ_Tape::TapeNext(prog_);
-    if (mdlZ_Tape::TapeGetStep(mdlZ_Tape::TapeGetIndex()) == 1)
+    AnnouncementTape::next(prog_);
+    if (AnnouncementTape::stepFlag(AnnouncementTape::currentIndex()) == 1)
         Command2_Click(1);
 }
 
 void frmCtl::cmdTapeBack_Click()
 {
-    mdlZ_Tape::TapeBack(prog_);
-    if (mdlZ_Tape::TapeGetStep(mdlZ_Tape::TapeGetIndex()) == 1)
+    AnnouncementTape::back(prog_);
+    if (AnnouncementTape::stepFlag(AnnouncementTape::currentIndex()) == 1)
         Command2_Click(0);
 }

@@ -1,0 +1,168 @@
+#include "sound/AnnouncementTape.h"
+
+#include "companion/Companion.h"
+#include "core/DataIo.h"
+#include "core/FileRead.h"
+#include "core/Program.h"
+#include "core/frmCtl.h"
+#include "settings/frmOption.h"
+#include "sound/SpeechEngine.h"
+#include "sound/SoundChannels.h"
+
+namespace {
+struct TapeState {
+    std::vector<TapeRecord> entries; // entries 1..entryCount() at [0..entryCount() - 1]
+    long index = 0;                  // the entry last spoken, 0 before the first
+    std::unique_ptr<SpeechEngine> engine;
+    bool usable = false;             // the speech engine started
+    AnnouncementTape::EngineFactory factory;
+};
+
+TapeState& state()
+{
+    static TapeState s;
+    return s;
+}
+
+bool onVista()
+{
+    return GetOsInfo() == QStringLiteral("Windows Vista");
+}
+
+void setTapeButtons(frmCtl& ctl, bool on)
+{
+    for (QWidget* b : {static_cast<QWidget*>(ctl.cmdTapeNext), static_cast<QWidget*>(ctl.cmdTapeBack),
+                       static_cast<QWidget*>(ctl.cmdTapeStop), static_cast<QWidget*>(ctl.cmdTapeSet)})
+        b->setEnabled(on);
+}
+
+QString soundByFlag(frmOption& opt, int flag)
+{
+    return flag >= 1 && flag <= 3 ? opt.txtSelectSound[size_t(3 + flag)]->text() : QString();
+}
+} // namespace
+
+void AnnouncementTape::setEngineFactory(EngineFactory factory)
+{
+    state().factory = std::move(factory);
+}
+
+void AnnouncementTape::start(Program& prog)
+{
+    TapeState& s = state();
+    s.entries.clear();
+    s.index = 0;
+    s.engine.reset();
+    frmCtl& ctl = prog.ctl();
+    if (!onVista())
+        s.engine = s.factory ? s.factory() : speech::createEngine();
+    if (s.engine) {
+        ctl.grpZ_Tape->setEnabled(true);
+        ctl.grpZ_Tape->setTitle(QStringLiteral("音合使用可"));
+        s.usable = true;
+        return;
+    }
+    s.usable = false;
+    ctl.grpZ_Tape->setTitle(QStringLiteral("音合使用不可"));
+    ctl.grpZ_Tape->setEnabled(false);
+}
+
+void AnnouncementTape::release(Program&)
+{
+    state().engine.reset();
+}
+
+void AnnouncementTape::load(Program& prog, const QString& folder, const QString& routeFileBase)
+{
+    if (onVista())
+        return;
+    TapeState& s = state();
+    frmCtl& ctl = prog.ctl();
+    // Only a regular file of a sensible size: a pipe would block the route set.
+    const fileio::ReadResult file = fileio::readFile(DataIo::joinFolder(folder, routeFileBase + QStringLiteral("tp.csv")));
+    tapefile::Parsed parsed;
+    if (file.ok())
+        parsed = tapefile::parse(file.bytes);
+    const bool ok = parsed.ok();
+    // A failed load leaves no announcements: the old route's must not speak for the new one.
+    s.entries = ok ? std::move(parsed.records) : std::vector<TapeRecord>{};
+    s.index = 0;
+    if (!ok) {
+        ctl.grpZ_Tape->setEnabled(false);
+        return;
+    }
+    if (s.usable) {
+        ctl.grpZ_Tape->setEnabled(true);
+        setTapeButtons(ctl, true);
+    }
+}
+
+void AnnouncementTape::next(Program& prog)
+{
+    TapeState& s = state();
+    s.index += 1;
+    if (s.index > entryCount()) {
+        s.index = entryCount();
+        return;
+    }
+    frmOption& opt = prog.option();
+    const QString sound = opt.Option2[2]->isChecked() ? opt.txtSelectSound[3]->text()
+                                                       : soundByFlag(opt, soundFlag(s.index));
+    if (!sound.isEmpty())
+        SoundChannels::play(sound, QStringLiteral("S3"), opt.Option7[0]->isChecked() ? -1 : 0, 0);
+    speak(s.index);
+}
+
+void AnnouncementTape::back(Program& prog)
+{
+    TapeState& s = state();
+    s.index -= 1;
+    if (s.index < 1) {
+        s.index = 1;
+        return;
+    }
+    frmOption& opt = prog.option();
+    // Back always chooses by the entry's flag, whichever way the options say.
+    const QString sound = soundByFlag(opt, soundFlag(s.index));
+    if (!sound.isEmpty())
+        SoundChannels::play(sound, QStringLiteral("S2"), opt.Option7[0]->isChecked() ? -1 : 0, 0);
+    speak(s.index);
+}
+
+void AnnouncementTape::speak(long index)
+{
+    TapeState& s = state();
+    if (!s.engine || index < 1 || index > entryCount())
+        return;
+    s.engine->stop();
+    s.engine->speak(s.entries[size_t(index - 1)].Text);
+    if (s.engine->status() == -1)
+        s.engine->stop();
+}
+
+void AnnouncementTape::stop()
+{
+    if (state().engine)
+        state().engine->stop();
+}
+
+void AnnouncementTape::adjust(Program& prog)
+{
+    if (state().engine)
+        state().engine->adjust(&prog.ctl(), QStringLiteral("音声の調節"));
+}
+
+long AnnouncementTape::currentIndex() { return state().index; }
+long AnnouncementTape::entryCount() { return long(state().entries.size()); }
+
+int AnnouncementTape::stepFlag(long index)
+{
+    return index >= 1 && index <= entryCount() ? state().entries[size_t(index - 1)].StepFlag : 0;
+}
+
+int AnnouncementTape::soundFlag(long index)
+{
+    return index >= 1 && index <= entryCount() ? state().entries[size_t(index - 1)].SoundFlag : 0;
+}
+
+bool AnnouncementTape::isUsable() { return state().usable; }
