@@ -2,7 +2,7 @@
 // offscreen at the console's slowest speed with no pause for five seconds, and
 // the process CPU time over those seconds is printed as a share of the wall
 // time. Exits 1 when it is 3% or more, or when the name did not move.
-#include "controls/ChimeiCtl_B.h"
+#include "controls/StopNameStrip.h"
 #include "core/Program.h"
 
 #include <QApplication>
@@ -29,7 +29,7 @@ int main(int argc, char** argv)
     constexpr int kRunMs = 5000;
     constexpr double kLimitPercent = 3.0;
 
-    ChimeiCtl_B ctl;
+    StopNameStrip ctl;
     ctl.show();
     ctl.setSpeed(1);
     ctl.setScrollStartWait(0);

@@ -2,7 +2,7 @@
 // by name, container, rectangle, caption and initial state; the lists; the
 // design colours; the stacking that decides which page and sub-page is in front.
 #include "TestSupport.h"
-#include "controls/Z_Degit.h"
+#include "controls/SegmentDigit.h"
 #include "core/Widgets.h"
 #include "settings/frmOption.h"
 
@@ -194,7 +194,7 @@ bool isKind(QWidget* w, Kind k)
     case List: return qobject_cast<QListWidget*>(w);
     case Memo: return qobject_cast<QPlainTextEdit*>(w);
     case Plain: return w->metaObject() == &QWidget::staticMetaObject;
-    case Digit: return qobject_cast<Z_Degit*>(w);
+    case Digit: return qobject_cast<SegmentDigit*>(w);
     }
     return false;
 }

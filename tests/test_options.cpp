@@ -1,9 +1,9 @@
 // The options window at work, through the real window offscreen.
 #include "TestSupport.h"
 
-#include "controls/ChimeiCtl_B.h"
+#include "controls/StopNameStrip.h"
 #include "controls/Dot16.h"
-#include "controls/Z_Degit.h"
+#include "controls/SegmentDigit.h"
 #include "core/frmCtl.h"
 #include "panel/Form1.h"
 #include "settings/frmOption.h"

@@ -2,8 +2,8 @@
 // schemes, applying the options, the backlight and the digit-settings copy.
 #include "TestSupport.h"
 
-#include "controls/ChimeiCtl_B.h"
-#include "controls/Z_Degit.h"
+#include "controls/StopNameStrip.h"
+#include "controls/SegmentDigit.h"
 #include "core/Faces.h"
 #include "core/frmCtl.h"
 #include "panel/Form1.h"
@@ -216,7 +216,7 @@ TEST_F(PanelTest, StartsWithPictureCellsLabelsAndBlankStrip)
         for (int k = 0; k < 6; ++k) {
             const int i = 6 * r + k + 1;
             SCOPED_TRACE(i);
-            Z_Degit* d = f->Degit[size_t(i)];
+            SegmentDigit* d = f->Degit[size_t(i)];
             EXPECT_EQ(d->objectName(), arrayName("Degit", i));
             EXPECT_EQ(d->geometry(), QRect(lefts[k], tops[r], 76, 29));
             EXPECT_EQ(d->DegitSize(), 2);
@@ -470,15 +470,15 @@ TEST_F(PanelTest, DoubleClickCopiesTheCellSettingsOnlyWhenConfirmed)
     f->Degit_DblClick(5);
     EXPECT_TRUE(c->isEnabled());
     for (int i = 1; i <= 24; ++i) {
-        Z_Degit* d = f->Degit[size_t(i)];
+        SegmentDigit* d = f->Degit[size_t(i)];
         EXPECT_EQ(d->ZeroMode(), 1);
         EXPECT_EQ(d->Shift(), 1);
         EXPECT_EQ(d->FillZero(), 3);
         EXPECT_TRUE(d->Value() == DegitValue(i * 10)) << "values stay";
     }
     // The cells redrew with the new settings: 10 now shows as 010 shifted by one.
-    Z_Degit expect;
-    expect.ReadProperties(Z_Degit::Properties{});
+    SegmentDigit expect;
+    expect.ReadProperties(SegmentDigit::Properties{});
     expect.setDegitSize(2);
     expect.setDegitStyle(1);
     expect.setShift(1);

@@ -3,8 +3,8 @@
 #include "FileFaults.h"
 #include "TestSupport.h"
 
-#include "controls/ChimeiCtl_B.h"
-#include "controls/Z_Degit.h"
+#include "controls/StopNameStrip.h"
+#include "controls/SegmentDigit.h"
 #include "core/DataIo.h"
 #include "core/Hy3.h"
 #include "core/Platform.h"
@@ -101,8 +101,8 @@ protected:
     // The strip shows exactly what a fresh strip shows for this name.
     bool stripShows(const QString& name)
     {
-        ChimeiCtl_B ref;
-        ChimeiCtl_B::SavedProperties p;
+        StopNameStrip ref;
+        StopNameStrip::SavedProperties p;
         p.ForeColor = f->ChimeiCtl->ForeColor();
         p.BackColor = f->ChimeiCtl->BackColor();
         p.Appearance = f->ChimeiCtl->Appearance();
@@ -509,7 +509,7 @@ TEST_F(RouteTest, StopNamesOfTheTestRoutesDrawApart)
     // The name checks of these tests rely on this: a wrong stop's name shows.
     std::vector<QImage> drawn;
     for (int k = 1; k <= 8; ++k) {
-        ChimeiCtl_B strip;
+        StopNameStrip strip;
         strip.SetChimei(stopName(k));
         for (const QImage& before : drawn)
             EXPECT_NE(strip.strip(), before) << "stop " << k;

@@ -3,8 +3,8 @@
 #include "FileFaults.h"
 #include "TestSupport.h"
 
-#include "controls/ChimeiCtl_B.h"
-#include "controls/Z_Degit.h"
+#include "controls/StopNameStrip.h"
+#include "controls/SegmentDigit.h"
 #include "core/Cp932.h"
 #include "core/RtError.h"
 #include "core/frmCtl.h"
@@ -647,7 +647,7 @@ protected:
         for (int k = 1; k <= 17; ++k)
             EXPECT_EQ(mdlIniIo::CustColors()[size_t(k - 1)], file.numAt(LayoutFile::cust(k))) << "custom colour " << k;
         for (int i = 1; i <= 24; ++i) {
-            const Z_Degit* d = f.Degit[size_t(i)];
+            const SegmentDigit* d = f.Degit[size_t(i)];
             EXPECT_EQ(d->Shift(), file.numAt(LayoutFile::cell(i, 0))) << "cell " << i;
             EXPECT_EQ(d->ZeroMode(), file.numAt(LayoutFile::cell(i, 1))) << "cell " << i;
             EXPECT_EQ(d->FillZero(), file.numAt(LayoutFile::cell(i, 2))) << "cell " << i;
@@ -682,7 +682,7 @@ TEST_F(SettingsTest, ALoadReachesThePanelAndTheStatesThatFollowTheControls)
 
     for (int i = 1; i <= 24; ++i) {
         SCOPED_TRACE(i);
-        const Z_Degit* d = f.Degit[size_t(i)];
+        const SegmentDigit* d = f.Degit[size_t(i)];
         EXPECT_EQ(d->Value(), DegitValue(QStringLiteral(" "))) << "blank until a route is set";
         EXPECT_EQ(d->Shift(), i % 4);
         EXPECT_EQ(d->ZeroMode(), (i + 1) % 4);

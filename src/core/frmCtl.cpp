@@ -4,7 +4,7 @@
 #include "core/MsgBox.h"
 #include "core/Platform.h"
 #include "core/Program.h"
-#include "controls/ChimeiCtl_B.h"
+#include "controls/StopNameStrip.h"
 #include "core/RtError.h"
 #include "panel/Form1.h"
 #include "settings/frmOption.h"
@@ -13,7 +13,7 @@
 #include "sound/AnnouncementTape.h"
 
 #include "companion/Companion.h"
-#include "controls/Z_Degit.h"
+#include "controls/SegmentDigit.h"
 #include "core/DataIo.h"
 #include "core/FileRead.h"
 #include "core/Modal.h"
@@ -535,25 +535,25 @@ void frmCtl::DispData(int n)
         panel.Degit[size_t(i)]->setValue(v);
     }
 
-    auto infoCell = [&](int k) -> Z_Degit* {
+    auto infoCell = [&](int k) -> SegmentDigit* {
         const int cell = opt.Combo4[size_t(k)]->currentIndex() + 1;
         return cell >= 1 && cell <= 24 ? panel.Degit[size_t(cell)] : nullptr;
     };
     if (opt.Check3[0]->isChecked()) {
-        if (Z_Degit* c = infoCell(0))
+        if (SegmentDigit* c = infoCell(0))
             c->setValue(opt.Check3[4]->isChecked() ? n - 1 : n);
     }
     if (opt.Check3[1]->isChecked()) {
-        if (Z_Degit* c = infoCell(1))
+        if (SegmentDigit* c = infoCell(1))
             c->setValue(int(rec.SeiriNum));
     }
     if (opt.Check3[2]->isChecked()) {
-        if (Z_Degit* c = infoCell(2))
+        if (SegmentDigit* c = infoCell(2))
             c->setValue(d.KeitouNum);
     }
     if (opt.Check3[3]->isChecked()) {
         const int column = opt.Combo4[4]->currentIndex() + 1;
-        if (Z_Degit* c = infoCell(3); c && column >= 1)
+        if (SegmentDigit* c = infoCell(3); c && column >= 1)
             c->setValue(int(rec.Col(column)));
     }
 
@@ -610,7 +610,7 @@ void frmCtl::Check1_Click()
 void frmCtl::HScroll1_Change(int index)
 {
     Label1[size_t(index)]->setText(QString::number(HScroll1[size_t(index)]->vbValue()));
-    ChimeiCtl_B* strip = prog_.form1().ChimeiCtl;
+    StopNameStrip* strip = prog_.form1().ChimeiCtl;
     strip->setSpeed(std::int16_t(HScroll1[0]->vbValue()));
     strip->setScrollStartWait(HScroll1[1]->vbValue());
 }

@@ -1,7 +1,7 @@
 #include "panel/Form1.h"
 
-#include "controls/ChimeiCtl_B.h"
-#include "controls/Z_Degit.h"
+#include "controls/StopNameStrip.h"
+#include "controls/SegmentDigit.h"
 #include "core/Faces.h"
 #include "core/Platform.h"
 #include "core/Program.h"
@@ -46,32 +46,32 @@ Form1::Form1(Program& prog, QWidget* parent) : QWidget(parent, Qt::Window | Qt::
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    ChimeiCtl = layout::place(new ChimeiCtl_B, this, QStringLiteral("ChimeiCtl"), 29, 41, 35, 192);
-    ChimeiCtl_B::SavedProperties strip;
+    ChimeiCtl = layout::place(new StopNameStrip, this, QStringLiteral("ChimeiCtl"), 29, 41, 35, 192);
+    StopNameStrip::SavedProperties strip;
     strip.ForeColor = rgb(0xFFC080);
     strip.Appearance = 0;
     ChimeiCtl->ReadProperties(strip);
 
-    Z_Degit::Properties fare;
+    SegmentDigit::Properties fare;
     fare.DegitSize = 2;
     fare.DegitStyle = 1;
     for (int r = 0; r < 4; ++r) {
         for (int k = 0; k < 6; ++k) {
             const int i = 6 * r + k + 1;
-            Z_Degit* d = layout::place(new Z_Degit, this, arrayName("Degit", i), kCellLefts[k], kCellTops[r], 76, 29);
+            SegmentDigit* d = layout::place(new SegmentDigit, this, arrayName("Degit", i), kCellLefts[k], kCellTops[r], 76, 29);
             d->ReadProperties(fare);
-            connect(d, &Z_Degit::DblClick, this, [this, i] { Degit_DblClick(i); });
+            connect(d, &SegmentDigit::DblClick, this, [this, i] { Degit_DblClick(i); });
             Degit[size_t(i)] = d;
         }
     }
-    Degit[0] = layout::place(new Z_Degit, this, arrayName("Degit", 0), 140, 2, 52, 20);
+    Degit[0] = layout::place(new SegmentDigit, this, arrayName("Degit", 0), 140, 2, 52, 20);
     Degit[0]->hide();
-    connect(Degit[0], &Z_Degit::DblClick, this, [this] { Degit_DblClick(0); });
+    connect(Degit[0], &SegmentDigit::DblClick, this, [this] { Degit_DblClick(0); });
 
-    Z_Degit::Properties clock;
+    SegmentDigit::Properties clock;
     clock.Keta = 2;
     for (int i = 0; i < 2; ++i) {
-        TimeDegit[size_t(i)] = layout::place(new Z_Degit, this, arrayName("TimeDegit", i), 363 + 27 * i, 2, 26, 20);
+        TimeDegit[size_t(i)] = layout::place(new SegmentDigit, this, arrayName("TimeDegit", i), 363 + 27 * i, 2, 26, 20);
         TimeDegit[size_t(i)]->ReadProperties(clock);
         TimeDegit[size_t(i)]->hide();
     }
@@ -140,7 +140,7 @@ void Form1::setLabelColor(int index, unsigned int oleColor)
 
 void Form1::Degit_DblClick(int index)
 {
-    Z_Degit* cell = Degit[size_t(index)];
+    SegmentDigit* cell = Degit[size_t(index)];
     if (!cell->UserSet())
         return;
     frmCtl& ctl = prog_.ctl();
@@ -148,7 +148,7 @@ void Form1::Degit_DblClick(int index)
     if (cell->ShowSetDlg() == 1) {
         const int zeroMode = cell->ZeroMode(), shift = cell->Shift(), fill = cell->FillZero();
         for (int i = 1; i <= 24; ++i) {
-            Z_Degit* d = Degit[size_t(i)];
+            SegmentDigit* d = Degit[size_t(i)];
             const DegitValue v = d->Value();
             d->setShift(shift);
             d->setFillZero(fill);

@@ -6,9 +6,9 @@
 #include <QWidget>
 #include <array>
 
-class ChimeiCtl_B;
+class StopNameStrip;
 class Program;
-class Z_Degit;
+class SegmentDigit;
 
 class Form1 : public QWidget {
     Q_OBJECT
@@ -30,10 +30,10 @@ public:
     void setPicture(const QImage& picture);
 
     // The panel model. Degit(1..24) are the fare cells, Degit(0) a hidden spare.
-    std::array<Z_Degit*, 25> Degit{};
-    std::array<Z_Degit*, 2> TimeDegit{}; // clock: hours, minutes; hidden in this panel
+    std::array<SegmentDigit*, 25> Degit{};
+    std::array<SegmentDigit*, 2> TimeDegit{}; // clock: hours, minutes; hidden in this panel
     std::array<QLabel*, 25> lblSeiriNum{}; // label i over cell i; 0 hidden
-    ChimeiCtl_B* ChimeiCtl = nullptr;
+    StopNameStrip* ChimeiCtl = nullptr;
     QTimer* Timer1 = nullptr;
     // Picture holders for backlight OFF, ON1 and ON2; never shown themselves.
     std::array<QImage, 3> imgRes{};

@@ -2,7 +2,7 @@
 // control from here runs the same handling as the user's click or move, so the
 // states that follow the controls (enabled frames, the strip's scrolling, the
 // console's width) follow the loaded values.
-#include "controls/Z_Degit.h"
+#include "controls/SegmentDigit.h"
 #include "core/Platform.h"
 #include "core/Program.h"
 #include "core/RtError.h"

@@ -1,6 +1,6 @@
 #include "settings/frmOption.h"
 
-#include "controls/ChimeiCtl_B.h"
+#include "controls/StopNameStrip.h"
 #include "core/Faces.h"
 #include "core/Program.h"
 #include "core/frmCtl.h"
@@ -310,9 +310,9 @@ void frmOption::buildPage2()
     Label6[3] = plainLabel(colours, arrayName("Label6", 3), QStringLiteral("プレビュー"), 452, 11, 57, 15);
     // The preview cell shows 123 in the three colours once the load handler
     // has drawn it.
-    Z_Degit1 = layout::place(new Z_Degit, colours, QStringLiteral("Z_Degit1"), 453, 26, 52, 20);
+    Z_Degit1 = layout::place(new SegmentDigit, colours, QStringLiteral("Z_Degit1"), 453, 26, 52, 20);
     {
-        Z_Degit::Properties p;
+        SegmentDigit::Properties p;
         p.Value = QStringLiteral("123");
         p.UserSet = false;
         p.BackColor = rgb(0x808080);
@@ -578,7 +578,7 @@ void frmOption::SetProp()
     for (int i = 1; i <= 24; ++i)
         panel.setLabelColor(i, labelColour);
 
-    auto paintCell = [this](Z_Degit* d) {
+    auto paintCell = [this](SegmentDigit* d) {
         d->setBackColor(Command8[0]->backColor());
         d->setBaseForeColor(Command8[1]->backColor());
         d->setDegitForeColor(Command8[2]->backColor());

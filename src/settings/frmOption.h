@@ -4,7 +4,7 @@
 // so every control is a public member under its own name, and a control that
 // comes in a set is an array indexed as the set is numbered (unused numbers
 // hold nullptr).
-#include "controls/Z_Degit.h"
+#include "controls/SegmentDigit.h"
 #include "core/Widgets.h"
 
 #include <QWidget>
@@ -75,7 +75,7 @@ public:
     std::array<QLabel*, 4> Label6{};
     std::array<GraphicalButton*, 3> Command8{};
     // The segment digit cell that previews the digit colours.
-    Z_Degit* Z_Degit1 = nullptr;
+    SegmentDigit* Z_Degit1 = nullptr;
     std::array<QCheckBox*, 5> Check3{};
     std::array<QComboBox*, 5> Combo4{};
     QLabel* Label7 = nullptr;

@@ -2,7 +2,7 @@
 // follow the boxes. Every handler follows the control's value, so setting a
 // value from code (as the settings load does) runs the same handling as a click.
 #include "companion/Companion.h"
-#include "controls/Z_Degit.h"
+#include "controls/SegmentDigit.h"
 #include "core/Cp932.h"
 #include "core/MsgBox.h"
 #include "settings/frmOption.h"

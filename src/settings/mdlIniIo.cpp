@@ -1,7 +1,7 @@
 #include "settings/mdlIniIo.h"
 
-#include "controls/ChimeiCtl_B.h"
-#include "controls/Z_Degit.h"
+#include "controls/StopNameStrip.h"
+#include "controls/SegmentDigit.h"
 #include "core/Cp932Path.h"
 #include "core/FileRead.h"
 #include "core/FileWrite.h"
@@ -42,7 +42,7 @@ void applyToCells(Form1& panel, const settings::SettingsRecord& rec)
 {
     const auto& colours = rec.DegitColor.Command8;
     for (int i = 1; i <= settings::kCellCount; ++i) {
-        Z_Degit* d = panel.Degit[size_t(i)];
+        SegmentDigit* d = panel.Degit[size_t(i)];
         const settings::DegitSetInfo& e = rec.DegitSet[size_t(i - 1)];
         d->setZeroMode(e.ZeroMode);
         d->setShift(e.Shift);
@@ -52,7 +52,7 @@ void applyToCells(Form1& panel, const settings::SettingsRecord& rec)
         d->setDegitForeColor(colours[2]);
         d->setValue(QStringLiteral(" "));
     }
-    for (Z_Degit* d : panel.TimeDegit) {
+    for (SegmentDigit* d : panel.TimeDegit) {
         d->setBackColor(colours[0]);
         d->setBaseForeColor(colours[1]);
         d->setDegitForeColor(colours[2]);
@@ -68,7 +68,7 @@ void fromControls(Program& prog)
     rec.DegitSet = {};
     Form1& panel = prog.form1();
     for (int i = 1; i <= settings::kCellCount; ++i) {
-        const Z_Degit* d = panel.Degit[size_t(i)];
+        const SegmentDigit* d = panel.Degit[size_t(i)];
         settings::DegitSetInfo& e = rec.DegitSet[size_t(i - 1)];
         e.ZeroMode = std::int16_t(d->ZeroMode());
         e.Shift = std::int16_t(d->Shift());

@@ -5,7 +5,7 @@
 #include "TestSupport.h"
 #include "controls/DegitText.h"
 #include "controls/SegmentFaces.h"
-#include "controls/Z_Degit.h"
+#include "controls/SegmentDigit.h"
 #include "settings/frmOption.h"
 
 #include <QComboBox>
@@ -71,7 +71,7 @@ QString text(const char* s)
 
 // A default cell showing `shown` exactly as written: the zero mode that
 // changes nothing, so "00 " is not taken for 0.
-struct Showing : Z_Degit {
+struct Showing : SegmentDigit {
     explicit Showing(const char* shown)
     {
         setZeroMode(-1);
@@ -195,9 +195,9 @@ TEST(DegitText, ComparisonsOfTheZeroModes)
 
 // ---- The cell ------------------------------------------------------------
 
-TEST(Z_Degit, NewCellHasTheDefaultsAndOnlyItsFaceColour)
+TEST(SegmentDigit, NewCellHasTheDefaultsAndOnlyItsFaceColour)
 {
-    Z_Degit d;
+    SegmentDigit d;
     EXPECT_TRUE(d.Value() == DegitValue(0));
     EXPECT_EQ(d.Keta(), 4);
     EXPECT_EQ(d.DegitSize(), 0);
@@ -215,45 +215,45 @@ TEST(Z_Degit, NewCellHasTheDefaultsAndOnlyItsFaceColour)
     EXPECT_FALSE(d.propertiesChanged());
 }
 
-TEST(Z_Degit, WritesClampAndResize)
+TEST(SegmentDigit, WritesClampAndResize)
 {
     struct Case {
         const char* what;
-        std::function<void(Z_Degit&)> write;
-        std::function<int(const Z_Degit&)> read;
+        std::function<void(SegmentDigit&)> write;
+        std::function<int(const SegmentDigit&)> read;
         int expected;
         QSize size;
     };
-    const auto keta = [](const Z_Degit& d) { return d.Keta(); };
-    const auto size = [](const Z_Degit& d) { return d.DegitSize(); };
-    const auto mode = [](const Z_Degit& d) { return d.ZeroMode(); };
-    const auto shift = [](const Z_Degit& d) { return d.Shift(); };
-    const auto fill = [](const Z_Degit& d) { return d.FillZero(); };
+    const auto keta = [](const SegmentDigit& d) { return d.Keta(); };
+    const auto size = [](const SegmentDigit& d) { return d.DegitSize(); };
+    const auto mode = [](const SegmentDigit& d) { return d.ZeroMode(); };
+    const auto shift = [](const SegmentDigit& d) { return d.Shift(); };
+    const auto fill = [](const SegmentDigit& d) { return d.FillZero(); };
     const Case cases[] = {
-        {"Keta 0", [](Z_Degit& d) { d.setKeta(0); }, keta, 4, {52, 20}},
-        {"Keta 16", [](Z_Degit& d) { d.setKeta(16); }, keta, 4, {52, 20}},
-        {"Keta 1", [](Z_Degit& d) { d.setKeta(1); }, keta, 1, {13, 20}},
-        {"Keta 15", [](Z_Degit& d) { d.setKeta(15); }, keta, 15, {195, 20}},
-        {"DegitSize 7", [](Z_Degit& d) { d.setDegitSize(7); }, size, 0, {52, 20}},
-        {"DegitSize -1", [](Z_Degit& d) { d.setDegitSize(-1); }, size, 0, {52, 20}},
-        {"DegitSize 1", [](Z_Degit& d) { d.setDegitSize(1); }, size, 1, {68, 26}},
-        {"DegitSize 2", [](Z_Degit& d) { d.setDegitSize(2); }, size, 2, {76, 29}},
-        {"DegitSize 3", [](Z_Degit& d) { d.setDegitSize(3); }, size, 3, {44, 15}},
-        {"size 2 then Keta 2", [](Z_Degit& d) { d.setDegitSize(2); d.setKeta(2); }, keta, 2, {38, 29}},
-        {"ZeroMode 5", [](Z_Degit& d) { d.setZeroMode(5); }, mode, 0, {52, 20}},
-        {"ZeroMode 4", [](Z_Degit& d) { d.setZeroMode(4); }, mode, 0, {52, 20}},
-        {"ZeroMode 3", [](Z_Degit& d) { d.setZeroMode(3); }, mode, 3, {52, 20}},
-        {"ZeroMode -1 kept", [](Z_Degit& d) { d.setZeroMode(-1); }, mode, -1, {52, 20}},
-        {"Shift 9", [](Z_Degit& d) { d.setShift(9); }, shift, 3, {52, 20}},
-        {"Shift -2", [](Z_Degit& d) { d.setShift(-2); }, shift, 0, {52, 20}},
-        {"Shift 2", [](Z_Degit& d) { d.setShift(2); }, shift, 2, {52, 20}},
-        {"Shift on one position", [](Z_Degit& d) { d.setKeta(1); d.setShift(1); }, shift, 0, {13, 20}},
-        {"FillZero 6", [](Z_Degit& d) { d.setFillZero(6); }, fill, 4, {52, 20}},
-        {"FillZero 3", [](Z_Degit& d) { d.setFillZero(3); }, fill, 3, {52, 20}},
+        {"Keta 0", [](SegmentDigit& d) { d.setKeta(0); }, keta, 4, {52, 20}},
+        {"Keta 16", [](SegmentDigit& d) { d.setKeta(16); }, keta, 4, {52, 20}},
+        {"Keta 1", [](SegmentDigit& d) { d.setKeta(1); }, keta, 1, {13, 20}},
+        {"Keta 15", [](SegmentDigit& d) { d.setKeta(15); }, keta, 15, {195, 20}},
+        {"DegitSize 7", [](SegmentDigit& d) { d.setDegitSize(7); }, size, 0, {52, 20}},
+        {"DegitSize -1", [](SegmentDigit& d) { d.setDegitSize(-1); }, size, 0, {52, 20}},
+        {"DegitSize 1", [](SegmentDigit& d) { d.setDegitSize(1); }, size, 1, {68, 26}},
+        {"DegitSize 2", [](SegmentDigit& d) { d.setDegitSize(2); }, size, 2, {76, 29}},
+        {"DegitSize 3", [](SegmentDigit& d) { d.setDegitSize(3); }, size, 3, {44, 15}},
+        {"size 2 then Keta 2", [](SegmentDigit& d) { d.setDegitSize(2); d.setKeta(2); }, keta, 2, {38, 29}},
+        {"ZeroMode 5", [](SegmentDigit& d) { d.setZeroMode(5); }, mode, 0, {52, 20}},
+        {"ZeroMode 4", [](SegmentDigit& d) { d.setZeroMode(4); }, mode, 0, {52, 20}},
+        {"ZeroMode 3", [](SegmentDigit& d) { d.setZeroMode(3); }, mode, 3, {52, 20}},
+        {"ZeroMode -1 kept", [](SegmentDigit& d) { d.setZeroMode(-1); }, mode, -1, {52, 20}},
+        {"Shift 9", [](SegmentDigit& d) { d.setShift(9); }, shift, 3, {52, 20}},
+        {"Shift -2", [](SegmentDigit& d) { d.setShift(-2); }, shift, 0, {52, 20}},
+        {"Shift 2", [](SegmentDigit& d) { d.setShift(2); }, shift, 2, {52, 20}},
+        {"Shift on one position", [](SegmentDigit& d) { d.setKeta(1); d.setShift(1); }, shift, 0, {13, 20}},
+        {"FillZero 6", [](SegmentDigit& d) { d.setFillZero(6); }, fill, 4, {52, 20}},
+        {"FillZero 3", [](SegmentDigit& d) { d.setFillZero(3); }, fill, 3, {52, 20}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Z_Degit d;
+        SegmentDigit d;
         c.write(d);
         EXPECT_EQ(c.read(d), c.expected);
         EXPECT_EQ(d.size(), c.size);
@@ -261,29 +261,29 @@ TEST(Z_Degit, WritesClampAndResize)
     }
 }
 
-TEST(Z_Degit, ModeShiftAndFillWaitForTheNextValueOtherWritesRedraw)
+TEST(SegmentDigit, ModeShiftAndFillWaitForTheNextValueOtherWritesRedraw)
 {
     struct Case {
         const char* what;
         DegitValue before;
-        std::function<void(Z_Degit&)> write;
+        std::function<void(SegmentDigit&)> write;
         bool redraws;
     };
     const Case cases[] = {
-        {"ZeroMode", 0, [](Z_Degit& d) { d.setZeroMode(1); }, false},
-        {"Shift", 5, [](Z_Degit& d) { d.setShift(1); }, false},
-        {"FillZero", 5, [](Z_Degit& d) { d.setFillZero(3); }, false},
-        {"Value", 5, [](Z_Degit& d) { d.setValue(6); }, true},
-        {"BaseForeColor", 5, [](Z_Degit& d) { d.setBaseForeColor(rgb(0x102030)); }, true},
-        {"DegitForeColor", 5, [](Z_Degit& d) { d.setDegitForeColor(rgb(0xFF0000)); }, true},
-        {"BackColor", 5, [](Z_Degit& d) { d.setBackColor(rgb(0x000000)); }, true},
-        {"DegitStyle", 5, [](Z_Degit& d) { d.setDegitStyle(2); }, true},
-        {"DegitSize", 5, [](Z_Degit& d) { d.setDegitSize(1); }, true},
-        {"Keta", 5, [](Z_Degit& d) { d.setKeta(2); }, true},
+        {"ZeroMode", 0, [](SegmentDigit& d) { d.setZeroMode(1); }, false},
+        {"Shift", 5, [](SegmentDigit& d) { d.setShift(1); }, false},
+        {"FillZero", 5, [](SegmentDigit& d) { d.setFillZero(3); }, false},
+        {"Value", 5, [](SegmentDigit& d) { d.setValue(6); }, true},
+        {"BaseForeColor", 5, [](SegmentDigit& d) { d.setBaseForeColor(rgb(0x102030)); }, true},
+        {"DegitForeColor", 5, [](SegmentDigit& d) { d.setDegitForeColor(rgb(0xFF0000)); }, true},
+        {"BackColor", 5, [](SegmentDigit& d) { d.setBackColor(rgb(0x000000)); }, true},
+        {"DegitStyle", 5, [](SegmentDigit& d) { d.setDegitStyle(2); }, true},
+        {"DegitSize", 5, [](SegmentDigit& d) { d.setDegitSize(1); }, true},
+        {"Keta", 5, [](SegmentDigit& d) { d.setKeta(2); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Z_Degit d;
+        SegmentDigit d;
         d.setValue(c.before);
         const QImage before = d.image().copy();
         c.write(d);
@@ -297,15 +297,15 @@ TEST(Z_Degit, ModeShiftAndFillWaitForTheNextValueOtherWritesRedraw)
     }
 }
 
-TEST(Z_Degit, ResetLightsEveryPositionAndKeepsTheSettings)
+TEST(SegmentDigit, ResetLightsEveryPositionAndKeepsTheSettings)
 {
-    Z_Degit d;
+    SegmentDigit d;
     d.setZeroMode(2);
     d.setShift(1);
     d.setFillZero(3);
     d.setValue(5);
 
-    Z_Degit allLit;
+    SegmentDigit allLit;
     allLit.setValue(8888);
     d.ResetDegit(true);
     EXPECT_EQ(d.image(), allLit.image()) << "all four positions lit, not shifted or filled";
@@ -319,7 +319,7 @@ TEST(Z_Degit, ResetLightsEveryPositionAndKeepsTheSettings)
     d.setValue(-1); // mode 2 shows -1 as 0, filled and shifted
     EXPECT_EQ(d.image(), Showing("000 ").image());
 
-    Z_Degit blank;
+    SegmentDigit blank;
     blank.setValue(QString());
     d.ResetDegit(false);
     EXPECT_EQ(d.image(), blank.image());
@@ -337,12 +337,12 @@ std::vector<std::pair<int, int>> facesAndSizes()
     return out;
 }
 
-TEST(Z_Degit, ASevenLightsOnlyTheLastPositionOverUnlitEights)
+TEST(SegmentDigit, ASevenLightsOnlyTheLastPositionOverUnlitEights)
 {
     for (auto [style, size] : facesAndSizes()) {
         SCOPED_TRACE(testing::Message() << "style " << style << " size " << size);
         const int w = segface::digitWidth(size), h = segface::digitHeight(size);
-        Z_Degit d;
+        SegmentDigit d;
         d.setDegitStyle(style);
         d.setDegitSize(size);
         // Colours far apart, so that the faintest edge of a segment shows.
@@ -372,7 +372,7 @@ TEST(Z_Degit, ASevenLightsOnlyTheLastPositionOverUnlitEights)
 // is its face colour.
 PixelSet litAlone(int style, int size, const QString& ch)
 {
-    Z_Degit d;
+    SegmentDigit d;
     d.setKeta(1);
     d.setZeroMode(-1); // "0" shown as it is
     d.setDegitStyle(style);
@@ -384,7 +384,7 @@ PixelSet litAlone(int style, int size, const QString& ch)
     return notColour(d.image(), 0);
 }
 
-TEST(Z_Degit, EveryCharacterLiesWithinTheEightAndEachDiffers)
+TEST(SegmentDigit, EveryCharacterLiesWithinTheEightAndEachDiffers)
 {
     const QString chars = QStringLiteral("0123456789-");
     for (auto [style, size] : facesAndSizes()) {
@@ -403,7 +403,7 @@ TEST(Z_Degit, EveryCharacterLiesWithinTheEightAndEachDiffers)
     }
 }
 
-TEST(Z_Degit, MinusLightsOnlyTheMiddleSegment)
+TEST(SegmentDigit, MinusLightsOnlyTheMiddleSegment)
 {
     for (auto [style, size] : facesAndSizes()) {
         SCOPED_TRACE(testing::Message() << "style " << style << " size " << size);
@@ -423,7 +423,7 @@ TEST(Z_Degit, MinusLightsOnlyTheMiddleSegment)
     }
 }
 
-TEST(Z_Degit, TheThreeFacesDifferAndUnknownStylesTakeTheFirst)
+TEST(SegmentDigit, TheThreeFacesDifferAndUnknownStylesTakeTheFirst)
 {
     for (int size = 0; size < 4; ++size) {
         SCOPED_TRACE(size);
@@ -440,20 +440,20 @@ TEST(Z_Degit, TheThreeFacesDifferAndUnknownStylesTakeTheFirst)
     }
 }
 
-TEST(Z_Degit, AWiderCellKeepsEightsLeftAndTextRight)
+TEST(SegmentDigit, AWiderCellKeepsEightsLeftAndTextRight)
 {
     const int w = 13, h = 20;
-    Z_Degit normal;
+    SegmentDigit normal;
     normal.ResetDegit(false);
     const QImage eights = normal.image().copy();
-    Z_Degit one;
+    SegmentDigit one;
     one.setKeta(1);
     one.ResetDegit(false);
     const QImage blankOne = one.image().copy();
     one.setValue(7);
     const PixelSet seven = differing(blankOne, one.image());
 
-    Z_Degit d;
+    SegmentDigit d;
     d.resize(6 * w, h); // the size a layout set
     d.setValue(7);
     ASSERT_EQ(d.image().size(), QSize(6 * w, h));
@@ -464,9 +464,9 @@ TEST(Z_Degit, AWiderCellKeepsEightsLeftAndTextRight)
     EXPECT_EQ(right, shifted(seven, 5 * w)) << "the lit 7 alone, flush right";
 }
 
-TEST(Z_Degit, PaintingCopiesThePersistentFace)
+TEST(SegmentDigit, PaintingCopiesThePersistentFace)
 {
-    Z_Degit d;
+    SegmentDigit d;
     d.setDegitSize(2);
     d.setDegitStyle(1);
     d.setValue(1230);
@@ -474,11 +474,11 @@ TEST(Z_Degit, PaintingCopiesThePersistentFace)
     EXPECT_EQ(shown, d.image());
 }
 
-TEST(Z_Degit, ReadPropertiesTakesALayoutWithoutChecksOrDrawing)
+TEST(SegmentDigit, ReadPropertiesTakesALayoutWithoutChecksOrDrawing)
 {
-    Z_Degit d;
+    SegmentDigit d;
     const QImage before = d.image().copy();
-    Z_Degit::Properties p;
+    SegmentDigit::Properties p;
     p.Keta = 4;
     p.DegitSize = 2;
     p.DegitStyle = 1;
@@ -493,7 +493,7 @@ TEST(Z_Degit, ReadPropertiesTakesALayoutWithoutChecksOrDrawing)
 
 // ---- Dialog and double-click ---------------------------------------------
 
-class Z_DegitDialog : public ::testing::Test {
+class SegmentDigitDialog : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -514,9 +514,9 @@ protected:
     QWidget* owner = nullptr;
 };
 
-TEST_F(Z_DegitDialog, OkStoresTheThreeSettingsAndRedraws)
+TEST_F(SegmentDigitDialog, OkStoresTheThreeSettingsAndRedraws)
 {
-    Z_Degit d;
+    SegmentDigit d;
     d.setValue(0);
     answer = [](QDialog* dlg) {
         ASSERT_EQ(dlg->objectName(), QStringLiteral("Call_dlg100"));
@@ -535,9 +535,9 @@ TEST_F(Z_DegitDialog, OkStoresTheThreeSettingsAndRedraws)
     EXPECT_TRUE(d.Value() == DegitValue(0));
 }
 
-TEST_F(Z_DegitDialog, CancelLeavesTheSettingsAsTheyWere)
+TEST_F(SegmentDigitDialog, CancelLeavesTheSettingsAsTheyWere)
 {
-    Z_Degit d;
+    SegmentDigit d;
     d.setZeroMode(-1); // out of the dialog's range, and kept so
     d.setShift(2);
     d.setFillZero(3);
@@ -564,12 +564,12 @@ protected:
     void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
-TEST(Z_Degit, DoubleClickRaisesDblClickAndPressesStayWithTheCell)
+TEST(SegmentDigit, DoubleClickRaisesDblClickAndPressesStayWithTheCell)
 {
     Under window;
-    auto* d = new Z_Degit(&window);
+    auto* d = new SegmentDigit(&window);
     int raised = 0;
-    QObject::connect(d, &Z_Degit::DblClick, [&] { ++raised; });
+    QObject::connect(d, &SegmentDigit::DblClick, [&] { ++raised; });
     const QPointF at(5, 5);
     auto send = [&](QEvent::Type type, Qt::MouseButton button) {
         QMouseEvent e(type, at, d->mapToGlobal(at), button, button, Qt::NoModifier);
@@ -585,17 +585,17 @@ TEST(Z_Degit, DoubleClickRaisesDblClickAndPressesStayWithTheCell)
 
 // ---- The options window's preview ----------------------------------------
 
-class Z_DegitPreview : public ProgramTest {};
+class SegmentDigitPreview : public ProgramTest {};
 
-TEST_F(Z_DegitPreview, OptionsPreviewShows123InTheDesignColours)
+TEST_F(SegmentDigitPreview, OptionsPreviewShows123InTheDesignColours)
 {
-    Z_Degit* preview = prog->option().Z_Degit1;
+    SegmentDigit* preview = prog->option().Z_Degit1;
     ASSERT_NE(preview, nullptr);
     EXPECT_FALSE(preview->UserSet());
     EXPECT_TRUE(preview->Value() == DegitValue("123"));
     EXPECT_EQ(preview->DegitSize(), 0);
     EXPECT_EQ(preview->geometry(), QRect(453, 26, 52, 20));
-    Z_Degit expected;
+    SegmentDigit expected;
     expected.setValue(QStringLiteral("123"));
     EXPECT_EQ(preview->image(), expected.image()) << "drawn by the load handler";
 }

@@ -27,7 +27,7 @@
 #include <cstdint>
 #include <functional>
 
-class ChimeiCtl_B : public QWidget {
+class StopNameStrip : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 35;            // the control
@@ -64,7 +64,7 @@ public:
 
     // A newly placed control: Speed 5, ScrollStartWait 1500, Mode 2, FontMode 0,
     // FontBold False, background #404040, dots #FFC080, three-dimensional window.
-    explicit ChimeiCtl_B(QWidget* parent = nullptr);
+    explicit StopNameStrip(QWidget* parent = nullptr);
 
     // Loading with the window: the saved properties replace the placed ones.
     // Appearance sets the look only (the window keeps its size) and nothing is

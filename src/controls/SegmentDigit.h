@@ -9,10 +9,10 @@
 #include <QImage>
 #include <QWidget>
 
-class Z_Degit : public QWidget {
+class SegmentDigit : public QWidget {
     Q_OBJECT
 public:
-    explicit Z_Degit(QWidget* parent = nullptr);
+    explicit SegmentDigit(QWidget* parent = nullptr);
 
     // What was last set, before the zero mode, fill and shift of the drawing.
     DegitValue Value() const { return value_; }

@@ -2,7 +2,7 @@
 // one, warm (the same name again, every glyph already rendered) and cold (new
 // characters each time, so every cell is rendered from the face first). Each
 // SetChimei lets pending events run twice; that is part of what is measured.
-#include "controls/ChimeiCtl_B.h"
+#include "controls/StopNameStrip.h"
 #include "core/Cp932.h"
 
 #include <QByteArray>
@@ -12,10 +12,10 @@ namespace {
 
 // One shown control for every benchmark; left to the process end so that it is
 // never destroyed after the application.
-ChimeiCtl_B& control()
+StopNameStrip& control()
 {
-    static ChimeiCtl_B* ctl = [] {
-        auto* c = new ChimeiCtl_B;
+    static StopNameStrip* ctl = [] {
+        auto* c = new StopNameStrip;
         c->show();
         return c;
     }();
@@ -72,7 +72,7 @@ const QString kThirty = QStringLiteral("国立大学附属病院前中央通り�
 
 void BM_SetChimei_Warm(benchmark::State& state, const QString& name)
 {
-    ChimeiCtl_B& ctl = control();
+    StopNameStrip& ctl = control();
     ctl.SetChimei(name);
     for (auto _ : state)
         ctl.SetChimei(name);
@@ -82,7 +82,7 @@ void BM_SetChimei_Warm(benchmark::State& state, const QString& name)
 
 void BM_SetChimei_Cold(benchmark::State& state, int cells)
 {
-    ChimeiCtl_B& ctl = control();
+    StopNameStrip& ctl = control();
     for (auto _ : state) {
         state.PauseTiming();
         const QString name = pool().take(cells);

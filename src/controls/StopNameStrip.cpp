@@ -1,4 +1,4 @@
-#include "controls/ChimeiCtl_B.h"
+#include "controls/StopNameStrip.h"
 
 #include "companion/Companion.h"
 #include "controls/Dot16.h"
@@ -92,7 +92,7 @@ struct Counter {
 };
 } // namespace
 
-ChimeiCtl_B::ChimeiCtl_B(QWidget* parent) : QWidget(parent)
+StopNameStrip::StopNameStrip(QWidget* parent) : QWidget(parent)
 {
     resize(kWidth, kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -100,12 +100,12 @@ ChimeiCtl_B::ChimeiCtl_B(QWidget* parent) : QWidget(parent)
     timer_.setParent(this);
     timer_.setObjectName(QStringLiteral("scrollTimer"));
     timer_.setTimerType(Qt::PreciseTimer);
-    connect(&timer_, &QTimer::timeout, this, &ChimeiCtl_B::advance);
+    connect(&timer_, &QTimer::timeout, this, &StopNameStrip::advance);
     // The window's background is the strip's: the board starts blank.
     clearStrip(kStillHeight);
 }
 
-void ChimeiCtl_B::ReadProperties(const SavedProperties& saved)
+void StopNameStrip::ReadProperties(const SavedProperties& saved)
 {
     backColor_ = saved.BackColor;
     foreColor_ = saved.ForeColor;
@@ -118,17 +118,17 @@ void ChimeiCtl_B::ReadProperties(const SavedProperties& saved)
     clearStrip(strip_.height());
 }
 
-qint64 ChimeiCtl_B::now() const
+qint64 StopNameStrip::now() const
 {
     return clock_ ? clock_() : elapsed_.nsecsElapsed();
 }
 
-void ChimeiCtl_B::setClock(Clock clock)
+void StopNameStrip::setClock(Clock clock)
 {
     clock_ = std::move(clock);
 }
 
-void ChimeiCtl_B::setTop(double top)
+void StopNameStrip::setTop(double top)
 {
     top_ = top;
     // Far-off positions (a negative Speed drives the strip down without end)
@@ -141,7 +141,7 @@ void ChimeiCtl_B::setTop(double top)
     }
 }
 
-void ChimeiCtl_B::clearStrip(int height)
+void StopNameStrip::clearStrip(int height)
 {
     if (strip_.isNull() || strip_.height() != height)
         strip_ = QImage(kStripWidth, height, QImage::Format_RGB32);
@@ -149,18 +149,18 @@ void ChimeiCtl_B::clearStrip(int height)
     update();
 }
 
-void ChimeiCtl_B::setBackColor(OleColor New_BackColor)
+void StopNameStrip::setBackColor(OleColor New_BackColor)
 {
     backColor_ = New_BackColor;
     clearStrip(strip_.height());
 }
 
-void ChimeiCtl_B::setForeColor(OleColor New_ForeColor)
+void StopNameStrip::setForeColor(OleColor New_ForeColor)
 {
     foreColor_ = New_ForeColor;
 }
 
-void ChimeiCtl_B::setAppearance(std::int16_t New_Appearance)
+void StopNameStrip::setAppearance(std::int16_t New_Appearance)
 {
     appearance_ = New_Appearance;
     clearStrip(strip_.height());
@@ -168,12 +168,12 @@ void ChimeiCtl_B::setAppearance(std::int16_t New_Appearance)
     update();
 }
 
-void ChimeiCtl_B::Refresh()
+void StopNameStrip::Refresh()
 {
     update();
 }
 
-void ChimeiCtl_B::SetChimei(const QString& strText)
+void StopNameStrip::SetChimei(const QString& strText)
 {
     const quint64 call = ++calls_;
     platform::DoEvents();
@@ -212,7 +212,7 @@ void ChimeiCtl_B::SetChimei(const QString& strText)
     scheduleTimer();
 }
 
-void ChimeiCtl_B::advance()
+void StopNameStrip::advance()
 {
     if (drawing_ > 0)
         return; // SetChimei decides where the strip stands
@@ -228,7 +228,7 @@ void ChimeiCtl_B::advance()
     scheduleTimer();
 }
 
-void ChimeiCtl_B::scheduleTimer()
+void StopNameStrip::scheduleTimer()
 {
     if (!scroll_.running()) {
         timer_.stop();
@@ -244,7 +244,7 @@ void ChimeiCtl_B::scheduleTimer()
         timer_.start(ms);
 }
 
-void ChimeiCtl_B::paintEvent(QPaintEvent* event)
+void StopNameStrip::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     const QRect window(QPoint(0, 0), windowSize_);

@@ -1,15 +1,15 @@
 // The segment digit cell: one redraw of a fare cell (4 positions, size 2,
 // face B) and the text rule alone.
 #include "controls/DegitText.h"
-#include "controls/Z_Degit.h"
+#include "controls/SegmentDigit.h"
 
 #include <benchmark/benchmark.h>
 
 namespace {
 
-void BM_Z_Degit_Redraw(benchmark::State& state)
+void BM_SegmentDigit_Redraw(benchmark::State& state)
 {
-    Z_Degit cell;
+    SegmentDigit cell;
     cell.setKeta(4);
     cell.setDegitSize(2);
     cell.setDegitStyle(int(state.range(0)));
@@ -21,11 +21,11 @@ void BM_Z_Degit_Redraw(benchmark::State& state)
         benchmark::DoNotOptimize(cell.image().constBits());
     }
 }
-BENCHMARK(BM_Z_Degit_Redraw)->Arg(1)->Arg(0)->Arg(2)->ArgName("style");
+BENCHMARK(BM_SegmentDigit_Redraw)->Arg(1)->Arg(0)->Arg(2)->ArgName("style");
 
-void BM_Z_Degit_ResetDegit(benchmark::State& state)
+void BM_SegmentDigit_ResetDegit(benchmark::State& state)
 {
-    Z_Degit cell;
+    SegmentDigit cell;
     cell.setDegitSize(2);
     cell.setDegitStyle(1);
     bool on = true;
@@ -35,7 +35,7 @@ void BM_Z_Degit_ResetDegit(benchmark::State& state)
         benchmark::DoNotOptimize(cell.image().constBits());
     }
 }
-BENCHMARK(BM_Z_Degit_ResetDegit);
+BENCHMARK(BM_SegmentDigit_ResetDegit);
 
 void BM_DegitText(benchmark::State& state)
 {

@@ -1,7 +1,7 @@
 // The stop-name strip: where the cells of a name stand, what the board shows,
 // and the scroll as a state machine on a fake clock, both alone and inside the
 // real control.
-#include "controls/ChimeiCtl_B.h"
+#include "controls/StopNameStrip.h"
 #include "companion/Companion.h"
 #include "controls/ChimeiScroll.h"
 #include "controls/Dot16.h"
@@ -29,14 +29,14 @@ using Cells = std::vector<std::pair<QString, int>>; // piece, y of its top dot r
 QImage expectedStrip(int height, const Cells& cells, OleColor back, OleColor fore, int fontMode = 0,
                      bool bold = false)
 {
-    QImage img(ChimeiCtl_B::kStripWidth, height, QImage::Format_RGB32);
+    QImage img(StopNameStrip::kStripWidth, height, QImage::Format_RGB32);
     img.fill(oleToColor(back));
     for (const auto& [piece, y] : cells)
         DrawDot16(img, 2, y, piece, fontMode, bold, oleToColor(fore).rgb());
     return img;
 }
 
-QImage board(ChimeiCtl_B& ctl)
+QImage board(StopNameStrip& ctl)
 {
     QImage img(ctl.size(), QImage::Format_RGB32);
     img.fill(Qt::magenta);
@@ -57,13 +57,13 @@ int countColour(const QImage& img, QRgb c)
 const QString kSeven = QStringLiteral("中央駅前広場東");
 const QString kEight = QStringLiteral("市役所前交差点西");
 
-class ChimeiCtlTest : public ::testing::Test {
+class StopNameStripTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ctl = std::make_unique<ChimeiCtl_B>();
+        ctl = std::make_unique<StopNameStrip>();
         // As the panel's control is loaded: flat, dots #FFC080, window as designed.
-        ChimeiCtl_B::SavedProperties saved;
+        StopNameStrip::SavedProperties saved;
         saved.ForeColor = rgb(0xFFC080);
         saved.Appearance = 0;
         ctl->ReadProperties(saved);
@@ -87,8 +87,8 @@ protected:
         const QImage& s = ctl->strip();
         const int top = ctl->stripTopPixel();
         int mismatches = 0;
-        for (int y = 0; y < ChimeiCtl_B::kHeight; ++y) {
-            for (int x = 0; x < ChimeiCtl_B::kWidth; ++x) {
+        for (int y = 0; y < StopNameStrip::kHeight; ++y) {
+            for (int x = 0; x < StopNameStrip::kWidth; ++x) {
                 const int sy = y - top;
                 const QRgb want = (sy >= 0 && sy < s.height()) ? s.pixel(x, sy) : oleToColor(ctl->BackColor()).rgb();
                 mismatches += (b.pixel(x, y) & 0xFFFFFF) != (want & 0xFFFFFF);
@@ -103,7 +103,7 @@ protected:
         EXPECT_EQ(countColour(b, oleToColor(ctl->BackColor()).rgb()), b.width() * b.height());
     }
 
-    std::unique_ptr<ChimeiCtl_B> ctl;
+    std::unique_ptr<StopNameStrip> ctl;
     const qint64 origin = 10 * kSec;
     qint64 now = origin;
 };
@@ -124,9 +124,9 @@ void PrintTo(const LayoutCase& c, std::ostream* os)
     *os << c.label;
 }
 
-class ChimeiLayout : public ChimeiCtlTest, public ::testing::WithParamInterface<LayoutCase> {};
+class StopNameLayout : public StopNameStripTest, public ::testing::WithParamInterface<LayoutCase> {};
 
-TEST_P(ChimeiLayout, CellsStandAtTheirRowsOfTheTable)
+TEST_P(StopNameLayout, CellsStandAtTheirRowsOfTheTable)
 {
     const LayoutCase& c = GetParam();
     for (const auto& [piece, y] : c.cells)
@@ -149,7 +149,7 @@ TEST_P(ChimeiLayout, CellsStandAtTheirRowsOfTheTable)
 const QString k6 = QStringLiteral("県庁前広場東");
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, ChimeiLayout,
+    Table, StopNameLayout,
     ::testing::Values(
         LayoutCase{"one_byte", QStringLiteral("A"), 2, {{QStringLiteral("A"), 0}}, 192, false},
         LayoutCase{"one_cell", QStringLiteral("駅"), 2, {{QStringLiteral("駅"), 80}}, 192, false},
@@ -191,7 +191,7 @@ INSTANTIATE_TEST_SUITE_P(
                    224, true}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.label); });
 
-TEST_F(ChimeiCtlTest, SixCellNameReachesTheLastRowOfTheStrip)
+TEST_F(StopNameStripTest, SixCellNameReachesTheLastRowOfTheStrip)
 {
     // The last cell's dot grid spans rows 160 to 190; a glyph lit on its
     // bottom dot row shows at 190, inside the 192-pixel strip.
@@ -212,7 +212,7 @@ TEST_F(ChimeiCtlTest, SixCellNameReachesTheLastRowOfTheStrip)
     EXPECT_EQ(lowestRow, 160 + 2 * lowest);
 }
 
-TEST_F(ChimeiCtlTest, FontOptionsReachTheCells)
+TEST_F(StopNameStripTest, FontOptionsReachTheCells)
 {
     // A Mincho, bold cell differs from the Gothic one, so the strip shows
     // which options it was drawn with.
@@ -224,7 +224,7 @@ TEST_F(ChimeiCtlTest, FontOptionsReachTheCells)
                 expectedStrip(192, {{QStringLiteral("駅"), 80}}, ctl->BackColor(), ctl->ForeColor(), 1, true));
 }
 
-TEST_F(ChimeiCtlTest, EmptyTextLeavesABlankBoardAndNoScroll)
+TEST_F(StopNameStripTest, EmptyTextLeavesABlankBoardAndNoScroll)
 {
     ctl->SetChimei(QStringLiteral("系統選別中"));
     ctl->SetChimei(QString());
@@ -237,9 +237,9 @@ TEST_F(ChimeiCtlTest, EmptyTextLeavesABlankBoardAndNoScroll)
 
 // ---------------------------------------------------------------- properties
 
-TEST_F(ChimeiCtlTest, NewlyPlacedControlTakesTheDesignedDefaults)
+TEST_F(StopNameStripTest, NewlyPlacedControlTakesTheDesignedDefaults)
 {
-    ChimeiCtl_B fresh;
+    StopNameStrip fresh;
     EXPECT_EQ(fresh.size(), QSize(35, 192));
     EXPECT_EQ(fresh.Speed(), 5);
     EXPECT_EQ(fresh.ScrollStartWait(), 1500);
@@ -253,7 +253,7 @@ TEST_F(ChimeiCtlTest, NewlyPlacedControlTakesTheDesignedDefaults)
     EXPECT_FALSE(fresh.scrolling());
 
     // A missing saved key reads as the saved-property default instead.
-    ChimeiCtl_B loaded;
+    StopNameStrip loaded;
     loaded.ReadProperties({});
     EXPECT_EQ(loaded.BackColor(), rgb(0x808080));
     EXPECT_EQ(loaded.ForeColor(), rgb(0xFFBE00));
@@ -261,7 +261,7 @@ TEST_F(ChimeiCtlTest, NewlyPlacedControlTakesTheDesignedDefaults)
     EXPECT_EQ(loaded.windowSize(), QSize(36, 192)) << "loading sets the look only";
 }
 
-TEST_F(ChimeiCtlTest, BackColorErasesTheNameAndColoursTheWindow)
+TEST_F(StopNameStripTest, BackColorErasesTheNameAndColoursTheWindow)
 {
     ctl->SetChimei(QStringLiteral("駅前"));
     ASSERT_GT(countColour(ctl->strip(), oleToColor(ctl->ForeColor()).rgb()), 0);
@@ -275,7 +275,7 @@ TEST_F(ChimeiCtlTest, BackColorErasesTheNameAndColoursTheWindow)
     EXPECT_TRUE(ctl->strip() == expectedStrip(192, {{QStringLiteral("駅"), 80}}, rgb(0x102030), ctl->ForeColor()));
 }
 
-TEST_F(ChimeiCtlTest, ForeColorColoursOnlyLaterDots)
+TEST_F(StopNameStripTest, ForeColorColoursOnlyLaterDots)
 {
     ctl->SetChimei(QStringLiteral("駅"));
     const QImage before = ctl->strip();
@@ -286,7 +286,7 @@ TEST_F(ChimeiCtlTest, ForeColorColoursOnlyLaterDots)
     EXPECT_TRUE(ctl->strip() == expectedStrip(192, {{QStringLiteral("駅"), 80}}, ctl->BackColor(), rgb(0x00FF00)));
 }
 
-TEST_F(ChimeiCtlTest, AppearanceSetsTheLookErasesAndResizesTheWindow)
+TEST_F(StopNameStripTest, AppearanceSetsTheLookErasesAndResizesTheWindow)
 {
     ctl->SetChimei(QStringLiteral("駅"));
     ctl->setAppearance(1);
@@ -445,7 +445,7 @@ TEST(ChimeiScrollMachine, StopAndRestart)
 
 // ---------------------------------------------------------------- the scroll in the control
 
-TEST_F(ChimeiCtlTest, BoardStaysEmptyForTheWaitThenTheNameRises)
+TEST_F(StopNameStripTest, BoardStaysEmptyForTheWaitThenTheNameRises)
 {
     ctl->setSpeed(200);
     ctl->setScrollStartWait(1500);
@@ -458,7 +458,7 @@ TEST_F(ChimeiCtlTest, BoardStaysEmptyForTheWaitThenTheNameRises)
 
     at(1500 * kMs + 40 * kStep);
     EXPECT_EQ(ctl->stripTopPixel(), kWin - 40);
-    EXPECT_EQ(timer()->interval(), ChimeiCtl_B::kFrameMs);
+    EXPECT_EQ(timer()->interval(), StopNameStrip::kFrameMs);
     EXPECT_EQ(timer()->timerType(), Qt::PreciseTimer);
     EXPECT_TRUE(timer()->isActive());
     expectBoardShowsStrip();
@@ -478,7 +478,7 @@ TEST_F(ChimeiCtlTest, BoardStaysEmptyForTheWaitThenTheNameRises)
     EXPECT_EQ(ctl->stripTopPixel(), kWin - 5);
 }
 
-TEST_F(ChimeiCtlTest, PositionAtTheConsoleSpeedIsFortyPixelsASecond)
+TEST_F(StopNameStripTest, PositionAtTheConsoleSpeedIsFortyPixelsASecond)
 {
     ctl->setSpeed(1);
     ctl->setScrollStartWait(0);
@@ -488,7 +488,7 @@ TEST_F(ChimeiCtlTest, PositionAtTheConsoleSpeedIsFortyPixelsASecond)
     EXPECT_EQ(ctl->stripTopPixel(), kWin - 80);
 }
 
-TEST_F(ChimeiCtlTest, ZeroSpeedIsWrittenAsOne)
+TEST_F(StopNameStripTest, ZeroSpeedIsWrittenAsOne)
 {
     ctl->setSpeed(0);
     ctl->setScrollStartWait(100);
@@ -500,7 +500,7 @@ TEST_F(ChimeiCtlTest, ZeroSpeedIsWrittenAsOne)
     EXPECT_NEAR(ctl->stripTop(), kWin - 40.0, 0.005 + 1e-9);
 }
 
-TEST_F(ChimeiCtlTest, SpeedWrittenDuringAScrollTakesEffectAtTheNextSteps)
+TEST_F(StopNameStripTest, SpeedWrittenDuringAScrollTakesEffectAtTheNextSteps)
 {
     ctl->setSpeed(200);
     ctl->setScrollStartWait(0);
@@ -512,7 +512,7 @@ TEST_F(ChimeiCtlTest, SpeedWrittenDuringAScrollTakesEffectAtTheNextSteps)
     EXPECT_EQ(ctl->stripTopPixel(), kWin - 130);
 }
 
-TEST_F(ChimeiCtlTest, ShortNameStopsARunningScrollAndStandsStill)
+TEST_F(StopNameStripTest, ShortNameStopsARunningScrollAndStandsStill)
 {
     ctl->setSpeed(200);
     ctl->setScrollStartWait(0);
@@ -533,7 +533,7 @@ TEST_F(ChimeiCtlTest, ShortNameStopsARunningScrollAndStandsStill)
     expectBoardShowsStrip();
 }
 
-TEST_F(ChimeiCtlTest, LongNameReplacesARunningScrollStartingWithThePause)
+TEST_F(StopNameStripTest, LongNameReplacesARunningScrollStartingWithThePause)
 {
     ctl->setSpeed(200);
     ctl->setScrollStartWait(500);
@@ -559,7 +559,7 @@ TEST_F(ChimeiCtlTest, LongNameReplacesARunningScrollStartingWithThePause)
     EXPECT_EQ(ctl->scroll().phase(), ChimeiScroll::Phase::Pausing);
 }
 
-TEST_F(ChimeiCtlTest, EmptyTextDuringAScrollKeepsTheBlankStripMoving)
+TEST_F(StopNameStripTest, EmptyTextDuringAScrollKeepsTheBlankStripMoving)
 {
     ctl->setSpeed(200);
     ctl->setScrollStartWait(300);
@@ -588,7 +588,7 @@ TEST_F(ChimeiCtlTest, EmptyTextDuringAScrollKeepsTheBlankStripMoving)
     EXPECT_EQ(ctl->stripTopPixel(), 0);
 }
 
-TEST_F(ChimeiCtlTest, TimerRunsOnlyWhileAScrollIsInProgress)
+TEST_F(StopNameStripTest, TimerRunsOnlyWhileAScrollIsInProgress)
 {
     EXPECT_FALSE(timer()->isActive());
     ctl->SetChimei(QStringLiteral("駅前"));
@@ -600,9 +600,9 @@ TEST_F(ChimeiCtlTest, TimerRunsOnlyWhileAScrollIsInProgress)
     EXPECT_FALSE(timer()->isActive());
 }
 
-TEST_F(ChimeiCtlTest, RealTimerMovesTheNameAtFortyPixelsASecond)
+TEST_F(StopNameStripTest, RealTimerMovesTheNameAtFortyPixelsASecond)
 {
-    ChimeiCtl_B live; // its own monotonic clock
+    StopNameStrip live; // its own monotonic clock
     live.setSpeed(1);
     live.setScrollStartWait(0);
     live.show();
@@ -621,7 +621,7 @@ TEST_F(ChimeiCtlTest, RealTimerMovesTheNameAtFortyPixelsASecond)
 
 // ---------------------------------------------------------------- names set while SetChimei yields
 
-TEST_F(ChimeiCtlTest, NameSetDuringTheFirstYieldWins)
+TEST_F(StopNameStripTest, NameSetDuringTheFirstYieldWins)
 {
     ctl->setScrollStartWait(0);
     // Runs inside the first yield of the call below.
@@ -632,7 +632,7 @@ TEST_F(ChimeiCtlTest, NameSetDuringTheFirstYieldWins)
     EXPECT_EQ(ctl->stripTopPixel(), kWin);
 }
 
-TEST_F(ChimeiCtlTest, NameSetDuringTheSecondYieldWinsWithItsOwnScrollState)
+TEST_F(StopNameStripTest, NameSetDuringTheSecondYieldWinsWithItsOwnScrollState)
 {
     struct Case {
         QString outer;
@@ -667,7 +667,7 @@ TEST_F(ChimeiCtlTest, NameSetDuringTheSecondYieldWinsWithItsOwnScrollState)
     }
 }
 
-TEST_F(ChimeiCtlTest, FramesDuringSetChimeiDoNotMoveTheNewName)
+TEST_F(StopNameStripTest, FramesDuringSetChimeiDoNotMoveTheNewName)
 {
     ctl->setSpeed(200);
     ctl->setScrollStartWait(0);
@@ -698,7 +698,7 @@ TEST_F(ChimeiCtlTest, FramesDuringSetChimeiDoNotMoveTheNewName)
 
 // ---------------------------------------------------------------- very long names
 
-TEST_F(ChimeiCtlTest, VeryLongNameIsCutToAThousandCells)
+TEST_F(StopNameStripTest, VeryLongNameIsCutToAThousandCells)
 {
     QString name;
     for (int i = 0; i < 1500; ++i)
@@ -709,8 +709,8 @@ TEST_F(ChimeiCtlTest, VeryLongNameIsCutToAThousandCells)
     EXPECT_EQ(ctl->strip().height(), 32000);
     // The last cell that fits is drawn where the table puts it.
     const Dot16Cell ekiCell = Dot16Pattern(QStringLiteral("駅"), 0, false);
-    QImage last = ctl->strip().copy(0, 31968, ChimeiCtl_B::kStripWidth, 32);
-    QImage want(ChimeiCtl_B::kStripWidth, 32, QImage::Format_RGB32);
+    QImage last = ctl->strip().copy(0, 31968, StopNameStrip::kStripWidth, 32);
+    QImage want(StopNameStrip::kStripWidth, 32, QImage::Format_RGB32);
     want.fill(oleToColor(ctl->BackColor()));
     DrawDot16(want, 2, 0, QStringLiteral("駅"), 0, false, oleToColor(ctl->ForeColor()).rgb());
     ASSERT_NE(ekiCell, Dot16Cell{});
@@ -731,7 +731,7 @@ TEST_F(ChimeiCtlTest, VeryLongNameIsCutToAThousandCells)
     EXPECT_EQ(ctl->stripTopPixel(), kWin - 100);
 }
 
-TEST_F(ChimeiCtlTest, PiecesOfALongNameAreThoseOfTheWholeText)
+TEST_F(StopNameStripTest, PiecesOfALongNameAreThoseOfTheWholeText)
 {
     // Half-width characters before full-width ones (pieces that split a
     // character), half-width kana, characters of two UTF-16 units, characters
@@ -746,7 +746,7 @@ TEST_F(ChimeiCtlTest, PiecesOfALongNameAreThoseOfTheWholeText)
     const qint64 bytes = LenB_ASCII(name);
     const int n = int(bytes / 2);
     ASSERT_GE(n, 7);
-    ASSERT_LE(n, ChimeiCtl_B::kMaxCells);
+    ASSERT_LE(n, StopNameStrip::kMaxCells);
     Cells cells;
     for (int i = 1; i <= (bytes + 1) / 2; ++i)
         cells.push_back({MidB_ASCII(name, 2 * i - 1, 2), 32 * (i - 1)});
@@ -755,7 +755,7 @@ TEST_F(ChimeiCtlTest, PiecesOfALongNameAreThoseOfTheWholeText)
     EXPECT_TRUE(ctl->strip() == expectedStrip(32 * n, cells, ctl->BackColor(), ctl->ForeColor()));
 }
 
-TEST_F(ChimeiCtlTest, CapHoldsForCharactersOfTwoUnitsAndOneByte)
+TEST_F(StopNameStripTest, CapHoldsForCharactersOfTwoUnitsAndOneByte)
 {
     // Characters outside the BMP are two UTF-16 units but one byte ("?") each:
     // the thousandth cell still gets the two bytes of its pair.
@@ -767,10 +767,10 @@ TEST_F(ChimeiCtlTest, CapHoldsForCharactersOfTwoUnitsAndOneByte)
     ASSERT_NE(Dot16Pattern(pair, 0, false), Dot16Cell{});
     ctl->SetChimei(name);
     EXPECT_EQ(ctl->strip().height(), 32000);
-    QImage want(ChimeiCtl_B::kStripWidth, 32, QImage::Format_RGB32);
+    QImage want(StopNameStrip::kStripWidth, 32, QImage::Format_RGB32);
     want.fill(oleToColor(ctl->BackColor()));
     DrawDot16(want, 2, 0, pair, 0, false, oleToColor(ctl->ForeColor()).rgb());
-    EXPECT_TRUE(ctl->strip().copy(0, 31968, ChimeiCtl_B::kStripWidth, 32) == want);
+    EXPECT_TRUE(ctl->strip().copy(0, 31968, StopNameStrip::kStripWidth, 32) == want);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "controls/Z_Degit.h"
+#include "controls/SegmentDigit.h"
 
 #include "companion/Companion.h"
 #include "controls/SegmentFaces.h"
@@ -30,7 +30,7 @@ constexpr int kPlatformId = 2;
 constexpr int kMajorVersion = 10;
 } // namespace
 
-Z_Degit::Z_Degit(QWidget* parent) : QWidget(parent)
+SegmentDigit::SegmentDigit(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     const TextMetrics m = metricsFor(kPlatformId, kMajorVersion);
@@ -43,14 +43,14 @@ Z_Degit::Z_Degit(QWidget* parent) : QWidget(parent)
     drawFace(QString(), 0);
 }
 
-void Z_Degit::setValue(const DegitValue& New_Value)
+void SegmentDigit::setValue(const DegitValue& New_Value)
 {
     value_ = New_Value;
     changed_ = true;
     DrawDegit();
 }
 
-void Z_Degit::setKeta(int New_Keta)
+void SegmentDigit::setKeta(int New_Keta)
 {
     keta_ = (New_Keta < 1 || New_Keta > 15) ? 4 : New_Keta;
     changed_ = true;
@@ -58,7 +58,7 @@ void Z_Degit::setKeta(int New_Keta)
     DrawDegit();
 }
 
-void Z_Degit::setDegitSize(int New_DegitSize)
+void SegmentDigit::setDegitSize(int New_DegitSize)
 {
     degitSize_ = (New_DegitSize >= 1 && New_DegitSize <= 3) ? New_DegitSize : 0;
     changed_ = true;
@@ -66,59 +66,59 @@ void Z_Degit::setDegitSize(int New_DegitSize)
     DrawDegit();
 }
 
-void Z_Degit::setDegitStyle(int New_DegitStyle)
+void SegmentDigit::setDegitStyle(int New_DegitStyle)
 {
     degitStyle_ = New_DegitStyle;
     changed_ = true;
     DrawDegit();
 }
 
-void Z_Degit::setZeroMode(int New_ZeroMode)
+void SegmentDigit::setZeroMode(int New_ZeroMode)
 {
     zeroMode_ = New_ZeroMode >= 4 ? 0 : New_ZeroMode;
     changed_ = true;
 }
 
-void Z_Degit::setShift(int New_Shift)
+void SegmentDigit::setShift(int New_Shift)
 {
     shift_ = std::max(0, std::min(New_Shift, keta_ - 1));
     changed_ = true;
 }
 
-void Z_Degit::setFillZero(int New_FillZero)
+void SegmentDigit::setFillZero(int New_FillZero)
 {
     fillZero_ = std::min(New_FillZero, keta_);
     changed_ = true;
 }
 
-void Z_Degit::setBaseForeColor(OleColor New_BaseForeColor)
+void SegmentDigit::setBaseForeColor(OleColor New_BaseForeColor)
 {
     baseFore_ = New_BaseForeColor;
     changed_ = true;
     DrawDegit();
 }
 
-void Z_Degit::setDegitForeColor(OleColor New_DegitForeColor)
+void SegmentDigit::setDegitForeColor(OleColor New_DegitForeColor)
 {
     degitFore_ = New_DegitForeColor;
     changed_ = true;
     DrawDegit();
 }
 
-void Z_Degit::setBackColor(OleColor New_BackColor)
+void SegmentDigit::setBackColor(OleColor New_BackColor)
 {
     back_ = New_BackColor;
     changed_ = true;
     DrawDegit();
 }
 
-void Z_Degit::setUserSet(bool New_UserSet)
+void SegmentDigit::setUserSet(bool New_UserSet)
 {
     userSet_ = New_UserSet;
     changed_ = true;
 }
 
-int Z_Degit::ShowSetDlg()
+int SegmentDigit::ShowSetDlg()
 {
     std::int16_t zeroMode = std::int16_t(zeroMode_);
     std::int16_t shift = std::int16_t(shift_);
@@ -133,7 +133,7 @@ int Z_Degit::ShowSetDlg()
     return result;
 }
 
-void Z_Degit::ResetDegit(bool nMode)
+void SegmentDigit::ResetDegit(bool nMode)
 {
     const int shift = shift_;
     const int zeroMode = zeroMode_;
@@ -147,7 +147,7 @@ void Z_Degit::ResetDegit(bool nMode)
     setFillZero(fillZero);
 }
 
-void Z_Degit::ReadProperties(const Properties& p)
+void SegmentDigit::ReadProperties(const Properties& p)
 {
     baseFore_ = p.BaseForeColor;
     degitFore_ = p.DegitForeColor;
@@ -162,12 +162,12 @@ void Z_Degit::ReadProperties(const Properties& p)
     back_ = p.BackColor;
 }
 
-void Z_Degit::DrawDegit()
+void SegmentDigit::DrawDegit()
 {
     drawFace(degit::shownText(value_, zeroMode_, fillZero_, shift_, keta_), keta_);
 }
 
-void Z_Degit::drawFace(const QString& shown, int eights)
+void SegmentDigit::drawFace(const QString& shown, int eights)
 {
     fitFace();
     face_.fill(oleToColor(back_).rgb());
@@ -190,13 +190,13 @@ void Z_Degit::drawFace(const QString& shown, int eights)
     update();
 }
 
-void Z_Degit::resizeToDigits()
+void SegmentDigit::resizeToDigits()
 {
     const int sizeClass = segface::sizeClassOf(degitSize_);
     resize(segface::digitWidth(sizeClass) * keta_, segface::digitHeight(sizeClass));
 }
 
-void Z_Degit::fitFace()
+void SegmentDigit::fitFace()
 {
     const QSize want = size().expandedTo(QSize(1, 1));
     if (face_.size() == want)
@@ -210,14 +210,14 @@ void Z_Degit::fitFace()
     face_ = std::move(grown);
 }
 
-void Z_Degit::paintEvent(QPaintEvent*)
+void SegmentDigit::paintEvent(QPaintEvent*)
 {
     fitFace();
     QPainter p(this);
     p.drawImage(0, 0, face_);
 }
 
-void Z_Degit::resizeEvent(QResizeEvent* event)
+void SegmentDigit::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     fitFace();
@@ -225,12 +225,12 @@ void Z_Degit::resizeEvent(QResizeEvent* event)
 
 // Presses stay with the cell, so that a press on a cell never reaches the
 // window under it (which would start dragging the window).
-void Z_Degit::mousePressEvent(QMouseEvent* event)
+void SegmentDigit::mousePressEvent(QMouseEvent* event)
 {
     event->accept();
 }
 
-void Z_Degit::mouseDoubleClickEvent(QMouseEvent* event)
+void SegmentDigit::mouseDoubleClickEvent(QMouseEvent* event)
 {
     event->accept();
     if (event->button() == Qt::LeftButton)
