@@ -3,8 +3,8 @@
 #include "core/Modal.h"
 #include "core/Platform.h"
 #include "core/Program.h"
-#include "core/frmCtl.h"
-#include "settings/frmOption.h"
+#include "core/ConsoleWindow.h"
+#include "settings/OptionsWindow.h"
 
 #include <QDir>
 #include <benchmark/benchmark.h>
@@ -14,8 +14,8 @@ static void BM_DispData(benchmark::State& state)
     platform::setSleeper([](int) {});
     Program prog;
     prog.start();
-    frmCtl& ctl = prog.ctl();
-    frmOption& opt = prog.option();
+    ConsoleWindow& ctl = prog.console();
+    OptionsWindow& opt = prog.options();
     DataIo& d = prog.data();
     for (int r = 1; r <= 2; ++r) {
         d.SetFareData(r, 1, QStringLiteral("市役所前北口"));

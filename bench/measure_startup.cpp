@@ -1,8 +1,8 @@
 // Start-up time: from process start to both windows shown, offscreen.
 // Runs itself as a child ten times and prints one line with the median and max.
 #include "core/Program.h"
-#include "core/frmCtl.h"
-#include "panel/Form1.h"
+#include "core/ConsoleWindow.h"
+#include "panel/PanelWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,7 +20,7 @@ int main(int argc, char** argv)
         Program p;
         p.start();
         QCoreApplication::processEvents();
-        const bool shown = p.form1().isVisible() && p.ctl().isVisible();
+        const bool shown = p.panel().isVisible() && p.console().isVisible();
         std::puts(shown ? "shown" : "not shown");
         std::fflush(stdout);
         std::_Exit(shown ? 0 : 1); // the measurement ends here; no shutdown

@@ -4,9 +4,9 @@
 #include "controls/StopNameStrip.h"
 #include "controls/Dot16.h"
 #include "controls/SegmentDigit.h"
-#include "core/frmCtl.h"
-#include "panel/Form1.h"
-#include "settings/frmOption.h"
+#include "core/ConsoleWindow.h"
+#include "panel/PanelWindow.h"
+#include "settings/OptionsWindow.h"
 
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -25,9 +25,9 @@ protected:
     {
         ProgramTest::SetUp();
         prog->start();
-        o = &prog->option();
-        f = &prog->form1();
-        c = &prog->ctl();
+        o = &prog->options();
+        f = &prog->panel();
+        c = &prog->console();
     }
     // Front page among the six: the one raised last.
     int frontPage()
@@ -72,9 +72,9 @@ protected:
             ADD_FAILURE() << "no accept button";
         };
     }
-    frmOption* o = nullptr;
-    Form1* f = nullptr;
-    frmCtl* c = nullptr;
+    OptionsWindow* o = nullptr;
+    PanelWindow* f = nullptr;
+    ConsoleWindow* c = nullptr;
 };
 
 TEST_F(OptionsTest, PagesSwitchAndTheFrontPageIsKeptWhileHidden)

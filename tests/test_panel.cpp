@@ -5,11 +5,11 @@
 #include "controls/StopNameStrip.h"
 #include "controls/SegmentDigit.h"
 #include "core/Faces.h"
-#include "core/frmCtl.h"
-#include "panel/Form1.h"
+#include "core/ConsoleWindow.h"
+#include "panel/PanelWindow.h"
 #include "panel/PanelPicture.h"
-#include "panel/mdlPanel.h"
-#include "settings/frmOption.h"
+#include "panel/TicketLabels.h"
+#include "settings/OptionsWindow.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -154,7 +154,7 @@ TEST(SeirikenNumSet, SchemesAsATable)
     };
     for (const SchemeRow& r : rows) {
         SCOPED_TRACE(r.scheme);
-        const mdlPanel::Captions c = mdlPanel::schemeCaptions(r.scheme, r.pad);
+        const TicketLabels::Captions c = TicketLabels::schemeCaptions(r.scheme, r.pad);
         EXPECT_EQ(c.label1Face, QString::fromUtf8(r.face));
         const bool numbered = r.scheme == 0 || r.scheme == 1;
         // Label 1 is a number (schemes 0, 1) or a word (2 and above), never both.
@@ -177,9 +177,9 @@ TEST(SeirikenNumSet, SchemesAsATable)
             EXPECT_FALSE(c.label[1].has_value()) << "schemes 2 to 11 write no number on label 1";
         }
     }
-    EXPECT_EQ(mdlPanel::fullWidthNumber(7, true), QStringLiteral("０７"));
-    EXPECT_EQ(mdlPanel::fullWidthNumber(12, true), QStringLiteral("１２"));
-    EXPECT_EQ(mdlPanel::labelErrorText(9, QStringLiteral("X")),
+    EXPECT_EQ(TicketLabels::fullWidthNumber(7, true), QStringLiteral("０７"));
+    EXPECT_EQ(TicketLabels::fullWidthNumber(12, true), QStringLiteral("１２"));
+    EXPECT_EQ(TicketLabels::labelErrorText(9, QStringLiteral("X")),
               QStringLiteral("エラーです！\r\n\r\nコード：9\r\n\r\n内容：X\r\n\r\nモジュール：IniIO-SeirikenNumSet( )"));
 }
 
@@ -189,9 +189,9 @@ protected:
     {
         ProgramTest::SetUp();
         prog->start();
-        f = &prog->form1();
-        c = &prog->ctl();
-        o = &prog->option();
+        f = &prog->panel();
+        c = &prog->console();
+        o = &prog->options();
     }
     QString faceOf(int i) { return f->lblSeiriNum[size_t(i)]->property("faceName").toString(); }
     OleColor labelColour(int i)
@@ -200,9 +200,9 @@ protected:
     }
     QImage shown() { return f->Picture().convertToFormat(QImage::Format_RGB32); }
 
-    Form1* f = nullptr;
-    frmCtl* c = nullptr;
-    frmOption* o = nullptr;
+    PanelWindow* f = nullptr;
+    ConsoleWindow* c = nullptr;
+    OptionsWindow* o = nullptr;
 };
 
 TEST_F(PanelTest, StartsWithPictureCellsLabelsAndBlankStrip)
@@ -227,7 +227,7 @@ TEST_F(PanelTest, StartsWithPictureCellsLabelsAndBlankStrip)
             QLabel* lb = f->lblSeiriNum[size_t(i)];
             EXPECT_EQ(lb->geometry(), QRect(labelLefts[k], labelTops[r], 52, 16));
             EXPECT_TRUE(lb->isVisible()) << "shown by the start-up's options";
-            EXPECT_EQ(lb->text(), mdlPanel::fullWidthNumber(i, false));
+            EXPECT_EQ(lb->text(), TicketLabels::fullWidthNumber(i, false));
             EXPECT_EQ(labelColour(i), rgb(0xFFFFFF));
             EXPECT_EQ(d->BackColor(), rgb(0x808080));
             EXPECT_EQ(d->DegitForeColor(), rgb(0xF8D272));

@@ -8,9 +8,9 @@
 #include "core/DataIo.h"
 #include "core/Hy3.h"
 #include "core/Platform.h"
-#include "core/frmCtl.h"
-#include "panel/Form1.h"
-#include "settings/frmOption.h"
+#include "core/ConsoleWindow.h"
+#include "panel/PanelWindow.h"
+#include "settings/OptionsWindow.h"
 #include "sound/SoundChannels.h"
 
 #include <QCoreApplication>
@@ -68,9 +68,9 @@ protected:
         ProgramTest::SetUp();
         ASSERT_TRUE(dir.isValid());
         prog->start();
-        c = &prog->ctl();
-        f = &prog->form1();
-        o = &prog->option();
+        c = &prog->console();
+        f = &prog->panel();
+        o = &prog->options();
         o->Text2[0]->setText(dir.path());
     }
 
@@ -133,9 +133,9 @@ protected:
     DataIo& data() { return prog->data(); }
 
     QTemporaryDir dir;
-    frmCtl* c = nullptr;
-    Form1* f = nullptr;
-    frmOption* o = nullptr;
+    ConsoleWindow* c = nullptr;
+    PanelWindow* f = nullptr;
+    OptionsWindow* o = nullptr;
 };
 
 struct KeyRow {

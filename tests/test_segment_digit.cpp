@@ -6,7 +6,7 @@
 #include "controls/DegitText.h"
 #include "controls/SegmentFaces.h"
 #include "controls/SegmentDigit.h"
-#include "settings/frmOption.h"
+#include "settings/OptionsWindow.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -589,7 +589,7 @@ class SegmentDigitPreview : public ProgramTest {};
 
 TEST_F(SegmentDigitPreview, OptionsPreviewShows123InTheDesignColours)
 {
-    SegmentDigit* preview = prog->option().Z_Degit1;
+    SegmentDigit* preview = prog->options().Z_Degit1;
     ASSERT_NE(preview, nullptr);
     EXPECT_FALSE(preview->UserSet());
     EXPECT_TRUE(preview->Value() == DegitValue("123"));

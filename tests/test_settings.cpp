@@ -7,11 +7,11 @@
 #include "controls/SegmentDigit.h"
 #include "core/Cp932.h"
 #include "core/RtError.h"
-#include "core/frmCtl.h"
-#include "panel/Form1.h"
+#include "core/ConsoleWindow.h"
+#include "panel/PanelWindow.h"
 #include "settings/SettingsRecord.h"
-#include "settings/frmOption.h"
-#include "settings/mdlIniIo.h"
+#include "settings/OptionsWindow.h"
+#include "settings/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -198,7 +198,7 @@ protected:
 
     // The defaults of a run on this screen, as the first save would write them:
     // the console stands at the bottom-right corner with its outer size.
-    LayoutFile defaults(QSize outer = QSize(frmCtl::kClientWidth, frmCtl::kClientHeight))
+    LayoutFile defaults(QSize outer = QSize(ConsoleWindow::kClientWidth, ConsoleWindow::kClientHeight))
     {
         const QSize screen = platform::ScreenSize();
         return LayoutFile(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")).toLatin1(),
@@ -348,13 +348,13 @@ TEST(SettingsRecordBytes, ATextTooLongForItsCountIsRefused)
 TEST_F(SettingsTest, FirstSaveOfAnUnchangedRunIsTheDefaultsFile)
 {
     prog->start();
-    const QString date = prog->option().Label10->text();
+    const QString date = prog->options().Label10->text();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d{2}/\\d{2}$")).match(date).hasMatch()) << date.toStdString();
     EXPECT_FALSE(QFileInfo::exists(iniPath())) << "loading never creates the file";
 
-    mdlIniIo::SaveIni(*prog);
+    SettingsFile::SaveIni(*prog);
 
-    LayoutFile want = defaults(platform::OuterSize(&prog->ctl()));
+    LayoutFile want = defaults(platform::OuterSize(&prog->console()));
     want.text(61, date.toLatin1());
     const QByteArray got = readAll(iniPath());
     EXPECT_EQ(got.size(), 392);
@@ -365,9 +365,9 @@ TEST_F(SettingsTest, FirstSaveOfAnUnchangedRunIsTheDefaultsFile)
 TEST_F(SettingsTest, ShutdownWritesTheFileOnceConfirmed)
 {
     prog->start();
-    prog->option().Text2[0]->setText(QStringLiteral("abc漢字"));
+    prog->options().Text2[0]->setText(QStringLiteral("abc漢字"));
     answers = {QStringLiteral("はい(&Y)")};
-    EXPECT_TRUE(prog->ctl().close());
+    EXPECT_TRUE(prog->console().close());
     const QByteArray got = readAll(iniPath());
     EXPECT_EQ(got.size(), 392 + 7);
     EXPECT_EQ(got.left(9), QByteArray("\x07\x00" "abc", 5) + kKanji) << "three ASCII characters and two kanji: 7 bytes";
@@ -379,17 +379,17 @@ TEST_F(SettingsTest, ShorterTextsLeaveAFileExactlyAsLongAsItsContent)
     file.text(1, QByteArray(300, 'x')).text(57, QByteArray(200, 'y'));
     startWith(file.bytes());
     ASSERT_TRUE(boxes.empty());
-    ASSERT_EQ(prog->option().Text2[0]->text().size(), 300);
-    prog->option().Text2[0]->clear();
-    prog->option().txtSeiriPlgDir->clear();
-    mdlIniIo::SaveIni(*prog);
+    ASSERT_EQ(prog->options().Text2[0]->text().size(), 300);
+    prog->options().Text2[0]->clear();
+    prog->options().txtSeiriPlgDir->clear();
+    SettingsFile::SaveIni(*prog);
     EXPECT_EQ(QFileInfo(iniPath()).size(), 382 + 10);
 }
 
 TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFileByteForByte)
 {
     prog->start();
-    mdlIniIo::SaveIni(*prog);
+    SettingsFile::SaveIni(*prog);
     const QByteArray before = readAll(iniPath());
     ASSERT_EQ(before.size(), 392);
 
@@ -397,8 +397,8 @@ TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFileByteForByte)
     const QString folder = QStringLiteral("/新しいフォルダー/") + QString(300, QChar(u'x'));
     const qsizetype newSize = 392 + cp932::fromUnicode(folder).size();
     ASSERT_EQ(newSize, 710);
-    prog->option().Text2[0]->setText(folder);
-    prog->ctl().HScroll1[0]->setVbValue(500);
+    prog->options().Text2[0]->setText(folder);
+    prog->console().HScroll1[0]->setVbValue(500);
     struct Case {
         const char* what;
         rlim_t room;
@@ -415,7 +415,7 @@ TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFileByteForByte)
         {
             filefaults::FileSizeLimit full(c.room);
             ASSERT_TRUE(full.ok());
-            mdlIniIo::SaveIni(*prog);
+            SettingsFile::SaveIni(*prog);
         }
         EXPECT_TRUE(readAll(iniPath()) == before) << hexDiff(readAll(iniPath()), before).toStdString();
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -429,7 +429,7 @@ TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFileByteForByte)
 
     // With room again the same save goes through.
     boxes.clear();
-    mdlIniIo::SaveIni(*prog);
+    SettingsFile::SaveIni(*prog);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(readAll(iniPath()).size(), newSize);
 }
@@ -437,9 +437,9 @@ TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFileByteForByte)
 TEST_F(SettingsTest, AFolderThatTakesNoNewFileStillSavesIntoTheFileThere)
 {
     prog->start();
-    mdlIniIo::SaveIni(*prog);
+    SettingsFile::SaveIni(*prog);
     ASSERT_EQ(readAll(iniPath()).size(), 392);
-    prog->option().Text2[0]->setText(QStringLiteral("/data/hy3"));
+    prog->options().Text2[0]->setText(QStringLiteral("/data/hy3"));
 
     const QByteArray folder = QFile::encodeName(dir.path());
     ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
@@ -450,7 +450,7 @@ TEST_F(SettingsTest, AFolderThatTakesNoNewFileStillSavesIntoTheFileThere)
         const bool folderTakesFiles = QFile(probe).open(QIODevice::WriteOnly);
         if (!folderTakesFiles) {
             answers = {QStringLiteral("OK")};
-            mdlIniIo::SaveIni(*prog);
+            SettingsFile::SaveIni(*prog);
         }
         ::chmod(folder.constData(), 0755);
         if (folderTakesFiles) {
@@ -484,7 +484,7 @@ TEST_F(SettingsTest, AFileThatCannotBeCreatedIsReportedWithoutAModuleLine)
         boxes.clear();
         c.prepare();
         answers = {QStringLiteral("OK")};
-        mdlIniIo::SaveIni(*prog);
+        SettingsFile::SaveIni(*prog);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, c.text);
         EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
@@ -497,7 +497,7 @@ TEST_F(SettingsTest, AFailedSaveAtShutdownStillEndsTheProgram)
     prog->exeDir = dir.filePath(QStringLiteral("gone"));
     prog->start();
     answers = {QStringLiteral("はい(&Y)"), QStringLiteral("OK")};
-    EXPECT_TRUE(prog->ctl().close());
+    EXPECT_TRUE(prog->console().close());
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1].text, QStringLiteral("エラー Code:76\r\n内容:パスが見つかりません。"));
     EXPECT_TRUE(prog->ended());
@@ -536,17 +536,17 @@ TEST_F(SettingsTest, AMissingOrUnusableFileIsSilentAndTheDefaultsStay)
         c.prepare(p);
         p.start();
         EXPECT_TRUE(boxes.empty());
-        Form1& f = p.form1();
+        PanelWindow& f = p.panel();
         for (int i = 1; i <= 24; ++i)
             EXPECT_EQ(f.Degit[size_t(i)]->Value(), DegitValue(0)) << "cell " << i << " keeps the 0 of start-up";
-        EXPECT_TRUE(p.option().Check1->isChecked());
-        EXPECT_TRUE(p.option().Frame3->isEnabled());
-        EXPECT_TRUE(p.option().Option3[0]->isChecked());
-        EXPECT_EQ(p.option().Combo3->currentIndex(), -1);
+        EXPECT_TRUE(p.options().Check1->isChecked());
+        EXPECT_TRUE(p.options().Frame3->isEnabled());
+        EXPECT_TRUE(p.options().Option3[0]->isChecked());
+        EXPECT_EQ(p.options().Combo3->currentIndex(), -1);
         EXPECT_EQ(f.frameGeometry().topLeft(), QPoint(0, 0));
         const QSize screen = platform::ScreenSize();
-        EXPECT_EQ(p.ctl().frameGeometry().bottomRight(), QPoint(screen.width() - 1, screen.height() - 1));
-        EXPECT_EQ(mdlIniIo::CustColors(), (std::array<OleColor, 17>{}));
+        EXPECT_EQ(p.console().frameGeometry().bottomRight(), QPoint(screen.width() - 1, screen.height() - 1));
+        EXPECT_EQ(SettingsFile::CustColors(), (std::array<OleColor, 17>{}));
         EXPECT_FALSE(QFileInfo(dir.filePath(QStringLiteral("tabrino.in4"))).isFile());
     }
 }
@@ -588,7 +588,7 @@ TEST_F(SettingsTest, EveryFieldSurvivesALoadAndASave)
     startWith(file);
     ASSERT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
 
-    mdlIniIo::SaveIni(*prog);
+    SettingsFile::SaveIni(*prog);
     const QByteArray got = readAll(iniPath());
     EXPECT_TRUE(got == file) << hexDiff(got, file).toStdString();
 }
@@ -600,9 +600,9 @@ protected:
     {
         startWith(file.bytes());
         ASSERT_TRUE(boxes.empty());
-        frmOption& o = prog->option();
-        frmCtl& c = prog->ctl();
-        Form1& f = prog->form1();
+        OptionsWindow& o = prog->options();
+        ConsoleWindow& c = prog->console();
+        PanelWindow& f = prog->panel();
         auto check = [](QAbstractButton* b) { return [b]() -> qint64 { return b->isChecked() ? 1 : 0; }; };
         auto option = [](QAbstractButton* b) { return [b]() -> qint64 { return b->isChecked() ? -1 : 0; }; };
         auto list = [](QComboBox* b) { return [b]() -> qint64 { return b->currentIndex(); }; };
@@ -645,7 +645,7 @@ protected:
             EXPECT_EQ(read(), file.numAt(n)) << "field " << n;
 
         for (int k = 1; k <= 17; ++k)
-            EXPECT_EQ(mdlIniIo::CustColors()[size_t(k - 1)], file.numAt(LayoutFile::cust(k))) << "custom colour " << k;
+            EXPECT_EQ(SettingsFile::CustColors()[size_t(k - 1)], file.numAt(LayoutFile::cust(k))) << "custom colour " << k;
         for (int i = 1; i <= 24; ++i) {
             const SegmentDigit* d = f.Degit[size_t(i)];
             EXPECT_EQ(d->Shift(), file.numAt(LayoutFile::cell(i, 0))) << "cell " << i;
@@ -676,9 +676,9 @@ TEST_F(SettingsTest, ALoadReachesThePanelAndTheStatesThatFollowTheControls)
 {
     startWith(everyFieldChanged(defaults()).bytes());
     ASSERT_TRUE(boxes.empty());
-    frmOption& o = prog->option();
-    frmCtl& c = prog->ctl();
-    Form1& f = prog->form1();
+    OptionsWindow& o = prog->options();
+    ConsoleWindow& c = prog->console();
+    PanelWindow& f = prog->panel();
 
     for (int i = 1; i <= 24; ++i) {
         SCOPED_TRACE(i);
@@ -745,13 +745,13 @@ TEST_F(SettingsTest, TheStripScrollsAsTheBarsSayFromTheStart)
         p.exeDir = dir.path();
         p.start();
         ASSERT_TRUE(boxes.empty());
-        const frmCtl& c = p.ctl();
+        const ConsoleWindow& c = p.console();
         EXPECT_EQ(c.HScroll1[0]->vbValue(), s.speed);
         EXPECT_EQ(c.HScroll1[1]->vbValue(), s.wait);
         EXPECT_EQ(c.Label1[0]->text(), QString::number(s.speed));
         EXPECT_EQ(c.Label1[1]->text(), QString::number(s.wait));
-        EXPECT_EQ(p.form1().ChimeiCtl->Speed(), s.speed);
-        EXPECT_EQ(p.form1().ChimeiCtl->ScrollStartWait(), s.wait);
+        EXPECT_EQ(p.panel().ChimeiCtl->Speed(), s.speed);
+        EXPECT_EQ(p.panel().ChimeiCtl->ScrollStartWait(), s.wait);
     }
 }
 
@@ -759,9 +759,9 @@ TEST_F(SettingsTest, Check1ClearedInTheFileDisablesTheLabelFrame)
 {
     startWith(defaults().num(3, 0).bytes());
     ASSERT_TRUE(boxes.empty());
-    EXPECT_FALSE(prog->option().Check1->isChecked());
-    EXPECT_FALSE(prog->option().Frame3->isEnabled());
-    EXPECT_FALSE(prog->form1().lblSeiriNum[24]->isVisibleTo(&prog->form1()));
+    EXPECT_FALSE(prog->options().Check1->isChecked());
+    EXPECT_FALSE(prog->options().Frame3->isEnabled());
+    EXPECT_FALSE(prog->panel().lblSeiriNum[24]->isVisibleTo(&prog->panel()));
 }
 
 TEST_F(SettingsTest, TheCustomColoursComeBackToTheChooserAndGoOutAsItLeftThem)
@@ -776,12 +776,12 @@ TEST_F(SettingsTest, TheCustomColoursComeBackToTheChooserAndGoOutAsItLeftThem)
     }
     startWith(file.bytes());
     ASSERT_TRUE(boxes.empty());
-    EXPECT_EQ(mdlIniIo::CustColors(), block);
+    EXPECT_EQ(SettingsFile::CustColors(), block);
 
     // The chooser keeps a new custom colour in the block during the run.
-    mdlIniIo::CustColors()[4] = 0xABCDEF;
+    SettingsFile::CustColors()[4] = 0xABCDEF;
     file.num(LayoutFile::cust(5), 0xABCDEF);
-    mdlIniIo::SaveIni(*prog);
+    SettingsFile::SaveIni(*prog);
     const QByteArray got = readAll(iniPath());
     const QByteArray want = file.bytes();
     EXPECT_TRUE(got == want) << hexDiff(got, want).toStdString();
@@ -791,10 +791,10 @@ TEST_F(SettingsTest, PositionsBetweenPixelsGoToTheNearestPixel)
 {
     startWith(defaults().num(69, 100).num(70, 37).bytes());
     ASSERT_TRUE(boxes.empty());
-    EXPECT_EQ(prog->form1().frameGeometry().topLeft(), QPoint(7, 2));
-    prog->form1().GetFormInfo();
-    EXPECT_EQ(mdlIniIo::Record().Form.Left, 105);
-    EXPECT_EQ(mdlIniIo::Record().Form.Top, 30);
+    EXPECT_EQ(prog->panel().frameGeometry().topLeft(), QPoint(7, 2));
+    prog->panel().GetFormInfo();
+    EXPECT_EQ(SettingsFile::Record().Form.Left, 105);
+    EXPECT_EQ(SettingsFile::Record().Form.Top, 30);
 }
 
 TEST_F(SettingsTest, AnOutOfRangeLabellingSchemeStopsTheLoadAtField7)
@@ -810,7 +810,7 @@ TEST_F(SettingsTest, AnOutOfRangeLabellingSchemeStopsTheLoadAtField7)
     EXPECT_EQ(boxes[0].title, QStringLiteral("タブリノDor4"));
     EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
 
-    frmOption& o = prog->option();
+    OptionsWindow& o = prog->options();
     // Applied before the failure.
     EXPECT_EQ(o.Text2[0]->text(), QStringLiteral("/data/hy3"));
     EXPECT_EQ(o.Text2[1]->text(), QStringLiteral("/data/tp"));
@@ -818,13 +818,13 @@ TEST_F(SettingsTest, AnOutOfRangeLabellingSchemeStopsTheLoadAtField7)
     EXPECT_FALSE(o.Frame3->isEnabled());
     EXPECT_EQ(o.Command5[0]->backColor(), 0x010101u);
     EXPECT_EQ(o.Command5[2]->backColor(), 0x030303u);
-    EXPECT_EQ(prog->form1().Degit[1]->Value(), DegitValue(QStringLiteral(" ")));
+    EXPECT_EQ(prog->panel().Degit[1]->Value(), DegitValue(QStringLiteral(" ")));
     // Not reached.
     EXPECT_EQ(o.Combo2->currentIndex(), 0);
     EXPECT_FALSE(o.Check2->isChecked());
     EXPECT_TRUE(o.Option3[0]->isChecked());
-    EXPECT_EQ(prog->form1().frameGeometry().topLeft(), QPoint(0, 0));
-    EXPECT_TRUE(prog->form1().lblSeiriNum[1]->isVisibleTo(&prog->form1())) << "SetProp is skipped";
+    EXPECT_EQ(prog->panel().frameGeometry().topLeft(), QPoint(0, 0));
+    EXPECT_TRUE(prog->panel().lblSeiriNum[1]->isVisibleTo(&prog->panel())) << "SetProp is skipped";
 }
 
 struct RefusedValue {
@@ -849,10 +849,10 @@ TEST_P(RefusedValueTest, StopsTheLoadWithTheModuleLineAndSkipsTheRest)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("エラー Code:%1\r\n内容:").arg(p.number) + QString::fromUtf8(p.description) +
                                  kLoadModule);
-    EXPECT_EQ(prog->option().Text2[0]->text(), QStringLiteral("/data/hy3"));
-    EXPECT_EQ(prog->form1().frameGeometry().topLeft(), QPoint(0, 0)) << "the panel window is not moved";
-    EXPECT_TRUE(prog->form1().lblSeiriNum[1]->isVisibleTo(&prog->form1())) << "SetProp is skipped";
-    EXPECT_EQ(prog->ctl().BackFrame, 0) << "no entry panel number but 0 and 1 is kept";
+    EXPECT_EQ(prog->options().Text2[0]->text(), QStringLiteral("/data/hy3"));
+    EXPECT_EQ(prog->panel().frameGeometry().topLeft(), QPoint(0, 0)) << "the panel window is not moved";
+    EXPECT_TRUE(prog->panel().lblSeiriNum[1]->isVisibleTo(&prog->panel())) << "SetProp is skipped";
+    EXPECT_EQ(prog->console().BackFrame, 0) << "no entry panel number but 0 and 1 is kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -880,8 +880,8 @@ TEST_F(SettingsTest, AReadErrorStopsTheLoadBeforeAnythingIsApplied)
     prog->start();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("エラー Code:57\r\n内容:デバイス I/O エラーです。") + kLoadModule);
-    EXPECT_EQ(prog->form1().Degit[1]->Value(), DegitValue(0)) << "the cells keep start-up's 0";
-    EXPECT_TRUE(prog->option().Check1->isChecked());
+    EXPECT_EQ(prog->panel().Degit[1]->Value(), DegitValue(0)) << "the cells keep start-up's 0";
+    EXPECT_TRUE(prog->options().Check1->isChecked());
 }
 
 TEST_F(SettingsTest, AFileShorterThanARecordKeepsTheDefaultsPastItsEndAndSaysSo)
@@ -915,8 +915,8 @@ TEST_F(SettingsTest, AFileShorterThanARecordKeepsTheDefaultsPastItsEndAndSaysSo)
 
         // What the file holds is applied, the defaults stand for the rest, and
         // the panel shows it: no black digits or stop names from missing fields.
-        const LayoutFile want = changed.heldUpTo(c.cut, defaults(platform::OuterSize(&p.ctl())));
-        Form1& f = p.form1();
+        const LayoutFile want = changed.heldUpTo(c.cut, defaults(platform::OuterSize(&p.console())));
+        PanelWindow& f = p.panel();
         for (int i = 1; i <= 24; ++i) {
             EXPECT_EQ(f.Degit[size_t(i)]->BackColor(), want.numAt(20)) << "cell " << i;
             EXPECT_EQ(f.Degit[size_t(i)]->BaseForeColor(), want.numAt(21)) << "cell " << i;
@@ -925,11 +925,11 @@ TEST_F(SettingsTest, AFileShorterThanARecordKeepsTheDefaultsPastItsEndAndSaysSo)
         }
         EXPECT_EQ(f.ChimeiCtl->BackColor(), want.numAt(33));
         EXPECT_EQ(f.ChimeiCtl->ForeColor(), want.numAt(34));
-        EXPECT_EQ(p.ctl().HScroll1[0]->vbValue(), want.numAt(63));
+        EXPECT_EQ(p.console().HScroll1[0]->vbValue(), want.numAt(63));
         EXPECT_EQ(f.lblSeiriNum[1]->isVisibleTo(&f), want.numAt(3) == 1) << "SetProp applied the options";
 
         // At exit the file holds exactly that: nothing the user did not make.
-        mdlIniIo::SaveIni(p);
+        SettingsFile::SaveIni(p);
         const QByteArray got = readAll(iniPath());
         EXPECT_TRUE(got == want.bytes()) << hexDiff(got, want.bytes()).toStdString();
         EXPECT_EQ(boxes.size(), 1u);
@@ -943,8 +943,8 @@ TEST_F(SettingsTest, AShortFileWithARefusedValueReportsOnlyTheRefusal)
     startWith(full.left(100));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("エラー Code:380\r\n内容:プロパティの値が無効です。") + kLoadModule);
-    EXPECT_EQ(prog->option().Text2[0]->text(), QStringLiteral("/data/hy3")) << "applied before the refusal";
-    EXPECT_EQ(prog->option().Combo2->currentIndex(), 0);
+    EXPECT_EQ(prog->options().Text2[0]->text(), QStringLiteral("/data/hy3")) << "applied before the refusal";
+    EXPECT_EQ(prog->options().Combo2->currentIndex(), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -978,9 +978,9 @@ TEST_F(SettingsTest, PathsWithTheWaveDashFamilyComeBackAsTheyStandOnDisk)
             p.exeName = QStringLiteral("tabrino");
             p.exeDir = dir.path();
             p.start();
-            p.option().Text2[0]->setText(folder);
-            p.option().txtSelectSound[0]->setText(sound);
-            mdlIniIo::SaveIni(p);
+            p.options().Text2[0]->setText(folder);
+            p.options().txtSelectSound[0]->setText(sound);
+            SettingsFile::SaveIni(p);
         }
         const QByteArray bytes = readAll(iniPath());
         const QByteArray stored = cp932::fromUnicode(folder);
@@ -992,8 +992,8 @@ TEST_F(SettingsTest, PathsWithTheWaveDashFamilyComeBackAsTheyStandOnDisk)
         q.exeDir = dir.path();
         q.start();
         EXPECT_TRUE(boxes.empty());
-        EXPECT_EQ(q.option().Text2[0]->text().toStdString(), folder.toStdString())
-            << existingOrNot(q.option().Text2[0]->text()).toStdString();
-        EXPECT_EQ(q.option().txtSelectSound[0]->text().toStdString(), sound.toStdString());
+        EXPECT_EQ(q.options().Text2[0]->text().toStdString(), folder.toStdString())
+            << existingOrNot(q.options().Text2[0]->text()).toStdString();
+        EXPECT_EQ(q.options().txtSelectSound[0]->text().toStdString(), sound.toStdString());
     }
 }

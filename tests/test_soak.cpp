@@ -4,9 +4,9 @@
 #include "TestSupport.h"
 
 #include "core/DataIo.h"
-#include "core/frmCtl.h"
-#include "panel/Form1.h"
-#include "settings/frmOption.h"
+#include "core/ConsoleWindow.h"
+#include "panel/PanelWindow.h"
+#include "settings/OptionsWindow.h"
 #include "sound/SpeechEngine.h"
 
 #include <QCoreApplication>
@@ -74,8 +74,8 @@ TEST_F(SoakTest, TenThousandActionsLeaveTheConsoleWorking)
         }
     });
     prog->start();
-    frmCtl& c = prog->ctl();
-    frmOption& o = prog->option();
+    ConsoleWindow& c = prog->console();
+    OptionsWindow& o = prog->options();
     o.Text2[0]->setText(data.path());
     o.Text2[1]->setText(data.path());
 

@@ -1,10 +1,10 @@
 // Start-up order and placement, the console's layout, and the exit question.
 #include "TestSupport.h"
 
-#include "core/frmCtl.h"
-#include "panel/Form1.h"
+#include "core/ConsoleWindow.h"
+#include "panel/PanelWindow.h"
 #include "settings/SettingsRecord.h"
-#include "settings/frmOption.h"
+#include "settings/OptionsWindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -37,12 +37,12 @@ using StartupTest = ProgramTest;
 TEST_F(StartupTest, PlacesBothWindowsAndLeavesTheRouteControlsDisabled)
 {
     prog->start();
-    Form1& f = prog->form1();
-    frmCtl& c = prog->ctl();
+    PanelWindow& f = prog->panel();
+    ConsoleWindow& c = prog->console();
 
     EXPECT_TRUE(f.isVisible());
     EXPECT_TRUE(c.isVisible());
-    EXPECT_FALSE(prog->option().isVisible()) << "the options window stays hidden";
+    EXPECT_FALSE(prog->options().isVisible()) << "the options window stays hidden";
 
     EXPECT_EQ(f.frameGeometry().topLeft(), QPoint(0, 0));
     EXPECT_EQ(f.size(), QSize(614, 269));
@@ -70,7 +70,7 @@ TEST_F(StartupTest, PlacesBothWindowsAndLeavesTheRouteControlsDisabled)
     EXPECT_EQ(c.BackFrame, 0);
 
     // The built-in defaults reached the options window.
-    frmOption& o = prog->option();
+    OptionsWindow& o = prog->options();
     EXPECT_TRUE(o.Check1->isChecked());
     EXPECT_EQ(o.Command5[0]->backColor(), rgb(0xFFFFFF));
     EXPECT_EQ(o.Command5[1]->backColor(), rgb(0xC0FFC0));
@@ -89,7 +89,7 @@ TEST_F(StartupTest, SavedPositionsOffTheScreenArePulledBackOnIt)
     ASSERT_GE(area.height(), 269 + 173);
     // Outer sizes: the console's frame is the platform's.
     prog->start();
-    const QSize ctlSize = prog->ctl().frameGeometry().size(), panelSize(614, 269);
+    const QSize ctlSize = prog->console().frameGeometry().size(), panelSize(614, 269);
     // Where a window partly off an edge must end up: moved the least to lie within the area.
     auto inside = [&](QPoint at, QSize size) {
         return QPoint(std::clamp(at.x(), area.left(), area.right() + 1 - size.width()),
@@ -132,8 +132,8 @@ TEST_F(StartupTest, SavedPositionsOffTheScreenArePulledBackOnIt)
         run.start();
         EXPECT_TRUE(boxes.empty()) << "the file loads without a message";
 
-        const QRect ctl = run.ctl().frameGeometry();
-        const QRect panel = run.form1().frameGeometry();
+        const QRect ctl = run.console().frameGeometry();
+        const QRect panel = run.panel().frameGeometry();
         EXPECT_TRUE(area.contains(ctl)) << "console at " << ctl.x() << "," << ctl.y();
         EXPECT_TRUE(area.contains(panel)) << "panel at " << panel.x() << "," << panel.y();
         EXPECT_EQ(ctl.topLeft(), r.keep ? r.ctl : inside(r.ctl, ctlSize));
@@ -175,7 +175,7 @@ TEST(OnScreenPosition, KeepsWhatCanBeSeenAndMovesTheRestTheLeast)
 
 TEST_F(StartupTest, KeypadKeysHaveRoundedCorners)
 {
-    frmCtl& c = prog->ctl();
+    ConsoleWindow& c = prog->console();
     for (int i = 0; i < 12; ++i) {
         const QRegion m = c.CommandButton1[i]->mask();
         SCOPED_TRACE(i);
@@ -210,7 +210,7 @@ struct CtlRow {
 
 TEST_F(StartupTest, ConsoleLayoutFollowsItsTable)
 {
-    frmCtl& c = prog->ctl();
+    ConsoleWindow& c = prog->console();
     const CtlRow rows[] = {
         {"Frame1(1)", "frmCtl", 2, -4, 133, 175, ""},
         {"Label9", "Frame1(1)", 17, 11, 103, 22, ""},
@@ -331,7 +331,7 @@ TEST(HScrollBarBounds, ReversedRangeMapsBothEnds)
 TEST_F(StartupTest, ExitQuestionNoKeepsEverythingRunning)
 {
     prog->start();
-    frmCtl& c = prog->ctl();
+    ConsoleWindow& c = prog->console();
     answers = {QStringLiteral("いいえ(&N)")};
     EXPECT_FALSE(c.close());
     ASSERT_EQ(boxes.size(), 1u);
@@ -339,7 +339,7 @@ TEST_F(StartupTest, ExitQuestionNoKeepsEverythingRunning)
     EXPECT_EQ(boxes[0].text, QStringLiteral("タブリノを終了しますか？"));
     EXPECT_EQ(boxes[0].icon, QMessageBox::Question);
     EXPECT_TRUE(c.isVisible());
-    EXPECT_TRUE(prog->form1().isVisible());
+    EXPECT_TRUE(prog->panel().isVisible());
     EXPECT_FALSE(prog->ended());
     EXPECT_TRUE(exitStatus.empty());
 }
@@ -347,14 +347,14 @@ TEST_F(StartupTest, ExitQuestionNoKeepsEverythingRunning)
 TEST_F(StartupTest, ExitQuestionYesEndsWithStatusZero)
 {
     prog->start();
-    frmCtl& c = prog->ctl();
+    ConsoleWindow& c = prog->console();
     answers = {QStringLiteral("はい(&Y)")};
     EXPECT_TRUE(c.close());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(prog->ended());
     EXPECT_EQ(exitStatus, std::vector<int>{0});
     EXPECT_FALSE(c.isVisible());
-    EXPECT_FALSE(prog->form1().isVisible());
+    EXPECT_FALSE(prog->panel().isVisible());
 }
 
 TEST_F(StartupTest, YesEndsTheRealEventLoopWithStatusZero)
@@ -364,7 +364,7 @@ TEST_F(StartupTest, YesEndsTheRealEventLoopWithStatusZero)
     real.exeDir = exeDir.path();
     real.start();
     answers = {QStringLiteral("はい(&Y)")};
-    QTimer::singleShot(0, &real.ctl(), [&] { real.ctl().close(); });
+    QTimer::singleShot(0, &real.console(), [&] { real.console().close(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(real.ended());
 }

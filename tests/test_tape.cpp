@@ -6,8 +6,8 @@
 #include "core/Cp932.h"
 #include "core/DataIo.h"
 #include "core/Hy3.h"
-#include "core/frmCtl.h"
-#include "settings/frmOption.h"
+#include "core/ConsoleWindow.h"
+#include "settings/OptionsWindow.h"
 #include "sound/SpeechEngine.h"
 #include "sound/TapeFile.h"
 #include "sound/SoundChannels.h"
@@ -93,8 +93,8 @@ protected:
             [this](const QString& f, const QString& ch, int w) { played.push_back({f, ch, w}); });
         ProgramTest::SetUp();
         prog->start();
-        c = &prog->ctl();
-        o = &prog->option();
+        c = &prog->console();
+        o = &prog->options();
         o->Text2[0]->setText(dir.path());
         o->Text2[1]->setText(dir.path());
         // Sound files that exist, so the player is really asked to play them.
@@ -134,8 +134,8 @@ protected:
     QTemporaryDir dir;
     Spoken spoken;
     std::vector<Played> played;
-    frmCtl* c = nullptr;
-    frmOption* o = nullptr;
+    ConsoleWindow* c = nullptr;
+    OptionsWindow* o = nullptr;
 };
 
 TEST_F(TapeTest, EngineEnablesTheFrameAndALoadEnablesTheButtons)

@@ -5,9 +5,9 @@
 #include "companion/Companion.h"
 #include "core/Faces.h"
 #include "core/Hy3.h"
-#include "core/frmCtl.h"
-#include "settings/frmOption.h"
-#include "settings/mdlIniIo.h"
+#include "core/ConsoleWindow.h"
+#include "settings/OptionsWindow.h"
+#include "settings/SettingsFile.h"
 #include "ticket/Barcode.h"
 #include "ticket/PluginFormat.h"
 #include "ticket/TicketDraw.h"
@@ -581,8 +581,8 @@ protected:
         ProgramTest::SetUp();
         ASSERT_TRUE(dir.isValid());
         prog->start();
-        o = &prog->option();
-        c = &prog->ctl();
+        o = &prog->options();
+        c = &prog->console();
     }
 
     // Answers the plug-in chooser with `path`, or cancels it when `path` is empty.
@@ -652,8 +652,8 @@ protected:
     QTemporaryDir dir;
     const QString standard = examplePath("standard.4SP");
     const QString simple = examplePath("simple.4SP");
-    frmOption* o = nullptr;
-    frmCtl* c = nullptr;
+    OptionsWindow* o = nullptr;
+    ConsoleWindow* c = nullptr;
 };
 
 TEST_F(PluginPageTest, CapabilityListsRemarksPaneAndCompanies)
@@ -933,14 +933,14 @@ TEST_F(PluginPageTest, Check4OpensAndClosesThePane)
         SCOPED_TRACE(round);
         c->Check4->click();
         EXPECT_TRUE(c->Check4->isChecked());
-        EXPECT_EQ(c->width(), 600 - frmCtl::kBorderWidth);
+        EXPECT_EQ(c->width(), 600 - ConsoleWindow::kBorderWidth);
         EXPECT_EQ(c->Check4->text(), QStringLiteral("<<"));
         EXPECT_EQ(c->Check4->toolTip(), QStringLiteral("整理券プレビューを隠します"));
         EXPECT_GE(c->width(), c->picSeirikenPrev->geometry().right()) << "the pane comes into view";
 
         c->Check4->click();
         EXPECT_FALSE(c->Check4->isChecked());
-        EXPECT_EQ(c->width(), 359 - frmCtl::kBorderWidth);
+        EXPECT_EQ(c->width(), 359 - ConsoleWindow::kBorderWidth);
         EXPECT_EQ(c->Check4->text(), QStringLiteral(">>"));
         EXPECT_EQ(c->Check4->toolTip(), QStringLiteral("整理券プレビューを開きます"));
     }
@@ -977,29 +977,29 @@ TEST_F(PluginPageTest, OpeningThePreviewKeepsTheConsoleOnTheScreen)
         c->move(r.at);
         c->Check4->click();
         ASSERT_TRUE(c->Check4->isChecked());
-        EXPECT_EQ(c->width(), 600 - frmCtl::kBorderWidth);
+        EXPECT_EQ(c->width(), 600 - ConsoleWindow::kBorderWidth);
         EXPECT_TRUE(area.contains(c->frameGeometry())) << "the whole preview is in view";
         EXPECT_EQ(c->frameGeometry().topLeft(), r.open);
         if (!r.moveOpen.isNull())
             c->move(r.moveOpen);
         c->Check4->click();
-        EXPECT_EQ(c->width(), 359 - frmCtl::kBorderWidth);
+        EXPECT_EQ(c->width(), 359 - ConsoleWindow::kBorderWidth);
         EXPECT_EQ(c->frameGeometry().topLeft(), r.closed);
     }
 
     // Saved open at home, the next run opens it moved as before, and closing it brings it home.
     c->move(home);
     c->Check4->click();
-    mdlIniIo::SaveIni(*prog);
+    SettingsFile::SaveIni(*prog);
     ASSERT_TRUE(boxes.empty());
     Program next;
     next.exeName = prog->exeName;
     next.exeDir = prog->exeDir;
     next.start();
-    ASSERT_TRUE(next.ctl().Check4->isChecked());
-    EXPECT_EQ(next.ctl().frameGeometry().topLeft(), home - QPoint(widening, 0));
-    next.ctl().Check4->click();
-    EXPECT_EQ(next.ctl().frameGeometry().topLeft(), home);
+    ASSERT_TRUE(next.console().Check4->isChecked());
+    EXPECT_EQ(next.console().frameGeometry().topLeft(), home - QPoint(widening, 0));
+    next.console().Check4->click();
+    EXPECT_EQ(next.console().frameGeometry().topLeft(), home);
 }
 
 TEST_F(PluginPageTest, RightButtonMenuCopiesThePreviewAsAnImage)

@@ -1,9 +1,9 @@
 #include "core/Program.h"
 
 #include "core/DataIo.h"
-#include "core/frmCtl.h"
-#include "panel/Form1.h"
-#include "settings/frmOption.h"
+#include "core/ConsoleWindow.h"
+#include "panel/PanelWindow.h"
+#include "settings/OptionsWindow.h"
 
 #include "core/Faces.h"
 
@@ -22,54 +22,54 @@ Program::Program() : data_(std::make_unique<DataIo>())
 Program::~Program()
 {
     // Windows first: they refer to each other and to the state, never the reverse.
-    form1_.reset();
-    ctl_.reset();
-    option_.reset();
+    panel_.reset();
+    console_.reset();
+    options_.reset();
 }
 
-frmOption& Program::option()
+OptionsWindow& Program::options()
 {
-    if (!option_) {
-        option_ = std::make_unique<frmOption>(*this);
-        option_->Form_Load();
+    if (!options_) {
+        options_ = std::make_unique<OptionsWindow>(*this);
+        options_->Form_Load();
     }
-    return *option_;
+    return *options_;
 }
 
-frmCtl& Program::ctl()
+ConsoleWindow& Program::console()
 {
-    if (!ctl_) {
-        ctl_ = std::make_unique<frmCtl>(*this);
-        ctl_->Form_Load();
+    if (!console_) {
+        console_ = std::make_unique<ConsoleWindow>(*this);
+        console_->Form_Load();
     }
-    return *ctl_;
+    return *console_;
 }
 
-Form1& Program::form1()
+PanelWindow& Program::panel()
 {
-    if (!form1_) {
+    if (!panel_) {
         // Set before the load handler runs: the handler reaches this window again.
-        form1_ = std::make_unique<Form1>(*this);
-        form1_->Form_Load();
+        panel_ = std::make_unique<PanelWindow>(*this);
+        panel_->Form_Load();
     }
-    return *form1_;
+    return *panel_;
 }
 
 void Program::start()
 {
-    form1().show();
+    panel().show();
 }
 
 void Program::end(int status)
 {
     ended_ = true;
     // Every window goes at once; no handler of theirs runs after this.
-    if (option_)
-        option_->hide();
-    if (ctl_)
-        ctl_->hide();
-    if (form1_)
-        form1_->hide();
+    if (options_)
+        options_->hide();
+    if (console_)
+        console_->hide();
+    if (panel_)
+        panel_->hide();
     if (endProgram)
         endProgram(status);
 }

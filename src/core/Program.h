@@ -8,9 +8,9 @@
 #include <memory>
 
 class QApplication;
-class Form1;
-class frmCtl;
-class frmOption;
+class PanelWindow;
+class ConsoleWindow;
+class OptionsWindow;
 struct DataIo;
 
 class Program {
@@ -23,14 +23,14 @@ public:
     // The start-up sequence (the load handler of the panel window); shows both windows.
     void start();
 
-    Form1& form1();
-    frmCtl& ctl();
-    frmOption& option();
+    PanelWindow& panel();
+    ConsoleWindow& console();
+    OptionsWindow& options();
     DataIo& data() { return *data_; }
 
-    bool form1Loaded() const { return bool(form1_); }
-    bool ctlLoaded() const { return bool(ctl_); }
-    bool optionLoaded() const { return bool(option_); }
+    bool panelLoaded() const { return bool(panel_); }
+    bool consoleLoaded() const { return bool(console_); }
+    bool optionsLoaded() const { return bool(options_); }
 
     // The executable's file name without extension, and its folder; the caption,
     // the version text and the settings file are named after it. Tests may set them.
@@ -44,9 +44,9 @@ public:
 
 private:
     std::unique_ptr<DataIo> data_;
-    std::unique_ptr<frmOption> option_;
-    std::unique_ptr<frmCtl> ctl_;
-    std::unique_ptr<Form1> form1_;
+    std::unique_ptr<OptionsWindow> options_;
+    std::unique_ptr<ConsoleWindow> console_;
+    std::unique_ptr<PanelWindow> panel_;
     bool ended_ = false;
 };
 

@@ -6,10 +6,10 @@
 #include "core/Platform.h"
 #include "core/Program.h"
 #include "core/RtError.h"
-#include "core/frmCtl.h"
-#include "panel/Form1.h"
-#include "settings/frmOption.h"
-#include "settings/mdlIniIo.h"
+#include "core/ConsoleWindow.h"
+#include "panel/PanelWindow.h"
+#include "settings/OptionsWindow.h"
+#include "settings/SettingsFile.h"
 
 #include <cmath>
 #include <limits>
@@ -85,9 +85,9 @@ void getPosition(const QWidget* w, std::int32_t& left, std::int32_t& top)
 }
 } // namespace
 
-void frmOption::GetOptionInfo()
+void OptionsWindow::GetOptionInfo()
 {
-    settings::SettingsRecord& rec = mdlIniIo::Record();
+    settings::SettingsRecord& rec = SettingsFile::Record();
 
     for (int i = 0; i < 2; ++i)
         rec.Folder.Text2[size_t(i)] = Text2[size_t(i)]->text();
@@ -136,9 +136,9 @@ void frmOption::GetOptionInfo()
     pv.Label10 = Label10->text();
 }
 
-void frmOption::SetOptionInfo()
+void OptionsWindow::SetOptionInfo()
 {
-    const settings::SettingsRecord& rec = mdlIniIo::Record();
+    const settings::SettingsRecord& rec = SettingsFile::Record();
 
     // 1. Folders, labels and panel pictures.
     const settings::PanelInfo& pn = rec.Panel;
@@ -155,7 +155,7 @@ void frmOption::SetOptionInfo()
         txtSelectPanel[size_t(i)]->setText(pn.txtSelectPanel[size_t(i)]);
 
     // 2. The panel picture follows the loaded picture options at once.
-    frmCtl& ctl = prog_.ctl();
+    ConsoleWindow& ctl = prog_.console();
     const int state = ctl.Option4[0]->isChecked() ? 0 : ctl.Option4[1]->isChecked() ? 1 : 2;
     ctl.Option4_Click(state);
 
@@ -217,9 +217,9 @@ void frmOption::SetOptionInfo()
     (void)SetPlgin(txtSeiriPlgDir->text());
 }
 
-void frmCtl::GetCtrlDataInfo()
+void ConsoleWindow::GetCtrlDataInfo()
 {
-    settings::CtrlDataInfo& cd = mdlIniIo::Record().CtrlData;
+    settings::CtrlDataInfo& cd = SettingsFile::Record().CtrlData;
     cd.BackFrame = BackFrame;
     cd.HScroll1[0] = HScroll1[0]->vbValue();
     cd.HScroll1[1] = HScroll1[1]->vbValue();
@@ -232,9 +232,9 @@ void frmCtl::GetCtrlDataInfo()
     cd.Top = toTwips(at.y());
 }
 
-void frmCtl::SetCtrlDataInfo()
+void ConsoleWindow::SetCtrlDataInfo()
 {
-    const settings::CtrlDataInfo& cd = mdlIniIo::Record().CtrlData;
+    const settings::CtrlDataInfo& cd = SettingsFile::Record().CtrlData;
     platform::MoveOuter(this, toPixels(cd.Left), frameGeometry().top());
     platform::MoveOuter(this, frameGeometry().left(), toPixels(cd.Top));
     setScroll(HScroll1[0], cd.HScroll1[0]);
@@ -251,14 +251,14 @@ void frmCtl::SetCtrlDataInfo()
     Frame1_DblClick(BackFrame);
 }
 
-void Form1::GetFormInfo()
+void PanelWindow::GetFormInfo()
 {
-    settings::FormInfo& fi = mdlIniIo::Record().Form;
+    settings::FormInfo& fi = SettingsFile::Record().Form;
     getPosition(this, fi.Left, fi.Top);
 }
 
-void Form1::SetFormInfo()
+void PanelWindow::SetFormInfo()
 {
-    const settings::FormInfo& fi = mdlIniIo::Record().Form;
+    const settings::FormInfo& fi = SettingsFile::Record().Form;
     platform::MoveOuter(this, toPixels(fi.Left), toPixels(fi.Top));
 }

@@ -20,7 +20,7 @@
 
 namespace settings {
 
-// Record part 1: the data folders, frmOption.Text2(0..1).
+// Record part 1: the data folders, OptionsWindow.Text2(0..1).
 struct FolderInfo {
     std::array<QString, 2> Text2{};
 };

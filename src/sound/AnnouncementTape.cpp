@@ -4,8 +4,8 @@
 #include "core/DataIo.h"
 #include "core/FileRead.h"
 #include "core/Program.h"
-#include "core/frmCtl.h"
-#include "settings/frmOption.h"
+#include "core/ConsoleWindow.h"
+#include "settings/OptionsWindow.h"
 #include "sound/SpeechEngine.h"
 #include "sound/SoundChannels.h"
 
@@ -29,14 +29,14 @@ bool onVista()
     return GetOsInfo() == QStringLiteral("Windows Vista");
 }
 
-void setTapeButtons(frmCtl& ctl, bool on)
+void setTapeButtons(ConsoleWindow& ctl, bool on)
 {
     for (QWidget* b : {static_cast<QWidget*>(ctl.cmdTapeNext), static_cast<QWidget*>(ctl.cmdTapeBack),
                        static_cast<QWidget*>(ctl.cmdTapeStop), static_cast<QWidget*>(ctl.cmdTapeSet)})
         b->setEnabled(on);
 }
 
-QString soundByFlag(frmOption& opt, int flag)
+QString soundByFlag(OptionsWindow& opt, int flag)
 {
     return flag >= 1 && flag <= 3 ? opt.txtSelectSound[size_t(3 + flag)]->text() : QString();
 }
@@ -53,7 +53,7 @@ void AnnouncementTape::start(Program& prog)
     s.entries.clear();
     s.index = 0;
     s.engine.reset();
-    frmCtl& ctl = prog.ctl();
+    ConsoleWindow& ctl = prog.console();
     if (!onVista())
         s.engine = s.factory ? s.factory() : speech::createEngine();
     if (s.engine) {
@@ -77,7 +77,7 @@ void AnnouncementTape::load(Program& prog, const QString& folder, const QString&
     if (onVista())
         return;
     TapeState& s = state();
-    frmCtl& ctl = prog.ctl();
+    ConsoleWindow& ctl = prog.console();
     // Only a regular file of a sensible size: a pipe would block the route set.
     const fileio::ReadResult file = fileio::readFile(DataIo::joinFolder(folder, routeFileBase + QStringLiteral("tp.csv")));
     tapefile::Parsed parsed;
@@ -105,7 +105,7 @@ void AnnouncementTape::next(Program& prog)
         s.index = entryCount();
         return;
     }
-    frmOption& opt = prog.option();
+    OptionsWindow& opt = prog.options();
     const QString sound = opt.Option2[2]->isChecked() ? opt.txtSelectSound[3]->text()
                                                        : soundByFlag(opt, soundFlag(s.index));
     if (!sound.isEmpty())
@@ -121,7 +121,7 @@ void AnnouncementTape::back(Program& prog)
         s.index = 1;
         return;
     }
-    frmOption& opt = prog.option();
+    OptionsWindow& opt = prog.options();
     // Back always chooses by the entry's flag, whichever way the options say.
     const QString sound = soundByFlag(opt, soundFlag(s.index));
     if (!sound.isEmpty())
@@ -149,7 +149,7 @@ void AnnouncementTape::stop()
 void AnnouncementTape::adjust(Program& prog)
 {
     if (state().engine)
-        state().engine->adjust(&prog.ctl(), QStringLiteral("音声の調節"));
+        state().engine->adjust(&prog.console(), QStringLiteral("音声の調節"));
 }
 
 long AnnouncementTape::currentIndex() { return state().index; }

@@ -5,8 +5,8 @@
 #include "core/MsgBox.h"
 #include "core/Platform.h"
 #include "core/Program.h"
-#include "core/frmCtl.h"
-#include "settings/frmOption.h"
+#include "core/ConsoleWindow.h"
+#include "settings/OptionsWindow.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -20,7 +20,7 @@ QString can(std::int32_t flag)
 }
 } // namespace
 
-void frmOption::connectPluginPage()
+void OptionsWindow::connectPluginPage()
 {
     connect(chkUseSeiriPrev, &QAbstractButton::toggled, this, [this](bool on) {
         for (QGroupBox* f : {Frame10, Frame7}) {
@@ -37,7 +37,7 @@ void frmOption::connectPluginPage()
         // as they were; so does a path the settings file could not keep.
         if (path.isEmpty() || !CanStorePath(path))
             return;
-        prog_.ctl().Combo1->clear();
+        prog_.console().Combo1->clear();
         if (SetPlgin(path) != 0)
             txtSeiriPlgDir->setText(path);
         else
@@ -62,7 +62,7 @@ void frmOption::connectPluginPage()
     });
 }
 
-long frmOption::SetPlgin(const QString& path)
+long OptionsWindow::SetPlgin(const QString& path)
 {
     if (path.isEmpty())
         return 0;
@@ -87,14 +87,14 @@ long frmOption::SetPlgin(const QString& path)
     }
     List1->addItem(QStringLiteral("社名切り替え:") + (info.CorpCount > 0 ? can(1) : can(0)));
 
-    frmCtl& ctl = prog_.ctl();
+    ConsoleWindow& ctl = prog_.console();
     ctl.picSeirikenPrev->resize(info.PrevWidth, info.PrevHeight);
     if (info.CorpCount > 0)
         KR4_SetCorpAddList(path, ctl.Combo1);
     return 2;
 }
 
-void frmCtl::connectPreviewPane()
+void ConsoleWindow::connectPreviewPane()
 {
     connect(Check4, &QAbstractButton::toggled, this, [this](bool open) {
         const QRect narrowFrame = frameGeometry();
@@ -120,7 +120,7 @@ void frmCtl::connectPreviewPane()
     });
 }
 
-void frmCtl::widenWithinScreen(const QRect& narrowFrame)
+void ConsoleWindow::widenWithinScreen(const QRect& narrowFrame)
 {
     previewShift_.reset();
     const QList<QRect> areas = platform::AvailableAreas();
@@ -137,14 +137,14 @@ void frmCtl::widenWithinScreen(const QRect& narrowFrame)
     platform::MoveOuter(this, previewShift_->to.x(), previewShift_->to.y());
 }
 
-void frmCtl::narrowBack()
+void ConsoleWindow::narrowBack()
 {
     if (previewShift_ && frameGeometry().topLeft() == previewShift_->to)
         platform::MoveOuter(this, previewShift_->from.x(), previewShift_->from.y());
     previewShift_.reset();
 }
 
-QPoint frmCtl::restingPosition() const
+QPoint ConsoleWindow::restingPosition() const
 {
     const QPoint at = frameGeometry().topLeft();
     return previewShift_ && at == previewShift_->to ? previewShift_->from : at;

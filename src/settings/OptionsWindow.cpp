@@ -1,11 +1,11 @@
-#include "settings/frmOption.h"
+#include "settings/OptionsWindow.h"
 
 #include "controls/StopNameStrip.h"
 #include "core/Faces.h"
 #include "core/Program.h"
-#include "core/frmCtl.h"
-#include "panel/Form1.h"
-#include "panel/mdlPanel.h"
+#include "core/ConsoleWindow.h"
+#include "panel/PanelWindow.h"
+#include "panel/TicketLabels.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -156,7 +156,7 @@ QString blanks(int plain, int ideographic)
 
 } // namespace
 
-frmOption::frmOption(Program& prog, QWidget* parent)
+OptionsWindow::OptionsWindow(Program& prog, QWidget* parent)
     : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), prog_(prog)
 {
     setObjectName(QStringLiteral("frmOption"));
@@ -190,7 +190,7 @@ frmOption::frmOption(Program& prog, QWidget* parent)
         Frame1[i] = layout::frame(this, arrayName("Frame1", i), QString::fromUtf8(pageCaption[i]), 97, 5, 533, 333);
 
     Command4 = layout::button(this, QStringLiteral("Command4"), QStringLiteral("OK"), 533, 343, 92, 25);
-    connect(Command4, &QAbstractButton::clicked, this, &frmOption::Command4_Click);
+    connect(Command4, &QAbstractButton::clicked, this, &OptionsWindow::Command4_Click);
 
     buildPage0();
     buildPage1();
@@ -205,7 +205,7 @@ frmOption::frmOption(Program& prog, QWidget* parent)
     Frame1[0]->raise();
 }
 
-void frmOption::buildPage0()
+void OptionsWindow::buildPage0()
 {
     QWidget* pg = Frame1[0];
     Label3[0] = plainLabel(pg, arrayName("Label3", 0), QStringLiteral("運賃データ(*.hy3)のあるフォルダー："), 18, 33,
@@ -222,7 +222,7 @@ void frmOption::buildPage0()
                                   QStringLiteral("上記放送用データの場所をエクスプローラで開く"), 35, 169, 295, 26);
 }
 
-void frmOption::buildPage1()
+void OptionsWindow::buildPage1()
 {
     QWidget* pg = Frame1[1];
     // The frame comes first so that the check box, which doubles as its title,
@@ -294,7 +294,7 @@ void frmOption::buildPage1()
                            18, 288, 498, 35);
 }
 
-void frmOption::buildPage2()
+void OptionsWindow::buildPage2()
 {
     QWidget* pg = Frame1[2];
     Frame5[0] = layout::frame(pg, arrayName("Frame5", 0),
@@ -354,7 +354,7 @@ void frmOption::buildPage2()
     Check3[4]->setEnabled(false);
 }
 
-void frmOption::buildPage3()
+void OptionsWindow::buildPage3()
 {
     QWidget* pg = Frame1[3];
     Label8[0] = plainLabel(pg, arrayName("Label8", 0), QStringLiteral("背景色："), 23, 27, 48, 16);
@@ -371,7 +371,7 @@ void frmOption::buildPage3()
                            240, 14);
 }
 
-void frmOption::buildPage4()
+void OptionsWindow::buildPage4()
 {
     QWidget* pg = Frame1[4];
     auto soundRow = [this](QWidget* parent, int i, int textL, int textT, int textW, int buttonL, int buttonT) {
@@ -454,7 +454,7 @@ void frmOption::buildPage4()
     Frame2[1]->raise();
 }
 
-void frmOption::buildPage5()
+void OptionsWindow::buildPage5()
 {
     QWidget* pg = Frame1[5];
     chkUseSeiriPrev =
@@ -508,7 +508,7 @@ void frmOption::buildPage5()
     Frame7->hide();
 }
 
-void frmOption::Form_Load()
+void OptionsWindow::Form_Load()
 {
     Z_Degit1->setDegitSize(0);
     for (int i = 1; i <= 24; ++i)
@@ -526,7 +526,7 @@ void frmOption::Form_Load()
     Label10->setText(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
 }
 
-void frmOption::AddComboItem()
+void OptionsWindow::AddComboItem()
 {
     struct Scheme {
         const char* piece;
@@ -546,27 +546,27 @@ void frmOption::AddComboItem()
     Combo2->setCurrentIndex(0);
 }
 
-void frmOption::Command4_Click()
+void OptionsWindow::Command4_Click()
 {
     SetProp();
     hide();
 }
 
-void frmOption::closeEvent(QCloseEvent* event)
+void OptionsWindow::closeEvent(QCloseEvent* event)
 {
     // OK hides the window itself; the close goes no further.
     event->ignore();
     Command4_Click();
 }
 
-void frmOption::SetProp()
+void OptionsWindow::SetProp()
 {
-    frmCtl& ctl = prog_.ctl();
-    Form1& panel = prog_.form1();
+    ConsoleWindow& ctl = prog_.console();
+    PanelWindow& panel = prog_.panel();
 
     for (int i = 1; i <= 24; ++i)
         panel.lblSeiriNum[size_t(i)]->setVisible(Check1->checkState() != Qt::Unchecked);
-    mdlPanel::SeirikenNumSet(panel, Combo2->currentIndex(), Check2->isChecked() ? 1 : 0);
+    TicketLabels::SeirikenNumSet(panel, Combo2->currentIndex(), Check2->isChecked() ? 1 : 0);
 
     OleColor labelColour = rgb(0x000000);
     if (ctl.Option4[0]->isChecked())

@@ -9,7 +9,7 @@
 
 class Program;
 
-namespace mdlIniIo {
+namespace SettingsFile {
 // The settings record, module data between the Get/Set operations and the file.
 settings::SettingsRecord& Record();
 
@@ -32,4 +32,4 @@ void LoadIni(Program& prog);
 // and shows a message. A folder that takes no new file has the file
 // rewritten in place.
 void SaveIni(Program& prog);
-} // namespace mdlIniIo
+} // namespace SettingsFile

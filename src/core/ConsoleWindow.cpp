@@ -1,4 +1,4 @@
-#include "core/frmCtl.h"
+#include "core/ConsoleWindow.h"
 
 #include "core/Faces.h"
 #include "core/MsgBox.h"
@@ -6,9 +6,9 @@
 #include "core/Program.h"
 #include "controls/StopNameStrip.h"
 #include "core/RtError.h"
-#include "panel/Form1.h"
-#include "settings/frmOption.h"
-#include "settings/mdlIniIo.h"
+#include "panel/PanelWindow.h"
+#include "settings/OptionsWindow.h"
+#include "settings/SettingsFile.h"
 #include "sound/SoundChannels.h"
 #include "sound/AnnouncementTape.h"
 
@@ -57,7 +57,7 @@ QListWidget* digitList(QWidget* parent, const QString& name, int l, int t, int w
 }
 } // namespace
 
-frmCtl::frmCtl(Program& prog, QWidget* parent)
+ConsoleWindow::ConsoleWindow(Program& prog, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       prog_(prog)
 {
@@ -73,7 +73,7 @@ frmCtl::frmCtl(Program& prog, QWidget* parent)
     connectHandlers();
 }
 
-void frmCtl::connectHandlers()
+void ConsoleWindow::connectHandlers()
 {
     for (int i = 0; i < 12; ++i)
         connect(CommandButton1[i], &QAbstractButton::clicked, this, [this, i] { CommandButton1_Click(i); });
@@ -89,16 +89,16 @@ void frmCtl::connectHandlers()
         connect(HScroll1[i], &HScrollBar::vbValueChanged, this, [this, i] { HScroll1_Change(i); });
     }
     connect(Check1, &QAbstractButton::toggled, this, [this] { Check1_Click(); });
-    connect(cmdTapeNext, &QAbstractButton::clicked, this, &frmCtl::cmdTapeNext_Click);
-    connect(cmdTapeBack, &QAbstractButton::clicked, this, &frmCtl::cmdTapeBack_Click);
+    connect(cmdTapeNext, &QAbstractButton::clicked, this, &ConsoleWindow::cmdTapeNext_Click);
+    connect(cmdTapeBack, &QAbstractButton::clicked, this, &ConsoleWindow::cmdTapeBack_Click);
     connect(cmdTapeStop, &QAbstractButton::clicked, this, [] { AnnouncementTape::stop(); });
     connect(cmdTapeSet, &QAbstractButton::clicked, this, [this] { AnnouncementTape::adjust(prog_); });
-    connect(Command4, &QAbstractButton::clicked, this, &frmCtl::Command4_Click);
-    connect(Command8, &QAbstractButton::clicked, this, &frmCtl::Command8_Click);
+    connect(Command4, &QAbstractButton::clicked, this, &ConsoleWindow::Command4_Click);
+    connect(Command8, &QAbstractButton::clicked, this, &ConsoleWindow::Command8_Click);
     connectPreviewPane();
 }
 
-void frmCtl::buildKeypadPanel()
+void ConsoleWindow::buildKeypadPanel()
 {
     QGroupBox* f = Frame1[1] = blackFrame(this, arrayName("Frame1", 1), QString(), 2, -4, 133, 175);
 
@@ -144,7 +144,7 @@ void frmCtl::buildKeypadPanel()
     Command1[1] = layout::button(f, arrayName("Command1", 1), QStringLiteral("リセット"), 22, 150, 92, 21);
 }
 
-void frmCtl::buildListPanel()
+void ConsoleWindow::buildListPanel()
 {
     QGroupBox* f = Frame1[0] = blackFrame(this, arrayName("Frame1", 0), QString(), 2, -4, 133, 175);
 
@@ -170,7 +170,7 @@ void frmCtl::buildListPanel()
     Command1[0] = layout::button(f, arrayName("Command1", 0), QStringLiteral("リセット"), 7, 97, 123, 21);
 }
 
-void frmCtl::buildRightSide()
+void ConsoleWindow::buildRightSide()
 {
     Check1 = layout::graphical(this, QStringLiteral("Check1"), QStringLiteral("表示消去"), 142, 5, 85, 25,
                                rgb(0xF0F0F0));
@@ -261,9 +261,9 @@ void frmCtl::buildRightSide()
     MnuHideCopy->setObjectName(QStringLiteral("MnuHideCopy"));
 }
 
-void frmCtl::Form_Load()
+void ConsoleWindow::Form_Load()
 {
-    prog_.form1().setWindowTitle(QStringLiteral("タブリノ - 型番:") + prog_.exeName);
+    prog_.panel().setWindowTitle(QStringLiteral("タブリノ - 型番:") + prog_.exeName);
 
     for (int i = 0; i < 12; ++i) {
         BtnRgn[i] = platform::CreateRoundRectRgn(2, 2, 28, 25, 2, 2);
@@ -278,7 +278,7 @@ void frmCtl::Form_Load()
     AnnouncementTape::start(prog_);
 }
 
-void frmCtl::closeEvent(QCloseEvent* event)
+void ConsoleWindow::closeEvent(QCloseEvent* event)
 {
     if (prog_.ended()) {
         event->accept();
@@ -290,10 +290,10 @@ void frmCtl::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    prog_.form1().ChimeiCtl->SetChimei(QString());
+    prog_.panel().ChimeiCtl->SetChimei(QString());
     SoundChannels::closeAll();
     AnnouncementTape::release(prog_);
-    mdlIniIo::SaveIni(prog_);
+    SettingsFile::SaveIni(prog_);
     event->accept();
     prog_.end(0);
 }
@@ -320,10 +320,10 @@ QString backlightErrorText(int number)
     return QStringLiteral("エラーです。\r\n\r\nエラーコード：%1").arg(number) + detail;
 }
 
-void frmCtl::Option4_Click(int index)
+void ConsoleWindow::Option4_Click(int index)
 {
-    frmOption& opt = prog_.option();
-    Form1& panel = prog_.form1();
+    OptionsWindow& opt = prog_.options();
+    PanelWindow& panel = prog_.panel();
     const OleColor colour = opt.Command5[size_t(index)]->backColor();
     // The user-panel button of each state: OFF, ON1, ON2.
     static constexpr int kUserButton[3] = {6, 2, 5};
@@ -356,9 +356,9 @@ QString todayMonthDayYear()
 }
 } // namespace
 
-void frmCtl::CommandButton1_Click(int index)
+void ConsoleWindow::CommandButton1_Click(int index)
 {
-    SoundChannels::play(prog_.option().txtSelectSound[1]->text(), QStringLiteral("S1"), 0, 0);
+    SoundChannels::play(prog_.options().txtSelectSound[1]->text(), QStringLiteral("S1"), 0, 0);
     if (index <= 9) {
         QLabel* target = InputMode == -1 ? Label2[0] : Label2[2];
         const int room = InputMode == -1 ? 5 : 3;
@@ -373,17 +373,17 @@ void frmCtl::CommandButton1_Click(int index)
     }
 }
 
-void frmCtl::List2_Click(int)
+void ConsoleWindow::List2_Click(int)
 {
-    SoundChannels::play(prog_.option().txtSelectSound[1]->text(), QStringLiteral("S1"), 0, 0);
+    SoundChannels::play(prog_.options().txtSelectSound[1]->text(), QStringLiteral("S1"), 0, 0);
 }
 
-void frmCtl::List3_Click(int)
+void ConsoleWindow::List3_Click(int)
 {
-    SoundChannels::play(prog_.option().txtSelectSound[0]->text(), QStringLiteral("S1"), 0, 0);
+    SoundChannels::play(prog_.options().txtSelectSound[0]->text(), QStringLiteral("S1"), 0, 0);
 }
 
-void frmCtl::Frame1_DblClick(int index)
+void ConsoleWindow::Frame1_DblClick(int index)
 {
     if (index < 0 || index > 1)
         return;
@@ -391,7 +391,7 @@ void frmCtl::Frame1_DblClick(int index)
     Frame1[size_t(index)]->lower();
 }
 
-bool frmCtl::eventFilter(QObject* watched, QEvent* event)
+bool ConsoleWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
         for (int i = 0; i < 2; ++i) {
@@ -409,11 +409,11 @@ bool frmCtl::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmCtl::Command1_Click(int index)
+void ConsoleWindow::Command1_Click(int index)
 {
-    frmOption& opt = prog_.option();
+    OptionsWindow& opt = prog_.options();
     DataIo& d = prog_.data();
-    Form1& panel = prog_.form1();
+    PanelWindow& panel = prog_.panel();
 
     const QString fareFolder = opt.Text2[0]->text();
     const QString tapeFolder = opt.Text2[1]->text();
@@ -485,9 +485,9 @@ void frmCtl::Command1_Click(int index)
     DispData(d.DataIndex + 1);
 }
 
-void frmCtl::Command2_Click(int index)
+void ConsoleWindow::Command2_Click(int index)
 {
-    frmOption& opt = prog_.option();
+    OptionsWindow& opt = prog_.options();
     DataIo& d = prog_.data();
     if (index == 0) {
         if (d.DataIndex <= 0)
@@ -516,12 +516,12 @@ void frmCtl::Command2_Click(int index)
     DispData(d.DataIndex + 1);
 }
 
-void frmCtl::DispData(int n)
+void ConsoleWindow::DispData(int n)
 {
     if (n < 1 || n > DataIo::kRows)
         return;
-    frmOption& opt = prog_.option();
-    Form1& panel = prog_.form1();
+    OptionsWindow& opt = prog_.options();
+    PanelWindow& panel = prog_.panel();
     const DataIo& d = prog_.data();
     const FareRecord& rec = d.FareTable(n);
     const quint64 composition = ++panelChanges_;
@@ -581,9 +581,9 @@ void frmCtl::DispData(int n)
     panel.ChimeiCtl->SetChimei(rec.Chimei);
 }
 
-void frmCtl::Check1_Click()
+void ConsoleWindow::Check1_Click()
 {
-    Form1& panel = prog_.form1();
+    PanelWindow& panel = prog_.panel();
     // The entry panels, the stepping buttons and the scroll settings rest while the display is cleared.
     QWidget* const resting[] = {Frame1[0], Frame1[1], Command2[0], Command2[1], Frame6};
     if (Check1->isChecked()) {
@@ -607,20 +607,20 @@ void frmCtl::Check1_Click()
     }
 }
 
-void frmCtl::HScroll1_Change(int index)
+void ConsoleWindow::HScroll1_Change(int index)
 {
     Label1[size_t(index)]->setText(QString::number(HScroll1[size_t(index)]->vbValue()));
-    StopNameStrip* strip = prog_.form1().ChimeiCtl;
+    StopNameStrip* strip = prog_.panel().ChimeiCtl;
     strip->setSpeed(std::int16_t(HScroll1[0]->vbValue()));
     strip->setScrollStartWait(HScroll1[1]->vbValue());
 }
 
-void frmCtl::Command4_Click()
+void ConsoleWindow::Command4_Click()
 {
-    Form1& panel = prog_.form1();
+    PanelWindow& panel = prog_.panel();
     panel.setEnabled(false);
     setEnabled(false);
-    modal::execWindow(&prog_.option());
+    modal::execWindow(&prog_.options());
     panel.setEnabled(true);
     setEnabled(true);
     // While the display is cleared the name stays off, as the fares do.
@@ -630,7 +630,7 @@ void frmCtl::Command4_Click()
     panel.ChimeiCtl->SetChimei(prog_.data().FareTable(prog_.data().DataIndex + 1).Chimei);
 }
 
-QString frmCtl::versionText(int year) const
+QString ConsoleWindow::versionText(int year) const
 {
     const QStringList lines = {
         QStringLiteral("型番：") + prog_.exeName,
@@ -642,23 +642,23 @@ QString frmCtl::versionText(int year) const
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
-void frmCtl::Command8_Click()
+void ConsoleWindow::Command8_Click()
 {
     const QString text = versionText(QDate::currentDate().year());
-    Form1& panel = prog_.form1();
+    PanelWindow& panel = prog_.panel();
     panel.setEnabled(false);
     Call_dlg110(this, 1, text);
     panel.setEnabled(true);
 }
 
-void frmCtl::cmdTapeNext_Click()
+void ConsoleWindow::cmdTapeNext_Click()
 {
     AnnouncementTape::next(prog_);
     if (AnnouncementTape::stepFlag(AnnouncementTape::currentIndex()) == 1)
         Command2_Click(1);
 }
 
-void frmCtl::cmdTapeBack_Click()
+void ConsoleWindow::cmdTapeBack_Click()
 {
     AnnouncementTape::back(prog_);
     if (AnnouncementTape::stepFlag(AnnouncementTape::currentIndex()) == 1)

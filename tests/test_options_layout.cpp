@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 #include "controls/SegmentDigit.h"
 #include "core/Widgets.h"
-#include "settings/frmOption.h"
+#include "settings/OptionsWindow.h"
 
 #include <QDate>
 #include <QImage>
@@ -237,7 +237,7 @@ protected:
     {
         ProgramTest::SetUp();
         before = QDate::currentDate();
-        f = &prog->option();
+        f = &prog->options();
         after = QDate::currentDate();
     }
 
@@ -248,7 +248,7 @@ protected:
         return found.isEmpty() ? nullptr : found.front();
     }
 
-    frmOption* f = nullptr;
+    OptionsWindow* f = nullptr;
     QDate before, after;
 };
 

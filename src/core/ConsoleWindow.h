@@ -13,7 +13,7 @@ class Program;
 // The message of a failed backlight change, by the failure's number.
 QString backlightErrorText(int number);
 
-class frmCtl : public QWidget {
+class ConsoleWindow : public QWidget {
     Q_OBJECT
 public:
     // Client area of the console; the old fixed-dialog border added 3 px per side.
@@ -21,7 +21,7 @@ public:
     static constexpr int kClientHeight = 173;
     static constexpr int kBorderWidth = 6;
 
-    explicit frmCtl(Program& prog, QWidget* parent = nullptr);
+    explicit ConsoleWindow(Program& prog, QWidget* parent = nullptr);
 
     // Load handler: the panel window's caption, the keypad's rounded keys, the strip's
     // scroll speed and pause from the bars, the speech engine.

@@ -1,10 +1,10 @@
-#include "panel/mdlPanel.h"
+#include "panel/TicketLabels.h"
 
 #include "core/MsgBox.h"
 #include "core/RtError.h"
-#include "panel/Form1.h"
+#include "panel/PanelWindow.h"
 
-QString mdlPanel::fullWidthNumber(int n, bool pad)
+QString TicketLabels::fullWidthNumber(int n, bool pad)
 {
     QString ascii = QString::number(n);
     if (pad && n >= 0 && n < 10)
@@ -15,7 +15,7 @@ QString mdlPanel::fullWidthNumber(int n, bool pad)
     return out;
 }
 
-mdlPanel::Captions mdlPanel::schemeCaptions(int scheme, int pad)
+TicketLabels::Captions TicketLabels::schemeCaptions(int scheme, int pad)
 {
     Captions c;
     QString word;
@@ -47,14 +47,14 @@ mdlPanel::Captions mdlPanel::schemeCaptions(int scheme, int pad)
     return c;
 }
 
-QString mdlPanel::labelErrorText(int number, const QString& description)
+QString TicketLabels::labelErrorText(int number, const QString& description)
 {
     return QStringLiteral("エラーです！\r\n\r\nコード：%1\r\n\r\n内容：%2\r\n\r\nモジュール：IniIO-SeirikenNumSet( )")
         .arg(number)
         .arg(description);
 }
 
-void mdlPanel::SeirikenNumSet(Form1& form, int scheme, int pad)
+void TicketLabels::SeirikenNumSet(PanelWindow& form, int scheme, int pad)
 {
     try {
         const Captions c = schemeCaptions(scheme, pad);

@@ -4,9 +4,9 @@
 #include <array>
 #include <optional>
 
-class Form1;
+class PanelWindow;
 
-namespace mdlPanel {
+namespace TicketLabels {
 // A number in full-width digits, with a leading zero below 10 when `pad` is set.
 QString fullWidthNumber(int n, bool pad);
 
@@ -20,8 +20,8 @@ struct Captions {
 Captions schemeCaptions(int scheme, int pad);
 
 // Writes the captions onto the panel's labels; a failure shows "エラー！".
-void SeirikenNumSet(Form1& form, int scheme, int pad);
+void SeirikenNumSet(PanelWindow& form, int scheme, int pad);
 
 // The text of the "エラー！" box for a failure while writing the labels.
 QString labelErrorText(int number, const QString& description);
-} // namespace mdlPanel
+} // namespace TicketLabels

@@ -1,4 +1,4 @@
-#include "settings/mdlIniIo.h"
+#include "settings/SettingsFile.h"
 
 #include "controls/StopNameStrip.h"
 #include "controls/SegmentDigit.h"
@@ -8,9 +8,9 @@
 #include "core/MsgBox.h"
 #include "core/Program.h"
 #include "core/RtError.h"
-#include "core/frmCtl.h"
-#include "panel/Form1.h"
-#include "settings/frmOption.h"
+#include "core/ConsoleWindow.h"
+#include "panel/PanelWindow.h"
+#include "settings/OptionsWindow.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,7 +38,7 @@ QString failureText(int number, const QString& description)
 
 // Step 4 and 5 of the load: the cells take the loaded digit settings and
 // colours, and the fare cells go blank until a route is set.
-void applyToCells(Form1& panel, const settings::SettingsRecord& rec)
+void applyToCells(PanelWindow& panel, const settings::SettingsRecord& rec)
 {
     const auto& colours = rec.DegitColor.Command8;
     for (int i = 1; i <= settings::kCellCount; ++i) {
@@ -64,9 +64,9 @@ void applyToCells(Form1& panel, const settings::SettingsRecord& rec)
 // the console and the panel window.
 void fromControls(Program& prog)
 {
-    settings::SettingsRecord& rec = mdlIniIo::Record();
+    settings::SettingsRecord& rec = SettingsFile::Record();
     rec.DegitSet = {};
-    Form1& panel = prog.form1();
+    PanelWindow& panel = prog.panel();
     for (int i = 1; i <= settings::kCellCount; ++i) {
         const SegmentDigit* d = panel.Degit[size_t(i)];
         settings::DegitSetInfo& e = rec.DegitSet[size_t(i - 1)];
@@ -74,8 +74,8 @@ void fromControls(Program& prog)
         e.Shift = std::int16_t(d->Shift());
         e.FillZero = std::int16_t(d->FillZero());
     }
-    prog.option().GetOptionInfo();
-    prog.ctl().GetCtrlDataInfo();
+    prog.options().GetOptionInfo();
+    prog.console().GetCtrlDataInfo();
     panel.GetFormInfo();
 }
 
@@ -94,18 +94,18 @@ void keepPathsOnDisk(settings::SettingsRecord& rec)
 }
 } // namespace
 
-settings::SettingsRecord& mdlIniIo::Record()
+settings::SettingsRecord& SettingsFile::Record()
 {
     static settings::SettingsRecord record;
     return record;
 }
 
-std::array<OleColor, 17>& mdlIniIo::CustColors()
+std::array<OleColor, 17>& SettingsFile::CustColors()
 {
     return Record().CustColors;
 }
 
-QString mdlIniIo::IniFileName(const Program& prog)
+QString SettingsFile::IniFileName(const Program& prog)
 {
     QString name = prog.exeDir;
     if (!name.endsWith(u'/'))
@@ -113,7 +113,7 @@ QString mdlIniIo::IniFileName(const Program& prog)
     return name + prog.exeName + QStringLiteral(".in4");
 }
 
-void mdlIniIo::LoadIni(Program& prog)
+void SettingsFile::LoadIni(Program& prog)
 {
     settings::SettingsRecord& rec = Record();
     // Each run starts from an empty record with its 24 cells; nothing of an
@@ -140,11 +140,11 @@ void mdlIniIo::LoadIni(Program& prog)
         rec = read.record;
         keepPathsOnDisk(rec);
 
-        Form1& panel = prog.form1();
+        PanelWindow& panel = prog.panel();
         applyToCells(panel, rec);
-        frmOption& opt = prog.option();
+        OptionsWindow& opt = prog.options();
         opt.SetOptionInfo();
-        prog.ctl().SetCtrlDataInfo();
+        prog.console().SetCtrlDataInfo();
         panel.SetFormInfo();
         opt.SetProp();
         if (!read.complete())
@@ -159,7 +159,7 @@ void mdlIniIo::LoadIni(Program& prog)
     }
 }
 
-void mdlIniIo::SaveIni(Program& prog)
+void SettingsFile::SaveIni(Program& prog)
 {
     try {
         fromControls(prog);

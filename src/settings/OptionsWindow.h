@@ -13,10 +13,10 @@
 class Program;
 class QPlainTextEdit;
 
-class frmOption : public QWidget {
+class OptionsWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit frmOption(Program& prog, QWidget* parent = nullptr);
+    explicit OptionsWindow(Program& prog, QWidget* parent = nullptr);
 
     // Runs once, when start-up first touches the window: fills the lists and
     // sets today's date as the fixed ticket date.

@@ -1,4 +1,4 @@
-#include "panel/Form1.h"
+#include "panel/PanelWindow.h"
 
 #include "controls/StopNameStrip.h"
 #include "controls/SegmentDigit.h"
@@ -7,10 +7,10 @@
 #include "core/Program.h"
 #include "core/RtError.h"
 #include "core/Widgets.h"
-#include "core/frmCtl.h"
+#include "core/ConsoleWindow.h"
 #include "panel/PanelPicture.h"
-#include "settings/frmOption.h"
-#include "settings/mdlIniIo.h"
+#include "settings/OptionsWindow.h"
+#include "settings/SettingsFile.h"
 #include "sound/SoundChannels.h"
 
 #include <QMouseEvent>
@@ -39,7 +39,7 @@ QLabel* panelLabel(QWidget* parent, int index, int l, int t, const QFont& font)
 }
 } // namespace
 
-Form1::Form1(Program& prog, QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), prog_(prog)
+PanelWindow::PanelWindow(Program& prog, QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), prog_(prog)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form2"));
@@ -85,18 +85,18 @@ Form1::Form1(Program& prog, QWidget* parent) : QWidget(parent, Qt::Window | Qt::
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &Form1::Timer1_Timer);
+    connect(Timer1, &QTimer::timeout, this, &PanelWindow::Timer1_Timer);
 
     imgRes[0] = panelpicture::builtIn();
 }
 
-void Form1::setPicture(const QImage& picture)
+void PanelWindow::setPicture(const QImage& picture)
 {
     picture_ = picture;
     update();
 }
 
-void Form1::paintEvent(QPaintEvent* event)
+void PanelWindow::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     p.fillRect(event->rect(), oleToColor(kButtonFace));
@@ -104,7 +104,7 @@ void Form1::paintEvent(QPaintEvent* event)
         p.drawImage(0, 0, picture_);
 }
 
-void Form1::mousePressEvent(QMouseEvent* event)
+void PanelWindow::mousePressEvent(QMouseEvent* event)
 {
     // Only the background drags: a press that reached us from a label or the
     // strip (which do not take it themselves) is not on the background.
@@ -112,19 +112,19 @@ void Form1::mousePressEvent(QMouseEvent* event)
         windowHandle()->startSystemMove();
 }
 
-QLabel* Form1::label(int index)
+QLabel* PanelWindow::label(int index)
 {
     if (index < 0 || index > 24)
         throw RtError(rterr::SubscriptOutOfRange);
     return lblSeiriNum[size_t(index)];
 }
 
-void Form1::setLabelCaption(int index, const QString& caption)
+void PanelWindow::setLabelCaption(int index, const QString& caption)
 {
     label(index)->setText(caption);
 }
 
-void Form1::setLabelFace(int index, const QString& windowsFace)
+void PanelWindow::setLabelFace(int index, const QString& windowsFace)
 {
     QLabel* lb = label(index);
     QFont f = lb->font();
@@ -133,17 +133,17 @@ void Form1::setLabelFace(int index, const QString& windowsFace)
     lb->setProperty("faceName", windowsFace);
 }
 
-void Form1::setLabelColor(int index, unsigned int oleColor)
+void PanelWindow::setLabelColor(int index, unsigned int oleColor)
 {
     layout::setFore(label(index), OleColor(oleColor));
 }
 
-void Form1::Degit_DblClick(int index)
+void PanelWindow::Degit_DblClick(int index)
 {
     SegmentDigit* cell = Degit[size_t(index)];
     if (!cell->UserSet())
         return;
-    frmCtl& ctl = prog_.ctl();
+    ConsoleWindow& ctl = prog_.console();
     ctl.setEnabled(false);
     if (cell->ShowSetDlg() == 1) {
         const int zeroMode = cell->ZeroMode(), shift = cell->Shift(), fill = cell->FillZero();
@@ -159,22 +159,22 @@ void Form1::Degit_DblClick(int index)
     ctl.setEnabled(true);
 }
 
-void Form1::Timer1_Timer()
+void PanelWindow::Timer1_Timer()
 {
     const QTime now = QTime::currentTime();
     TimeDegit[0]->setValue(now.hour());
     TimeDegit[1]->setValue(now.minute());
 }
 
-void Form1::ClearDegit()
+void PanelWindow::ClearDegit()
 {
     for (int i = 1; i <= 24; ++i)
         Degit[size_t(i)]->setValue(0);
 }
 
-void Form1::SetDefaultOption()
+void PanelWindow::SetDefaultOption()
 {
-    frmOption& opt = prog_.option();
+    OptionsWindow& opt = prog_.options();
     opt.Check1->setChecked(true);
     opt.Command5[0]->setBackColor(rgb(0xFFFFFF));
     opt.Command5[1]->setBackColor(rgb(0xC0FFC0));
@@ -185,14 +185,14 @@ void Form1::SetDefaultOption()
     opt.SetProp();
 }
 
-void Form1::Form_Load()
+void PanelWindow::Form_Load()
 {
     SoundChannels::closeAll();
     ClearDegit();
     SetDefaultOption();
-    (void)prog_.option();
+    (void)prog_.options();
 
-    frmCtl& ctl = prog_.ctl();
+    ConsoleWindow& ctl = prog_.console();
     ctl.show();
     platform::BringToTop(&ctl);
 
@@ -205,7 +205,7 @@ void Form1::Form_Load()
     platform::SetWindowRgn(this, platform::CreateRoundRectRgn(0, 0, client.right() + 1, client.bottom() + 1, 0, 0));
     update();
 
-    mdlIniIo::LoadIni(prog_);
+    SettingsFile::LoadIni(prog_);
     // Saved positions may come from another screen set-up (a monitor since
     // unplugged, another scale factor): the console, the only way to end the
     // program, must never open where nobody can see it.

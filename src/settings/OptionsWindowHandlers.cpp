@@ -5,13 +5,13 @@
 #include "controls/SegmentDigit.h"
 #include "core/Cp932.h"
 #include "core/MsgBox.h"
-#include "settings/frmOption.h"
-#include "settings/mdlIniIo.h"
+#include "settings/OptionsWindow.h"
+#include "settings/SettingsFile.h"
 
 #include <QDesktopServices>
 #include <QUrl>
 
-void frmOption::connectHandlers()
+void OptionsWindow::connectHandlers()
 {
     // Pages and sub-pages: the chosen one comes to the front, the rest stay behind it.
     for (int i = 0; i < 6; ++i) {
@@ -107,12 +107,12 @@ void frmOption::connectHandlers()
     }
 }
 
-QString frmOption::GetPathString()
+QString OptionsWindow::GetPathString()
 {
     return Kr3FolderDlg(this, QStringLiteral("フォルダーを選択してください"));
 }
 
-bool frmOption::CanStorePath(const QString& path)
+bool OptionsWindow::CanStorePath(const QString& path)
 {
     // The settings file keeps paths in code page 932; a character without a
     // code there would come back as "?" and the path be lost at the next start.
@@ -123,9 +123,9 @@ bool frmOption::CanStorePath(const QString& path)
     return false;
 }
 
-void frmOption::GetBtnColor(GraphicalButton* button)
+void OptionsWindow::GetBtnColor(GraphicalButton* button)
 {
     OleColor c = button->backColor();
-    if (Kr3ChooseColor(this, c, mdlIniIo::CustColors()) != 0)
+    if (Kr3ChooseColor(this, c, SettingsFile::CustColors()) != 0)
         button->setBackColor(c);
 }

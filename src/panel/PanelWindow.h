@@ -10,13 +10,13 @@ class StopNameStrip;
 class Program;
 class SegmentDigit;
 
-class Form1 : public QWidget {
+class PanelWindow : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kWidth = 614;
     static constexpr int kHeight = 269;
 
-    explicit Form1(Program& prog, QWidget* parent = nullptr);
+    explicit PanelWindow(Program& prog, QWidget* parent = nullptr);
 
     // Load handler: the start-up sequence of the whole program.
     void Form_Load();
