@@ -231,7 +231,7 @@ QStringList numbers(int n)
     return out;
 }
 
-class FrmOptionTest : public ProgramTest {
+class OptionsWindowTest : public ProgramTest {
 protected:
     void SetUp() override
     {
@@ -252,7 +252,7 @@ protected:
     QDate before, after;
 };
 
-TEST_F(FrmOptionTest, WindowIsAFixedHiddenDialogWithoutCloseBox)
+TEST_F(OptionsWindowTest, WindowIsAFixedHiddenDialogWithoutCloseBox)
 {
     EXPECT_EQ(f->objectName(), "frmOption");
     EXPECT_EQ(f->windowTitle(), u("オプション"));
@@ -280,7 +280,7 @@ TEST_F(FrmOptionTest, WindowIsAFixedHiddenDialogWithoutCloseBox)
     }
 }
 
-TEST_F(FrmOptionTest, EveryControlIsNamedPlacedAndCaptionedAsDesigned)
+TEST_F(OptionsWindowTest, EveryControlIsNamedPlacedAndCaptionedAsDesigned)
 {
     QSet<QString> designed;
     for (const Row& r : kRows) {
@@ -325,7 +325,7 @@ TEST_F(FrmOptionTest, EveryControlIsNamedPlacedAndCaptionedAsDesigned)
     EXPECT_EQ(seen, int(std::size(kRows)));
 }
 
-TEST_F(FrmOptionTest, ArrayMembersHoldTheControlOfTheirIndex)
+TEST_F(OptionsWindowTest, ArrayMembersHoldTheControlOfTheirIndex)
 {
     auto check = [](const auto& arr, const char* name, std::initializer_list<int> unused) {
         for (int i = 0; i < int(arr.size()); ++i) {
@@ -388,7 +388,7 @@ TEST_F(FrmOptionTest, ArrayMembersHoldTheControlOfTheirIndex)
     }
 }
 
-TEST_F(FrmOptionTest, StackingPutsTheFirstPageInFrontAndListsOverTheirCaptions)
+TEST_F(OptionsWindowTest, StackingPutsTheFirstPageInFrontAndListsOverTheirCaptions)
 {
     // Page 0 in front of the other five pages.
     for (int i = 1; i < 6; ++i)
@@ -413,7 +413,7 @@ TEST_F(FrmOptionTest, StackingPutsTheFirstPageInFrontAndListsOverTheirCaptions)
     }
 }
 
-TEST_F(FrmOptionTest, OptionButtonsExcludeEachOtherOnlyWithinTheirContainer)
+TEST_F(OptionsWindowTest, OptionButtonsExcludeEachOtherOnlyWithinTheirContainer)
 {
     f->Option1[3]->setChecked(true);
     EXPECT_FALSE(f->Option1[0]->isChecked());
@@ -445,7 +445,7 @@ TEST_F(FrmOptionTest, OptionButtonsExcludeEachOtherOnlyWithinTheirContainer)
     EXPECT_FALSE(f->Option4[1]->isChecked());
 }
 
-TEST_F(FrmOptionTest, LoadHandlerFillsTheListsAndTheFixedDate)
+TEST_F(OptionsWindowTest, LoadHandlerFillsTheListsAndTheFixedDate)
 {
     for (int k = 0; k < 4; ++k) {
         SCOPED_TRACE(k);
@@ -480,7 +480,7 @@ TEST_F(FrmOptionTest, LoadHandlerFillsTheListsAndTheFixedDate)
     EXPECT_EQ(date.size(), 10);
 }
 
-TEST_F(FrmOptionTest, ColourButtonsAndFilledControlsCarryTheirDesignColours)
+TEST_F(OptionsWindowTest, ColourButtonsAndFilledControlsCarryTheirDesignColours)
 {
     const std::pair<GraphicalButton*, OleColor> colours[] = {
         {f->Command5[0], rgb(0x008000)}, {f->Command5[1], rgb(0x00C000)}, {f->Command5[2], rgb(0xC0FFC0)},
@@ -509,7 +509,7 @@ TEST_F(FrmOptionTest, ColourButtonsAndFilledControlsCarryTheirDesignColours)
     EXPECT_NE(f->Label10->frameShape(), QFrame::NoFrame);
 }
 
-TEST_F(FrmOptionTest, OnlyTheClearButtonSetsAFont)
+TEST_F(OptionsWindowTest, OnlyTheClearButtonSetsAFont)
 {
     EXPECT_FALSE(f->testAttribute(Qt::WA_SetFont));
     for (const Row& r : kRows) {
@@ -542,7 +542,7 @@ std::pair<int, int> inkRows(QWidget* w, QRect area, int ink = 80)
     return {first, last};
 }
 
-TEST_F(FrmOptionTest, LongCaptionsWrapOntoASecondLine)
+TEST_F(OptionsWindowTest, LongCaptionsWrapOntoASecondLine)
 {
     // Captions wider than their control continue on a second line instead of
     // being cut off; their ink then spans more than one line's height.
@@ -561,7 +561,7 @@ TEST_F(FrmOptionTest, LongCaptionsWrapOntoASecondLine)
     }
 }
 
-TEST_F(FrmOptionTest, ColumnListLiesInTheBlankLinesOfItsCaption)
+TEST_F(OptionsWindowTest, ColumnListLiesInTheBlankLinesOfItsCaption)
 {
     // The blanks of Label1(2) push "列目" and what follows below the list laid
     // over the label, so the list hides none of the text.
@@ -577,7 +577,7 @@ TEST_F(FrmOptionTest, ColumnListLiesInTheBlankLinesOfItsCaption)
     EXPECT_EQ(inkRows(label, covered).first, -1) << "text under the list";
 }
 
-TEST_F(FrmOptionTest, DisabledCaptionsStayLegible)
+TEST_F(OptionsWindowTest, DisabledCaptionsStayLegible)
 {
     const QPalette& p = f->palette();
     const int back = qGray(p.color(QPalette::Window).rgb());
