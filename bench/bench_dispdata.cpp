@@ -24,11 +24,12 @@ static void BM_DispData(benchmark::State& state)
     }
     d.KukanNum = 1;
     d.KeitouNum = QStringLiteral("12");
-    for (int k = 0; k < 4; ++k)
-        opt.Check3[size_t(k)]->setChecked(true);
+    for (QCheckBox* shown : {opt.showStopNumberCheck, opt.showTicketNumberCheck, opt.showRouteNumberCheck,
+                             opt.showColumnValueCheck})
+        shown->setChecked(true);
     int n = 1;
     for (auto _ : state) {
-        ctl.DispData(n);
+        ctl.showStop(n);
         n = 3 - n;
     }
     platform::setSleeper(nullptr);

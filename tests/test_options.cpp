@@ -34,7 +34,7 @@ protected:
     {
         int best = -1, bestIndex = -1;
         for (int i = 0; i < 6; ++i) {
-            const int z = o->children().indexOf(o->Frame1[size_t(i)]);
+            const int z = o->children().indexOf(o->pages[size_t(i)]);
             if (z > best) {
                 best = z;
                 bestIndex = i;
@@ -47,9 +47,9 @@ protected:
     {
         modal::setWindowResponder([&](QWidget*) {
             work();
-            o->Command4->click();
+            o->okButton->click();
         });
-        c->Command4->click();
+        c->optionsButton->click();
         modal::setWindowResponder(nullptr);
     }
     // File and folder choosers get `path` typed into their name box and their
@@ -81,66 +81,67 @@ TEST_F(OptionsTest, PagesSwitchAndTheFrontPageIsKeptWhileHidden)
 {
     EXPECT_EQ(frontPage(), 0);
     editOptions([&] {
-        o->Option1[3]->click();
+        o->pageButtons[3]->click();
         EXPECT_EQ(frontPage(), 3);
-        o->Option1[4]->click();
-        o->Option5[0]->click();
+        o->pageButtons[4]->click();
+        o->preAnnouncementSoundsTab->click();
     });
     EXPECT_FALSE(o->isVisible());
     editOptions([&] {
         EXPECT_EQ(frontPage(), 4) << "the page in front when hidden";
-        const QObjectList& kids = o->Frame1[4]->children();
-        EXPECT_GT(kids.indexOf(o->Frame2[0]), kids.indexOf(o->Frame2[1])) << "and its sub-page";
+        const QObjectList& kids = o->pages[4]->children();
+        EXPECT_GT(kids.indexOf(o->preAnnouncementSoundsFrame), kids.indexOf(o->stepSoundsFrame)) << "and its sub-page";
     });
 }
 
 TEST_F(OptionsTest, EnabledStatesFollowTheBoxesAlsoFromCode)
 {
-    EXPECT_TRUE(o->Frame3->isEnabled()) << "ticked by start-up";
-    o->Check1->setChecked(false);
-    EXPECT_FALSE(o->Frame3->isEnabled());
-    o->Check1->click();
-    EXPECT_TRUE(o->Frame3->isEnabled());
+    EXPECT_TRUE(o->ticketLabelsFrame->isEnabled()) << "ticked by start-up";
+    o->autoTicketLabelsCheck->setChecked(false);
+    EXPECT_FALSE(o->ticketLabelsFrame->isEnabled());
+    o->autoTicketLabelsCheck->click();
+    EXPECT_TRUE(o->ticketLabelsFrame->isEnabled());
 
     struct Row {
-        int box;
+        QCheckBox* box;
+        QComboBox* list;
         std::vector<QWidget*> follow;
     };
     const Row rows[] = {
-        {0, {o->Combo4[0], o->Check3[4]}},
-        {1, {o->Combo4[1]}},
-        {2, {o->Combo4[2]}},
-        {3, {o->Combo4[3], o->Combo4[4]}},
+        {o->showStopNumberCheck, o->stopNumberCellList, {o->stopNumberCellList, o->countStopsFromZeroCheck}},
+        {o->showTicketNumberCheck, o->ticketNumberCellList, {o->ticketNumberCellList}},
+        {o->showRouteNumberCheck, o->routeNumberCellList, {o->routeNumberCellList}},
+        {o->showColumnValueCheck, o->columnValueCellList, {o->columnValueCellList, o->valueColumnList}},
     };
     for (const Row& r : rows) {
-        SCOPED_TRACE(r.box);
-        o->Combo4[size_t(r.box)]->setCurrentIndex(5);
-        o->Check3[size_t(r.box)]->setChecked(true);
+        SCOPED_TRACE(r.box->objectName().toStdString());
+        r.list->setCurrentIndex(5);
+        r.box->setChecked(true);
         for (QWidget* w : r.follow)
             EXPECT_TRUE(w->isEnabled());
-        o->Check3[size_t(r.box)]->click();
+        r.box->click();
         for (QWidget* w : r.follow)
             EXPECT_FALSE(w->isEnabled());
-        EXPECT_EQ(o->Combo4[size_t(r.box)]->currentIndex(), 5) << "a disabled list keeps its value";
+        EXPECT_EQ(r.list->currentIndex(), 5) << "a disabled list keeps its value";
     }
 
-    o->txtSelectPanel[1]->setText(QStringLiteral("/tmp/own.bmp"));
-    o->Option3[1]->setChecked(true); // 個別に設定する
-    for (QGroupBox* fr : o->Frame6) {
-        EXPECT_TRUE(fr->isEnabled());
-        EXPECT_FALSE(fr->isHidden());
+    o->statePictures[1].pathEdit->setText(QStringLiteral("/tmp/own.bmp"));
+    o->perStatePicturesChoice->setChecked(true); // 個別に設定する
+    for (const auto& row : o->statePictures) {
+        EXPECT_TRUE(row.frame->isEnabled());
+        EXPECT_FALSE(row.frame->isHidden());
     }
-    o->Option3[0]->click(); // 内蔵しているパネルを自動で割り当てる
-    for (QGroupBox* fr : o->Frame6) {
-        EXPECT_FALSE(fr->isEnabled());
-        EXPECT_TRUE(fr->isHidden());
+    o->autoPicturesChoice->click(); // 内蔵しているパネルを自動で割り当てる
+    for (const auto& row : o->statePictures) {
+        EXPECT_FALSE(row.frame->isEnabled());
+        EXPECT_TRUE(row.frame->isHidden());
     }
-    EXPECT_EQ(o->txtSelectPanel[1]->text(), QStringLiteral("/tmp/own.bmp")) << "hidden frames keep their values";
+    EXPECT_EQ(o->statePictures[1].pathEdit->text(), QStringLiteral("/tmp/own.bmp")) << "hidden frames keep their values";
 }
 
 TEST_F(OptionsTest, DigitColourPreviewFollowsAtOnceTheCellsOnlyAtOk)
 {
-    const OleColor spare = f->Degit[0]->DegitForeColor();
+    const OleColor spare = f->fareCells[0]->DegitForeColor();
     onDialog = [](QDialog* d) {
         auto* cd = qobject_cast<QColorDialog*>(d);
         ASSERT_NE(cd, nullptr);
@@ -148,14 +149,14 @@ TEST_F(OptionsTest, DigitColourPreviewFollowsAtOnceTheCellsOnlyAtOk)
         cd->accept();
     };
     editOptions([&] {
-        o->Command8[2]->click();
-        EXPECT_EQ(o->Command8[2]->backColor(), rgb(0x123456));
-        EXPECT_EQ(o->Z_Degit1->DegitForeColor(), rgb(0x123456)) << "the preview follows at once";
-        EXPECT_EQ(f->Degit[1]->DegitForeColor(), rgb(0xF8D272)) << "the cells wait for OK";
+        o->digitLitButton->click();
+        EXPECT_EQ(o->digitLitButton->backColor(), rgb(0x123456));
+        EXPECT_EQ(o->digitPreview->DegitForeColor(), rgb(0x123456)) << "the preview follows at once";
+        EXPECT_EQ(f->fareCells[1]->DegitForeColor(), rgb(0xF8D272)) << "the cells wait for OK";
     });
     for (int i = 1; i <= 24; ++i)
-        EXPECT_EQ(f->Degit[size_t(i)]->DegitForeColor(), rgb(0x123456)) << i;
-    EXPECT_EQ(f->Degit[0]->DegitForeColor(), spare) << "the spare cell keeps its colours";
+        EXPECT_EQ(f->fareCells[size_t(i)]->DegitForeColor(), rgb(0x123456)) << i;
+    EXPECT_EQ(f->fareCells[0]->DegitForeColor(), spare) << "the spare cell keeps its colours";
 }
 
 // The window manager can close the options window although it shows no close
@@ -184,12 +185,12 @@ TEST_F(OptionsTest, ClosingTheWindowAppliesTheOptionsAsOkDoes)
         };
         bool closed = false;
         modal::setWindowResponder([&](QWidget*) {
-            o->Command8[2]->click();
-            o->Combo3->setCurrentIndex(round % 2); // ゴシック体 / 明朝体
+            o->digitLitButton->click();
+            o->stripFontList->setCurrentIndex(round % 2); // ゴシック体 / 明朝体
             way.close();
             closed = !o->isVisible();
         });
-        c->Command4->click(); // "設定...": returns once the window is hidden
+        c->optionsButton->click(); // "設定...": returns once the window is hidden
         modal::setWindowResponder(nullptr);
         onDialog = nullptr;
 
@@ -199,31 +200,31 @@ TEST_F(OptionsTest, ClosingTheWindowAppliesTheOptionsAsOkDoes)
         EXPECT_TRUE(f->isEnabled());
         const OleColor want = OleColor(colour.red() | colour.green() << 8 | colour.blue() << 16);
         for (int i = 1; i <= 24; ++i)
-            EXPECT_EQ(f->Degit[size_t(i)]->DegitForeColor(), want) << i;
-        EXPECT_EQ(f->ChimeiCtl->FontMode(), round % 2);
+            EXPECT_EQ(f->fareCells[size_t(i)]->DegitForeColor(), want) << i;
+        EXPECT_EQ(f->stopNameStrip->FontMode(), round % 2);
     }
 }
 
 TEST_F(OptionsTest, CancelledChoosersChangeNothing)
 {
-    o->Text2[0]->setText(QStringLiteral("/data/routes"));
-    o->txtSelectPanel[2]->setText(QStringLiteral("/p.gif"));
-    o->txtSelectSound[7]->setText(QStringLiteral("/s.wav"));
-    const OleColor before = o->Command9[1]->backColor();
+    o->routeFolder.pathEdit->setText(QStringLiteral("/data/routes"));
+    o->statePictures[2].pathEdit->setText(QStringLiteral("/p.gif"));
+    o->stepSound.pathEdit->setText(QStringLiteral("/s.wav"));
+    const OleColor before = o->stripLitButton->backColor();
     std::vector<QString> titles;
     onDialog = [&](QDialog* d) {
         titles.push_back(d->windowTitle());
         d->reject();
     };
-    o->Command3[0]->click();
-    o->Option3[1]->setChecked(true); // the picture frames are usable only with 個別に設定する
-    o->Command6[2]->click();
-    o->cmdSelectSound[7]->click();
-    o->Command9[1]->click();
-    EXPECT_EQ(o->Text2[0]->text(), QStringLiteral("/data/routes"));
-    EXPECT_EQ(o->txtSelectPanel[2]->text(), QStringLiteral("/p.gif"));
-    EXPECT_EQ(o->txtSelectSound[7]->text(), QStringLiteral("/s.wav"));
-    EXPECT_EQ(o->Command9[1]->backColor(), before);
+    o->routeFolder.chooseButton->click();
+    o->perStatePicturesChoice->setChecked(true); // the picture frames are usable only with 個別に設定する
+    o->statePictures[2].chooseButton->click();
+    o->stepSound.chooseButton->click();
+    o->stripLitButton->click();
+    EXPECT_EQ(o->routeFolder.pathEdit->text(), QStringLiteral("/data/routes"));
+    EXPECT_EQ(o->statePictures[2].pathEdit->text(), QStringLiteral("/p.gif"));
+    EXPECT_EQ(o->stepSound.pathEdit->text(), QStringLiteral("/s.wav"));
+    EXPECT_EQ(o->stripLitButton->backColor(), before);
     ASSERT_EQ(titles.size(), 4u);
     EXPECT_EQ(titles[0], QStringLiteral("フォルダーを選択してください"));
     EXPECT_EQ(titles[1], QStringLiteral("パネル画像の選択"));
@@ -236,10 +237,10 @@ TEST_F(OptionsTest, ChosenSoundAndFolderFillTheirBoxes)
     const QString wav = dir.filePath(QStringLiteral("chime.wav"));
     QFile(wav).open(QIODevice::WriteOnly);
     chooseInDialogs([&](QFileDialog* fd) { return fd->fileMode() == QFileDialog::Directory ? dir.path() : wav; });
-    o->cmdSelectSound[0]->click();
-    EXPECT_EQ(o->txtSelectSound[0]->text(), wav);
-    o->Command3[1]->click();
-    EXPECT_EQ(QDir(o->Text2[1]->text()), QDir(dir.path()));
+    o->routeSetSound.chooseButton->click();
+    EXPECT_EQ(o->routeSetSound.pathEdit->text(), wav);
+    o->announcementFolder.chooseButton->click();
+    EXPECT_EQ(QDir(o->announcementFolder.pathEdit->text()), QDir(dir.path()));
 }
 
 TEST_F(OptionsTest, AChosenPathTheSettingsFileCannotHoldIsRefusedWithAMessage)
@@ -249,12 +250,12 @@ TEST_F(OptionsTest, AChosenPathTheSettingsFileCannotHoldIsRefusedWithAMessage)
     ASSERT_TRUE(QDir().mkdir(folder));
     for (const char* name : {"패널.bmp", "소리.wav", "표.4SP"})
         ASSERT_TRUE(QFile(folder + u'/' + QString::fromUtf8(name)).open(QIODevice::WriteOnly));
-    o->Option3[1]->setChecked(true);     // the picture frames are usable only with 個別に設定する
-    o->chkUseSeiriPrev->setChecked(true); // and the plug-in page with the preview on
-    o->Text2[0]->setText(QStringLiteral("/data/routes"));
-    o->txtSelectPanel[0]->setText(QStringLiteral("/p.bmp"));
-    o->txtSelectSound[0]->setText(QStringLiteral("/s.wav"));
-    o->txtSeiriPlgDir->setText(QStringLiteral("/old.4SP"));
+    o->perStatePicturesChoice->setChecked(true);     // the picture frames are usable only with 個別に設定する
+    o->ticketPreviewCheck->setChecked(true); // and the plug-in page with the preview on
+    o->routeFolder.pathEdit->setText(QStringLiteral("/data/routes"));
+    o->statePictures[0].pathEdit->setText(QStringLiteral("/p.bmp"));
+    o->routeSetSound.pathEdit->setText(QStringLiteral("/s.wav"));
+    o->ticketPluginEdit->setText(QStringLiteral("/old.4SP"));
 
     struct Case {
         const char* what;
@@ -263,10 +264,10 @@ TEST_F(OptionsTest, AChosenPathTheSettingsFileCannotHoldIsRefusedWithAMessage)
         QString chosen;
     };
     const Case cases[] = {
-        {"a data folder", o->Command3[0], o->Text2[0], folder},
-        {"a panel picture", o->Command6[0], o->txtSelectPanel[0], folder + QStringLiteral("/패널.bmp")},
-        {"a sound", o->cmdSelectSound[0], o->txtSelectSound[0], folder + QStringLiteral("/소리.wav")},
-        {"a ticket plug-in", o->Command1, o->txtSeiriPlgDir, folder + QStringLiteral("/표.4SP")},
+        {"a data folder", o->routeFolder.chooseButton, o->routeFolder.pathEdit, folder},
+        {"a panel picture", o->statePictures[0].chooseButton, o->statePictures[0].pathEdit, folder + QStringLiteral("/패널.bmp")},
+        {"a sound", o->routeSetSound.chooseButton, o->routeSetSound.pathEdit, folder + QStringLiteral("/소리.wav")},
+        {"a ticket plug-in", o->ticketPluginChooseButton, o->ticketPluginEdit, folder + QStringLiteral("/표.4SP")},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -296,8 +297,8 @@ TEST_F(OptionsTest, OpeningAFolderHandsTheDesktopAFileUrlOnly)
     FileUrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
     const QString odd = QStringLiteral("/tmp/a folder; rm -rf ~ && echo `id`");
-    o->Text2[1]->setText(odd);
-    o->Command10[1]->click();
+    o->announcementFolder.pathEdit->setText(odd);
+    o->announcementFolder.openButton->click();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     ASSERT_EQ(catcher.urls.size(), 1u);
     EXPECT_TRUE(catcher.urls[0].isLocalFile());
@@ -306,16 +307,16 @@ TEST_F(OptionsTest, OpeningAFolderHandsTheDesktopAFileUrlOnly)
 
 TEST_F(OptionsTest, MinchoAtOkDrawsTheNextStopNameInMincho)
 {
-    editOptions([&] { o->Combo3->setCurrentIndex(1); }); // 明朝体
-    EXPECT_EQ(f->ChimeiCtl->FontMode(), 1);
-    f->ChimeiCtl->SetChimei(QStringLiteral("駅"));
-    QImage expected(f->ChimeiCtl->strip().size(), QImage::Format_RGB32);
-    expected.fill(oleToColor(f->ChimeiCtl->BackColor()));
-    DrawDot16(expected, 2, 80, QStringLiteral("駅"), 1, false, oleToColor(f->ChimeiCtl->ForeColor()).rgb());
-    EXPECT_EQ(f->ChimeiCtl->strip().convertToFormat(QImage::Format_RGB32), expected);
+    editOptions([&] { o->stripFontList->setCurrentIndex(1); }); // 明朝体
+    EXPECT_EQ(f->stopNameStrip->FontMode(), 1);
+    f->stopNameStrip->SetChimei(QStringLiteral("駅"));
+    QImage expected(f->stopNameStrip->strip().size(), QImage::Format_RGB32);
+    expected.fill(oleToColor(f->stopNameStrip->BackColor()));
+    DrawDot16(expected, 2, 80, QStringLiteral("駅"), 1, false, oleToColor(f->stopNameStrip->ForeColor()).rgb());
+    EXPECT_EQ(f->stopNameStrip->strip().convertToFormat(QImage::Format_RGB32), expected);
     QImage gothic = expected;
-    gothic.fill(oleToColor(f->ChimeiCtl->BackColor()));
-    DrawDot16(gothic, 2, 80, QStringLiteral("駅"), 0, false, oleToColor(f->ChimeiCtl->ForeColor()).rgb());
+    gothic.fill(oleToColor(f->stopNameStrip->BackColor()));
+    DrawDot16(gothic, 2, 80, QStringLiteral("駅"), 0, false, oleToColor(f->stopNameStrip->ForeColor()).rgb());
     EXPECT_NE(gothic, expected) << "the two faces differ for this character";
 }
 

@@ -325,76 +325,169 @@ TEST_F(OptionsWindowTest, EveryControlIsNamedPlacedAndCaptionedAsDesigned)
     EXPECT_EQ(seen, int(std::size(kRows)));
 }
 
-TEST_F(OptionsWindowTest, ArrayMembersHoldTheControlOfTheirIndex)
+TEST_F(OptionsWindowTest, EveryMemberHoldsTheControlOfItsDesignerName)
 {
-    auto check = [](const auto& arr, const char* name, std::initializer_list<int> unused) {
+    // The sets stay arrays, indexed as their designer arrays were.
+    auto checkSet = [](const auto& arr, const char* name) {
         for (int i = 0; i < int(arr.size()); ++i) {
             SCOPED_TRACE(arrayName(name, i).toStdString());
-            if (std::find(unused.begin(), unused.end(), i) != unused.end()) {
-                EXPECT_EQ(arr[i], nullptr);
-            } else if (!arr[i]) {
-                ADD_FAILURE() << "missing";
-            } else {
-                EXPECT_EQ(arr[i]->objectName(), arrayName(name, i));
-            }
+            ASSERT_NE(arr[i], nullptr);
+            EXPECT_EQ(arr[i]->objectName(), arrayName(name, i));
         }
     };
-    check(f->Option1, "Option1", {});
-    check(f->Frame1, "Frame1", {});
-    check(f->Label3, "Label3", {});
-    check(f->Text2, "Text2", {});
-    check(f->Command3, "Command3", {});
-    check(f->Command10, "Command10", {});
-    check(f->Label4, "Label4", {0});
-    check(f->Command5, "Command5", {});
-    check(f->Option3, "Option3", {});
-    check(f->Frame6, "Frame6", {});
-    check(f->txtSelectPanel, "txtSelectPanel", {});
-    check(f->Command6, "Command6", {});
-    check(f->Label5, "Label5", {0});
-    check(f->Frame5, "Frame5", {});
-    check(f->Label6, "Label6", {});
-    check(f->Command8, "Command8", {});
-    check(f->Check3, "Check3", {});
-    check(f->Combo4, "Combo4", {});
-    check(f->Label8, "Label8", {});
-    check(f->Command9, "Command9", {});
-    check(f->Label1, "Label1", {6, 8});
-    check(f->txtSelectSound, "txtSelectSound", {2});
-    check(f->cmdSelectSound, "cmdSelectSound", {2});
-    check(f->Option5, "Option5", {});
-    check(f->Frame2, "Frame2", {});
-    check(f->Option6, "Option6", {});
-    check(f->Option2, "Option2", {});
-    check(f->Option7, "Option7", {});
-    check(f->Option4, "Option4", {});
+    checkSet(f->pageButtons, "Option1");
+    checkSet(f->pages, "Frame1");
+    checkSet(f->labelColourButtons, "Command5");
 
-    const std::pair<QWidget*, const char*> singles[] = {
-        {f->Command4, "Command4"},   {f->Check1, "Check1"},         {f->Frame3, "Frame3"},
-        {f->Label15, "Label15"},     {f->Combo2, "Combo2"},         {f->Check2, "Check2"},
-        {f->Frame4, "Frame4"},       {f->Label12, "Label12"},       {f->Z_Degit1, "Z_Degit1"},
-        {f->Label7, "Label7"},       {f->Label9, "Label9"},         {f->Combo3, "Combo3"},
-        {f->Check4, "Check4"},       {f->Frame8, "Frame8"},         {f->Combo1, "Combo1"},
-        {f->Frame9, "Frame9"},       {f->chkUseSeiriPrev, "chkUseSeiriPrev"}, {f->Frame10, "Frame10"},
-        {f->Label2, "Label2"},       {f->txtSeiriPlgDir, "txtSeiriPlgDir"},   {f->Command1, "Command1"},
-        {f->Command11, "Command11"}, {f->Label11, "Label11"},       {f->List1, "List1"},
-        {f->Label13, "Label13"},     {f->txtPlginComment, "txtPlginComment"}, {f->Frame7, "Frame7"},
-        {f->Label14, "Label14"},     {f->Label10, "Label10"},       {f->Command7, "Command7"},
+    const std::pair<QWidget*, const char*> named[] = {
+        {f->okButton, "Command4"},
+        {f->routeFolder.caption, "Label3(0)"},
+        {f->announcementFolder.caption, "Label3(1)"},
+        {f->routeFolder.pathEdit, "Text2(0)"},
+        {f->announcementFolder.pathEdit, "Text2(1)"},
+        {f->routeFolder.chooseButton, "Command3(0)"},
+        {f->announcementFolder.chooseButton, "Command3(1)"},
+        {f->routeFolder.openButton, "Command10(0)"},
+        {f->announcementFolder.openButton, "Command10(1)"},
+        {f->autoTicketLabelsCheck, "Check1"},
+        {f->ticketLabelsFrame, "Frame3"},
+        {f->ticketLabelsNote, "Label15"},
+        {f->labelColourCaption, "Label4(1)"},
+        {f->labelColourStateCaptions[0], "Label4(2)"},
+        {f->labelColourStateCaptions[1], "Label4(3)"},
+        {f->labelColourStateCaptions[2], "Label4(4)"},
+        {f->labelSchemeCaption, "Label4(5)"},
+        {f->labelSchemeList, "Combo2"},
+        {f->zeroPadLabelsCheck, "Check2"},
+        {f->panelPictureFrame, "Frame4"},
+        {f->autoPicturesChoice, "Option3(0)"},
+        {f->perStatePicturesChoice, "Option3(1)"},
+        {f->statePictures[0].builtInChoice, "Option3(7)"},
+        {f->statePictures[0].userChoice, "Option3(6)"},
+        {f->statePictures[1].builtInChoice, "Option3(3)"},
+        {f->statePictures[1].userChoice, "Option3(2)"},
+        {f->statePictures[2].builtInChoice, "Option3(4)"},
+        {f->statePictures[2].userChoice, "Option3(5)"},
+        {f->statePictures[0].frame, "Frame6(0)"},
+        {f->statePictures[1].frame, "Frame6(1)"},
+        {f->statePictures[2].frame, "Frame6(2)"},
+        {f->statePictures[0].pathEdit, "txtSelectPanel(0)"},
+        {f->statePictures[1].pathEdit, "txtSelectPanel(1)"},
+        {f->statePictures[2].pathEdit, "txtSelectPanel(2)"},
+        {f->statePictures[0].chooseButton, "Command6(0)"},
+        {f->statePictures[1].chooseButton, "Command6(1)"},
+        {f->statePictures[2].chooseButton, "Command6(2)"},
+        {f->pictureNoteBand, "Label12"},
+        {f->pictureNote, "Label5(1)"},
+        {f->digitColoursFrame, "Frame5(0)"},
+        {f->infoDigitsFrame, "Frame5(1)"},
+        {f->digitBackCaption, "Label6(0)"},
+        {f->digitUnlitCaption, "Label6(1)"},
+        {f->digitLitCaption, "Label6(2)"},
+        {f->digitPreviewCaption, "Label6(3)"},
+        {f->digitBackButton, "Command8(0)"},
+        {f->digitUnlitButton, "Command8(1)"},
+        {f->digitLitButton, "Command8(2)"},
+        {f->digitPreview, "Z_Degit1"},
+        {f->showStopNumberCheck, "Check3(0)"},
+        {f->showTicketNumberCheck, "Check3(1)"},
+        {f->showRouteNumberCheck, "Check3(2)"},
+        {f->showColumnValueCheck, "Check3(3)"},
+        {f->countStopsFromZeroCheck, "Check3(4)"},
+        {f->stopNumberCellList, "Combo4(0)"},
+        {f->ticketNumberCellList, "Combo4(1)"},
+        {f->routeNumberCellList, "Combo4(2)"},
+        {f->columnValueCellList, "Combo4(3)"},
+        {f->valueColumnList, "Combo4(4)"},
+        {f->infoDigitsNote, "Label7"},
+        {f->stripBackCaption, "Label8(0)"},
+        {f->stripLitCaption, "Label8(1)"},
+        {f->stripBackButton, "Command9(0)"},
+        {f->stripLitButton, "Command9(1)"},
+        {f->stripFontCaption, "Label9"},
+        {f->stripFontList, "Combo3"},
+        {f->stripBoldCheck, "Check4"},
+        {f->routeSetSound.caption, "Label1(0)"},
+        {f->resetSound.caption, "Label1(1)"},
+        {f->stepColumnCaption, "Label1(2)"},
+        {f->stepSoundsByValue[0].caption, "Label1(3)"},
+        {f->stepSoundsByValue[1].caption, "Label1(4)"},
+        {f->stepSoundsByValue[2].caption, "Label1(5)"},
+        {f->preAnnouncementNote, "Label1(7)"},
+        {f->preAnnouncementSoundsByFlag[0].caption, "Label1(9)"},
+        {f->preAnnouncementSoundsByFlag[1].caption, "Label1(10)"},
+        {f->preAnnouncementSoundsByFlag[2].caption, "Label1(11)"},
+        {f->routeSetSound.pathEdit, "txtSelectSound(0)"},
+        {f->resetSound.pathEdit, "txtSelectSound(1)"},
+        {f->preAnnouncementSound.pathEdit, "txtSelectSound(3)"},
+        {f->preAnnouncementSoundsByFlag[0].pathEdit, "txtSelectSound(4)"},
+        {f->preAnnouncementSoundsByFlag[1].pathEdit, "txtSelectSound(5)"},
+        {f->preAnnouncementSoundsByFlag[2].pathEdit, "txtSelectSound(6)"},
+        {f->stepSound.pathEdit, "txtSelectSound(7)"},
+        {f->stepSoundsByValue[0].pathEdit, "txtSelectSound(8)"},
+        {f->stepSoundsByValue[1].pathEdit, "txtSelectSound(9)"},
+        {f->stepSoundsByValue[2].pathEdit, "txtSelectSound(10)"},
+        {f->routeSetSound.chooseButton, "cmdSelectSound(0)"},
+        {f->resetSound.chooseButton, "cmdSelectSound(1)"},
+        {f->preAnnouncementSound.chooseButton, "cmdSelectSound(3)"},
+        {f->preAnnouncementSoundsByFlag[0].chooseButton, "cmdSelectSound(4)"},
+        {f->preAnnouncementSoundsByFlag[1].chooseButton, "cmdSelectSound(5)"},
+        {f->preAnnouncementSoundsByFlag[2].chooseButton, "cmdSelectSound(6)"},
+        {f->stepSound.chooseButton, "cmdSelectSound(7)"},
+        {f->stepSoundsByValue[0].chooseButton, "cmdSelectSound(8)"},
+        {f->stepSoundsByValue[1].chooseButton, "cmdSelectSound(9)"},
+        {f->stepSoundsByValue[2].chooseButton, "cmdSelectSound(10)"},
+        {f->preAnnouncementSoundsTab, "Option5(0)"},
+        {f->stepSoundsTab, "Option5(1)"},
+        {f->preAnnouncementSoundsFrame, "Frame2(0)"},
+        {f->stepSoundsFrame, "Frame2(1)"},
+        {f->stepPlaybackFrame, "Frame8"},
+        {f->stepSoundWaitChoice, "Option6(0)"},
+        {f->stepSoundOverlapChoice, "Option6(1)"},
+        {f->stepSoundAlwaysChoice, "Option2(0)"},
+        {f->stepSoundByColumnChoice, "Option2(1)"},
+        {f->preAnnouncementAlwaysChoice, "Option2(2)"},
+        {f->preAnnouncementByFlagChoice, "Option2(3)"},
+        {f->stepSoundColumnList, "Combo1"},
+        {f->preAnnouncementPlaybackFrame, "Frame9"},
+        {f->preAnnouncementWaitChoice, "Option7(0)"},
+        {f->preAnnouncementOverlapChoice, "Option7(1)"},
+        {f->ticketPreviewCheck, "chkUseSeiriPrev"},
+        {f->ticketPluginFrame, "Frame10"},
+        {f->ticketPluginCaption, "Label2"},
+        {f->ticketPluginEdit, "txtSeiriPlgDir"},
+        {f->ticketPluginChooseButton, "Command1"},
+        {f->ticketPluginClearButton, "Command11"},
+        {f->pluginPropertiesCaption, "Label11"},
+        {f->pluginPropertiesList, "List1"},
+        {f->pluginNotesCaption, "Label13"},
+        {f->pluginNotesText, "txtPlginComment"},
+        {f->ticketDateFrame, "Frame7"},
+        {f->systemDateChoice, "Option4(0)"},
+        {f->routeSetDateChoice, "Option4(1)"},
+        {f->fixedDateChoice, "Option4(2)"},
+        {f->routeSetDateNote, "Label14"},
+        {f->fixedDateLabel, "Label10"},
+        {f->chooseDateButton, "Command7"},
     };
-    for (const auto& [w, name] : singles) {
+    for (const auto& [w, name] : named) {
         SCOPED_TRACE(name);
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->objectName(), u(name));
     }
+    QSet<QWidget*> distinct;
+    for (const auto& row : named)
+        distinct.insert(row.first);
+    EXPECT_EQ(distinct.size(), qsizetype(std::size(named))) << "one member per control";
 }
 
 TEST_F(OptionsWindowTest, StackingPutsTheFirstPageInFrontAndListsOverTheirCaptions)
 {
     // Page 0 in front of the other five pages.
     for (int i = 1; i < 6; ++i)
-        EXPECT_GT(zOf(f->Frame1[0]), zOf(f->Frame1[i])) << i;
+        EXPECT_GT(zOf(f->pages[0]), zOf(f->pages[i])) << i;
     // The stepping-sound sub-page in front of the pre-announcement one.
-    EXPECT_GT(zOf(f->Frame2[1]), zOf(f->Frame2[0]));
+    EXPECT_GT(zOf(f->stepSoundsFrame), zOf(f->preAnnouncementSoundsFrame));
 
     // Controls laid over others must be the nearer ones.
     const std::pair<const char*, const char*> over[] = {
@@ -415,47 +508,48 @@ TEST_F(OptionsWindowTest, StackingPutsTheFirstPageInFrontAndListsOverTheirCaptio
 
 TEST_F(OptionsWindowTest, OptionButtonsExcludeEachOtherOnlyWithinTheirContainer)
 {
-    f->Option1[3]->setChecked(true);
-    EXPECT_FALSE(f->Option1[0]->isChecked());
-    EXPECT_TRUE(f->Option5[1]->isChecked()) << "page selectors and sub-page selectors are separate";
+    f->pageButtons[3]->setChecked(true);
+    EXPECT_FALSE(f->pageButtons[0]->isChecked());
+    EXPECT_TRUE(f->stepSoundsTab->isChecked()) << "page selectors and sub-page selectors are separate";
 
-    f->Option5[0]->setChecked(true);
-    EXPECT_FALSE(f->Option5[1]->isChecked());
-    EXPECT_TRUE(f->Option1[3]->isChecked());
+    f->preAnnouncementSoundsTab->setChecked(true);
+    EXPECT_FALSE(f->stepSoundsTab->isChecked());
+    EXPECT_TRUE(f->pageButtons[3]->isChecked());
 
-    f->Option3[1]->setChecked(true);
-    EXPECT_FALSE(f->Option3[0]->isChecked());
-    for (int i : {7, 3, 4})
-        EXPECT_TRUE(f->Option3[i]->isChecked()) << i;
-    f->Option3[6]->setChecked(true);
-    EXPECT_FALSE(f->Option3[7]->isChecked());
-    EXPECT_TRUE(f->Option3[3]->isChecked());
-    EXPECT_TRUE(f->Option3[4]->isChecked());
+    f->perStatePicturesChoice->setChecked(true);
+    EXPECT_FALSE(f->autoPicturesChoice->isChecked());
+    for (const auto& row : f->statePictures)
+        EXPECT_TRUE(row.builtInChoice->isChecked());
+    f->statePictures[0].userChoice->setChecked(true);
+    EXPECT_FALSE(f->statePictures[0].builtInChoice->isChecked());
+    EXPECT_TRUE(f->statePictures[1].builtInChoice->isChecked());
+    EXPECT_TRUE(f->statePictures[2].builtInChoice->isChecked());
 
-    f->Option2[1]->setChecked(true);
-    EXPECT_FALSE(f->Option2[0]->isChecked());
-    EXPECT_TRUE(f->Option2[2]->isChecked());
-    EXPECT_TRUE(f->Option6[1]->isChecked());
-    f->Option6[0]->setChecked(true);
-    EXPECT_FALSE(f->Option6[1]->isChecked());
-    EXPECT_TRUE(f->Option2[1]->isChecked());
+    f->stepSoundByColumnChoice->setChecked(true);
+    EXPECT_FALSE(f->stepSoundAlwaysChoice->isChecked());
+    EXPECT_TRUE(f->preAnnouncementAlwaysChoice->isChecked());
+    EXPECT_TRUE(f->stepSoundOverlapChoice->isChecked());
+    f->stepSoundWaitChoice->setChecked(true);
+    EXPECT_FALSE(f->stepSoundOverlapChoice->isChecked());
+    EXPECT_TRUE(f->stepSoundByColumnChoice->isChecked());
 
-    f->Option4[2]->setChecked(true);
-    EXPECT_FALSE(f->Option4[0]->isChecked());
-    EXPECT_FALSE(f->Option4[1]->isChecked());
+    f->fixedDateChoice->setChecked(true);
+    EXPECT_FALSE(f->systemDateChoice->isChecked());
+    EXPECT_FALSE(f->routeSetDateChoice->isChecked());
 }
 
 TEST_F(OptionsWindowTest, LoadHandlerFillsTheListsAndTheFixedDate)
 {
-    for (int k = 0; k < 4; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_EQ(itemsOf(f->Combo4[k]), numbers(24));
-        EXPECT_EQ(f->Combo4[k]->currentIndex(), 0);
+    for (QComboBox* cells : {f->stopNumberCellList, f->ticketNumberCellList, f->routeNumberCellList,
+                             f->columnValueCellList}) {
+        SCOPED_TRACE(cells->objectName().toStdString());
+        EXPECT_EQ(itemsOf(cells), numbers(24));
+        EXPECT_EQ(cells->currentIndex(), 0);
     }
-    EXPECT_EQ(itemsOf(f->Combo4[4]), numbers(150));
-    EXPECT_EQ(f->Combo4[4]->currentIndex(), 0);
-    EXPECT_EQ(itemsOf(f->Combo1), numbers(150));
-    EXPECT_EQ(f->Combo1->currentIndex(), 0);
+    EXPECT_EQ(itemsOf(f->valueColumnList), numbers(150));
+    EXPECT_EQ(f->valueColumnList->currentIndex(), 0);
+    EXPECT_EQ(itemsOf(f->stepSoundColumnList), numbers(150));
+    EXPECT_EQ(f->stepSoundColumnList->currentIndex(), 0);
 
     const QStringList schemes = {
         u("1,2,3... 24 （既定の表示）"), u("0,1,2... 23"),        u("「なし」、1,2... 23"),
@@ -463,19 +557,19 @@ TEST_F(OptionsWindowTest, LoadHandlerFillsTheListsAndTheFixedDate)
         u("「券なし」、1,2... 23"),      u("「券なし」、2,3... 24"), u("「券無し」、1,2... 23"),
         u("「券無し」、2,3... 24"),      u("(無地)、1,2... 23"),   u("(無地)、2,3... 24"),
     };
-    EXPECT_EQ(itemsOf(f->Combo2), schemes);
-    EXPECT_EQ(f->Combo2->currentIndex(), 0);
+    EXPECT_EQ(itemsOf(f->labelSchemeList), schemes);
+    EXPECT_EQ(f->labelSchemeList->currentIndex(), 0);
 
     const QStringList fonts = {u("ゴシック体"), u("明朝体"), u("漢字はゴシック、それ以外は明朝"),
                                u("漢字は明朝、それ以外はゴシック"), u("英数字はゴシック、それ以外は明朝")};
-    EXPECT_EQ(itemsOf(f->Combo3), fonts);
-    EXPECT_EQ(f->Combo3->currentIndex(), -1);
-    EXPECT_EQ(f->Combo3->currentText(), QString());
+    EXPECT_EQ(itemsOf(f->stripFontList), fonts);
+    EXPECT_EQ(f->stripFontList->currentIndex(), -1);
+    EXPECT_EQ(f->stripFontList->currentText(), QString());
 
-    EXPECT_EQ(f->List1->count(), 0);
-    EXPECT_TRUE(f->txtPlginComment->toPlainText().isEmpty());
+    EXPECT_EQ(f->pluginPropertiesList->count(), 0);
+    EXPECT_TRUE(f->pluginNotesText->toPlainText().isEmpty());
 
-    const QString date = f->Label10->text();
+    const QString date = f->fixedDateLabel->text();
     EXPECT_TRUE(date == before.toString("yyyy/MM/dd") || date == after.toString("yyyy/MM/dd")) << date.toStdString();
     EXPECT_EQ(date.size(), 10);
 }
@@ -483,9 +577,9 @@ TEST_F(OptionsWindowTest, LoadHandlerFillsTheListsAndTheFixedDate)
 TEST_F(OptionsWindowTest, ColourButtonsAndFilledControlsCarryTheirDesignColours)
 {
     const std::pair<GraphicalButton*, OleColor> colours[] = {
-        {f->Command5[0], rgb(0x008000)}, {f->Command5[1], rgb(0x00C000)}, {f->Command5[2], rgb(0xC0FFC0)},
-        {f->Command8[0], rgb(0x808080)}, {f->Command8[1], rgb(0x969696)}, {f->Command8[2], rgb(0xF8D272)},
-        {f->Command9[0], rgb(0x808080)}, {f->Command9[1], rgb(0xFFFF00)},
+        {f->labelColourButtons[0], rgb(0x008000)}, {f->labelColourButtons[1], rgb(0x00C000)}, {f->labelColourButtons[2], rgb(0xC0FFC0)},
+        {f->digitBackButton, rgb(0x808080)}, {f->digitUnlitButton, rgb(0x969696)}, {f->digitLitButton, rgb(0xF8D272)},
+        {f->stripBackButton, rgb(0x808080)}, {f->stripLitButton, rgb(0xFFFF00)},
     };
     for (const auto& [b, c] : colours) {
         SCOPED_TRACE(b->objectName().toStdString());
@@ -495,18 +589,18 @@ TEST_F(OptionsWindowTest, ColourButtonsAndFilledControlsCarryTheirDesignColours)
         EXPECT_FALSE(b->isCheckable());
     }
 
-    EXPECT_TRUE(f->Label12->autoFillBackground());
-    EXPECT_EQ(colorToOle(f->Label12->palette().color(f->Label12->backgroundRole())), rgb(0xFFFF00));
+    EXPECT_TRUE(f->pictureNoteBand->autoFillBackground());
+    EXPECT_EQ(colorToOle(f->pictureNoteBand->palette().color(f->pictureNoteBand->backgroundRole())), rgb(0xFFFF00));
     // Labels without a background of their own let the window show through.
     for (const char* name : {"Label15", "Label4(1)", "Label5(1)", "Label14", "Label1(2)"})
         EXPECT_FALSE(control(name)->autoFillBackground()) << name;
 
-    EXPECT_TRUE(f->txtPlginComment->isReadOnly());
-    EXPECT_EQ(f->txtPlginComment->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    EXPECT_EQ(colorToOle(f->txtPlginComment->palette().color(QPalette::Base)), rgb(0xC0C0C0));
+    EXPECT_TRUE(f->pluginNotesText->isReadOnly());
+    EXPECT_EQ(f->pluginNotesText->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    EXPECT_EQ(colorToOle(f->pluginNotesText->palette().color(QPalette::Base)), rgb(0xC0C0C0));
 
-    EXPECT_TRUE(f->Label10->alignment() & Qt::AlignRight);
-    EXPECT_NE(f->Label10->frameShape(), QFrame::NoFrame);
+    EXPECT_TRUE(f->fixedDateLabel->alignment() & Qt::AlignRight);
+    EXPECT_NE(f->fixedDateLabel->frameShape(), QFrame::NoFrame);
 }
 
 TEST_F(OptionsWindowTest, OnlyTheClearButtonSetsAFont)
@@ -514,13 +608,13 @@ TEST_F(OptionsWindowTest, OnlyTheClearButtonSetsAFont)
     EXPECT_FALSE(f->testAttribute(Qt::WA_SetFont));
     for (const Row& r : kRows) {
         QWidget* w = control(r.name);
-        if (w && w != f->Command11) {
+        if (w && w != f->ticketPluginClearButton) {
             EXPECT_FALSE(w->testAttribute(Qt::WA_SetFont)) << r.name;
         }
     }
-    EXPECT_TRUE(f->Command11->testAttribute(Qt::WA_SetFont));
-    EXPECT_EQ(f->Command11->text(), QString(QChar(0x00D7)));
-    EXPECT_TRUE(f->Command11->toolTip().isEmpty());
+    EXPECT_TRUE(f->ticketPluginClearButton->testAttribute(Qt::WA_SetFont));
+    EXPECT_EQ(f->ticketPluginClearButton->text(), QString(QChar(0x00D7)));
+    EXPECT_TRUE(f->ticketPluginClearButton->toolTip().isEmpty());
 }
 
 // First and last rows of `area` that hold ink (pixels darker than `ink` in grey)
@@ -550,8 +644,8 @@ TEST_F(OptionsWindowTest, LongCaptionsWrapOntoASecondLine)
         QAbstractButton* b;
         int indent; // leave the option indicator out
     };
-    const Case cases[] = {{f->Option2[1], 20}, {f->Option2[3], 20}, {f->Option6[0], 20}, {f->Option6[1], 20},
-                          {f->Option7[0], 20}, {f->Option7[1], 20}, {f->Option1[0], 3},  {f->Option1[5], 3}};
+    const Case cases[] = {{f->stepSoundByColumnChoice, 20}, {f->preAnnouncementByFlagChoice, 20}, {f->stepSoundWaitChoice, 20}, {f->stepSoundOverlapChoice, 20},
+                          {f->preAnnouncementWaitChoice, 20}, {f->preAnnouncementOverlapChoice, 20}, {f->pageButtons[0], 3},  {f->pageButtons[5], 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.b->objectName().toStdString());
         const QRect area(c.indent, 0, c.b->width() - c.indent - 3, c.b->height());
@@ -565,8 +659,8 @@ TEST_F(OptionsWindowTest, ColumnListLiesInTheBlankLinesOfItsCaption)
 {
     // The blanks of Label1(2) push "列目" and what follows below the list laid
     // over the label, so the list hides none of the text.
-    QLabel* label = f->Label1[2];
-    const QRect list = f->Combo1->geometry().translated(-label->pos());
+    QLabel* label = f->stepColumnCaption;
+    const QRect list = f->stepSoundColumnList->geometry().translated(-label->pos());
     const QRect whole(0, 0, label->width(), label->height());
     const auto [first, last] = inkRows(label, whole);
     ASSERT_GE(first, 0);
@@ -584,7 +678,7 @@ TEST_F(OptionsWindowTest, DisabledCaptionsStayLegible)
     for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
         EXPECT_GE(back - qGray(p.color(QPalette::Disabled, role).rgb()), 48) << role;
     // A disabled control's caption is still drawn.
-    QCheckBox* box = f->Check3[4];
+    QCheckBox* box = f->countStopsFromZeroCheck;
     EXPECT_GE(inkRows(box, QRect(20, 0, box->width() - 20, box->height()), 160).first, 0)
         << "0から数える is not visible while disabled";
 }

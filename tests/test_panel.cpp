@@ -193,12 +193,12 @@ protected:
         c = &prog->console();
         o = &prog->options();
     }
-    QString faceOf(int i) { return f->lblSeiriNum[size_t(i)]->property("faceName").toString(); }
+    QString faceOf(int i) { return f->ticketLabels[size_t(i)]->property("faceName").toString(); }
     OleColor labelColour(int i)
     {
-        return colorToOle(f->lblSeiriNum[size_t(i)]->palette().color(QPalette::WindowText));
+        return colorToOle(f->ticketLabels[size_t(i)]->palette().color(QPalette::WindowText));
     }
-    QImage shown() { return f->Picture().convertToFormat(QImage::Format_RGB32); }
+    QImage shown() { return f->picture().convertToFormat(QImage::Format_RGB32); }
 
     PanelWindow* f = nullptr;
     ConsoleWindow* c = nullptr;
@@ -216,7 +216,7 @@ TEST_F(PanelTest, StartsWithPictureCellsLabelsAndBlankStrip)
         for (int k = 0; k < 6; ++k) {
             const int i = 6 * r + k + 1;
             SCOPED_TRACE(i);
-            SegmentDigit* d = f->Degit[size_t(i)];
+            SegmentDigit* d = f->fareCells[size_t(i)];
             EXPECT_EQ(d->objectName(), arrayName("Degit", i));
             EXPECT_EQ(d->geometry(), QRect(lefts[k], tops[r], 76, 29));
             EXPECT_EQ(d->DegitSize(), 2);
@@ -224,7 +224,7 @@ TEST_F(PanelTest, StartsWithPictureCellsLabelsAndBlankStrip)
             EXPECT_EQ(d->Keta(), 4);
             EXPECT_TRUE(d->Value() == DegitValue(0));
             EXPECT_TRUE(d->isVisible());
-            QLabel* lb = f->lblSeiriNum[size_t(i)];
+            QLabel* lb = f->ticketLabels[size_t(i)];
             EXPECT_EQ(lb->geometry(), QRect(labelLefts[k], labelTops[r], 52, 16));
             EXPECT_TRUE(lb->isVisible()) << "shown by the start-up's options";
             EXPECT_EQ(lb->text(), TicketLabels::fullWidthNumber(i, false));
@@ -233,67 +233,67 @@ TEST_F(PanelTest, StartsWithPictureCellsLabelsAndBlankStrip)
             EXPECT_EQ(d->DegitForeColor(), rgb(0xF8D272));
         }
     }
-    EXPECT_FALSE(f->Degit[0]->isVisible());
-    EXPECT_EQ(f->Degit[0]->geometry(), QRect(140, 2, 52, 20));
-    EXPECT_FALSE(f->lblSeiriNum[0]->isVisible());
-    EXPECT_EQ(f->lblSeiriNum[0]->geometry(), QRect(79, 3, 52, 16));
+    EXPECT_FALSE(f->fareCells[0]->isVisible());
+    EXPECT_EQ(f->fareCells[0]->geometry(), QRect(140, 2, 52, 20));
+    EXPECT_FALSE(f->ticketLabels[0]->isVisible());
+    EXPECT_EQ(f->ticketLabels[0]->geometry(), QRect(79, 3, 52, 16));
     for (int i = 0; i < 2; ++i) {
-        EXPECT_FALSE(f->TimeDegit[size_t(i)]->isVisible());
-        EXPECT_EQ(f->TimeDegit[size_t(i)]->Keta(), 2);
+        EXPECT_FALSE(f->clockCells[size_t(i)]->isVisible());
+        EXPECT_EQ(f->clockCells[size_t(i)]->Keta(), 2);
     }
-    EXPECT_EQ(f->TimeDegit[0]->geometry(), QRect(363, 2, 26, 20));
-    EXPECT_EQ(f->TimeDegit[1]->geometry(), QRect(390, 2, 26, 20));
-    EXPECT_FALSE(f->Timer1->isActive());
-    EXPECT_EQ(f->Timer1->interval(), 1000);
-    EXPECT_EQ(f->ChimeiCtl->geometry(), QRect(29, 41, 35, 192));
-    EXPECT_EQ(f->ChimeiCtl->ForeColor(), rgb(0xFFFF00)) << "the options' dot colour since start-up";
-    EXPECT_EQ(f->ChimeiCtl->Appearance(), 0);
-    EXPECT_EQ(f->ChimeiCtl->FontMode(), -1) << "nothing chosen in the font list";
+    EXPECT_EQ(f->clockCells[0]->geometry(), QRect(363, 2, 26, 20));
+    EXPECT_EQ(f->clockCells[1]->geometry(), QRect(390, 2, 26, 20));
+    EXPECT_FALSE(f->clockTimer->isActive());
+    EXPECT_EQ(f->clockTimer->interval(), 1000);
+    EXPECT_EQ(f->stopNameStrip->geometry(), QRect(29, 41, 35, 192));
+    EXPECT_EQ(f->stopNameStrip->ForeColor(), rgb(0xFFFF00)) << "the options' dot colour since start-up";
+    EXPECT_EQ(f->stopNameStrip->Appearance(), 0);
+    EXPECT_EQ(f->stopNameStrip->FontMode(), -1) << "nothing chosen in the font list";
     // The label faces map to installed faces.
     EXPECT_EQ(faceOf(1), QStringLiteral("Z_NumC2"));
-    EXPECT_EQ(f->lblSeiriNum[1]->font().family(), faces::family(QStringLiteral("Z_NumC2")));
+    EXPECT_EQ(f->ticketLabels[1]->font().family(), faces::family(QStringLiteral("Z_NumC2")));
 }
 
 TEST_F(PanelTest, SetPropFollowsTheOptionsAndLeavesTheSpareCellAlone)
 {
-    const OleColor spareBack = f->Degit[0]->BackColor();
-    c->Option4[1]->setChecked(true); // ON1
-    o->Command5[1]->setBackColor(rgb(0x123456));
-    o->Command8[0]->setBackColor(rgb(0x010203));
-    o->Command8[2]->setBackColor(rgb(0xFF0000));
-    o->Command9[1]->setBackColor(rgb(0x00FF00));
-    o->Combo2->setCurrentIndex(3);
-    o->Check2->setChecked(true);
-    o->Combo3->setCurrentIndex(1);
-    o->Check4->setChecked(true);
-    o->SetProp();
+    const OleColor spareBack = f->fareCells[0]->BackColor();
+    c->backlightButtons[1]->setChecked(true); // ON1
+    o->labelColourButtons[1]->setBackColor(rgb(0x123456));
+    o->digitBackButton->setBackColor(rgb(0x010203));
+    o->digitLitButton->setBackColor(rgb(0xFF0000));
+    o->stripLitButton->setBackColor(rgb(0x00FF00));
+    o->labelSchemeList->setCurrentIndex(3);
+    o->zeroPadLabelsCheck->setChecked(true);
+    o->stripFontList->setCurrentIndex(1);
+    o->stripBoldCheck->setChecked(true);
+    o->applyToPanel();
 
     for (int i = 1; i <= 24; ++i) {
         EXPECT_EQ(labelColour(i), rgb(0x123456)) << "ON1 takes Command5(1), label " << i;
-        EXPECT_EQ(f->Degit[size_t(i)]->BackColor(), rgb(0x010203));
-        EXPECT_EQ(f->Degit[size_t(i)]->DegitForeColor(), rgb(0xFF0000));
+        EXPECT_EQ(f->fareCells[size_t(i)]->BackColor(), rgb(0x010203));
+        EXPECT_EQ(f->fareCells[size_t(i)]->DegitForeColor(), rgb(0xFF0000));
     }
-    EXPECT_EQ(f->TimeDegit[1]->DegitForeColor(), rgb(0xFF0000));
-    EXPECT_EQ(f->Degit[0]->BackColor(), spareBack);
-    EXPECT_EQ(f->lblSeiriNum[1]->text(), QStringLiteral("な し"));
+    EXPECT_EQ(f->clockCells[1]->DegitForeColor(), rgb(0xFF0000));
+    EXPECT_EQ(f->fareCells[0]->BackColor(), spareBack);
+    EXPECT_EQ(f->ticketLabels[1]->text(), QStringLiteral("な し"));
     EXPECT_EQ(faceOf(1), QStringLiteral("ＭＳ Ｐゴシック"));
-    EXPECT_EQ(f->lblSeiriNum[2]->text(), QStringLiteral("０２"));
-    EXPECT_EQ(f->ChimeiCtl->ForeColor(), rgb(0x00FF00));
-    EXPECT_EQ(f->ChimeiCtl->FontMode(), 1);
-    EXPECT_TRUE(f->ChimeiCtl->FontBold());
+    EXPECT_EQ(f->ticketLabels[2]->text(), QStringLiteral("０２"));
+    EXPECT_EQ(f->stopNameStrip->ForeColor(), rgb(0x00FF00));
+    EXPECT_EQ(f->stopNameStrip->FontMode(), 1);
+    EXPECT_TRUE(f->stopNameStrip->FontBold());
 
     // Back to scheme 0: label 1 gets its number face and caption again.
-    o->Combo2->setCurrentIndex(0);
-    o->SetProp();
+    o->labelSchemeList->setCurrentIndex(0);
+    o->applyToPanel();
     EXPECT_EQ(faceOf(1), QStringLiteral("Z_NumC2"));
-    EXPECT_EQ(f->lblSeiriNum[1]->text(), QStringLiteral("０１"));
+    EXPECT_EQ(f->ticketLabels[1]->text(), QStringLiteral("０１"));
 
-    o->Check1->setChecked(false);
-    o->SetProp();
+    o->autoTicketLabelsCheck->setChecked(false);
+    o->applyToPanel();
     for (int i = 1; i <= 24; ++i)
-        EXPECT_FALSE(f->lblSeiriNum[size_t(i)]->isVisible());
+        EXPECT_FALSE(f->ticketLabels[size_t(i)]->isVisible());
     const QImage before = shown();
-    o->SetProp();
+    o->applyToPanel();
     EXPECT_EQ(shown(), before) << "running it twice changes nothing";
     EXPECT_TRUE(boxes.empty());
 }
@@ -302,10 +302,9 @@ class BacklightTest : public PanelTest {
 protected:
     void useUserPanel(int state, const QString& path)
     {
-        static constexpr int kUserButton[3] = {6, 2, 5};
-        o->Option3[1]->setChecked(true);
-        o->Option3[size_t(kUserButton[state])]->setChecked(true);
-        o->txtSelectPanel[size_t(state)]->setText(path);
+        o->perStatePicturesChoice->setChecked(true);
+        o->statePictures[size_t(state)].userChoice->setChecked(true);
+        o->statePictures[size_t(state)].pathEdit->setText(path);
     }
     QString write(const char* name, const QImage& img, const char* format)
     {
@@ -321,13 +320,13 @@ TEST_F(BacklightTest, BuiltInPicturesOnlyChangeTheLabelColour)
     const QImage built = shown();
     const OleColor expected[3] = {rgb(0xFFFFFF), rgb(0xC0FFC0), rgb(0xC0FFC0)};
     for (int k : {1, 2, 0}) {
-        c->Option4[size_t(k)]->setChecked(true);
+        c->backlightButtons[size_t(k)]->setChecked(true);
         EXPECT_EQ(shown(), built);
         EXPECT_EQ(labelColour(5), expected[k]);
     }
     // "個別に設定する" with "内蔵" for a state shows the built-in picture.
-    o->Option3[1]->setChecked(true);
-    c->Option4[1]->setChecked(true);
+    o->perStatePicturesChoice->setChecked(true);
+    c->backlightButtons[1]->setChecked(true);
     EXPECT_EQ(shown(), built);
     EXPECT_TRUE(boxes.empty());
 }
@@ -337,15 +336,15 @@ TEST_F(BacklightTest, UserPicturesShowUnscaledFromTheTopLeft)
     QImage big(800, 400, QImage::Format_RGB32);
     big.fill(Qt::red);
     useUserPanel(1, write("big.bmp", big, "BMP"));
-    c->Option4[1]->setChecked(true);
-    EXPECT_EQ(f->Picture().size(), QSize(800, 400)) << "not scaled; the window cuts it";
+    c->backlightButtons[1]->setChecked(true);
+    EXPECT_EQ(f->picture().size(), QSize(800, 400)) << "not scaled; the window cuts it";
     QImage small(100, 50, QImage::Format_RGB32);
     small.fill(Qt::blue);
     const QString gif = dir.filePath(QStringLiteral("small.gif"));
     writeSolidGif(gif, 100, 50, Qt::blue);
     useUserPanel(2, gif);
-    c->Option4[2]->setChecked(true);
-    EXPECT_EQ(f->Picture().size(), QSize(100, 50));
+    c->backlightButtons[2]->setChecked(true);
+    EXPECT_EQ(f->picture().size(), QSize(100, 50));
     const QImage window = f->grab().toImage();
     EXPECT_EQ(window.pixelColor(10, 10), QColor(Qt::blue));
     EXPECT_EQ(window.pixelColor(80, 200), oleToColor(rgb(0xF0F0F0))) << "grey around a small picture";
@@ -360,10 +359,10 @@ TEST_F(BacklightTest, NotAPictureIs481AndTheLabelsAreStillColoured)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("this is not a picture\n");
     text.close();
-    o->Command5[1]->setBackColor(rgb(0x0000FF));
+    o->labelColourButtons[1]->setBackColor(rgb(0x0000FF));
     useUserPanel(1, path);
     answers = {QStringLiteral("OK")};
-    c->Option4[1]->setChecked(true);
+    c->backlightButtons[1]->setChecked(true);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, QStringLiteral("エラー"));
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
@@ -413,10 +412,10 @@ TEST_F(BacklightTest, BadPicturesAsATable)
         file.write(r.bytes);
         file.close();
         useUserPanel(1, path);
-        c->Option4[0]->setChecked(true);
+        c->backlightButtons[0]->setChecked(true);
         boxes.clear();
         answers = {QStringLiteral("OK")};
-        c->Option4[1]->setChecked(true);
+        c->backlightButtons[1]->setChecked(true);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("エラーです。\r\n\r\nエラーコード：%1　").arg(r.number)))
             << boxes[0].text.toStdString();
@@ -428,7 +427,7 @@ TEST_F(BacklightTest, MissingUserFileKeepsThePictureSilently)
 {
     const QImage before = shown();
     useUserPanel(1, dir.filePath(QStringLiteral("gone.bmp")));
-    c->Option4[1]->setChecked(true);
+    c->backlightButtons[1]->setChecked(true);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(shown(), before);
     EXPECT_EQ(labelColour(3), rgb(0xC0FFC0));
@@ -446,7 +445,7 @@ TEST(BacklightErrorText, DetailByNumber)
 TEST_F(PanelTest, DoubleClickCopiesTheCellSettingsOnlyWhenConfirmed)
 {
     for (int i = 1; i <= 24; ++i)
-        f->Degit[size_t(i)]->setValue(i * 10);
+        f->fareCells[size_t(i)]->setValue(i * 10);
     bool ctlDisabledMeanwhile = false;
     onDialog = [&](QDialog* dlg) {
         ctlDisabledMeanwhile = !c->isEnabled();
@@ -455,11 +454,11 @@ TEST_F(PanelTest, DoubleClickCopiesTheCellSettingsOnlyWhenConfirmed)
         dlg->findChild<QSpinBox*>(QStringLiteral("spnFillZero"))->setValue(3);
         dlg->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
     };
-    f->Degit_DblClick(5);
+    f->onFareCellDoubleClicked(5);
     EXPECT_TRUE(ctlDisabledMeanwhile);
     EXPECT_TRUE(c->isEnabled());
     for (int i = 1; i <= 24; ++i)
-        EXPECT_EQ(f->Degit[size_t(i)]->FillZero(), 0);
+        EXPECT_EQ(f->fareCells[size_t(i)]->FillZero(), 0);
 
     onDialog = [&](QDialog* dlg) {
         dlg->findChild<QComboBox*>(QStringLiteral("cboZeroMode"))->setCurrentIndex(1);
@@ -467,10 +466,10 @@ TEST_F(PanelTest, DoubleClickCopiesTheCellSettingsOnlyWhenConfirmed)
         dlg->findChild<QSpinBox*>(QStringLiteral("spnFillZero"))->setValue(3);
         dlg->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
     };
-    f->Degit_DblClick(5);
+    f->onFareCellDoubleClicked(5);
     EXPECT_TRUE(c->isEnabled());
     for (int i = 1; i <= 24; ++i) {
-        SegmentDigit* d = f->Degit[size_t(i)];
+        SegmentDigit* d = f->fareCells[size_t(i)];
         EXPECT_EQ(d->ZeroMode(), 1);
         EXPECT_EQ(d->Shift(), 1);
         EXPECT_EQ(d->FillZero(), 3);
@@ -485,5 +484,5 @@ TEST_F(PanelTest, DoubleClickCopiesTheCellSettingsOnlyWhenConfirmed)
     expect.setFillZero(3);
     expect.setZeroMode(1);
     expect.setValue(10);
-    EXPECT_EQ(f->Degit[1]->image(), expect.image());
+    EXPECT_EQ(f->fareCells[1]->image(), expect.image());
 }

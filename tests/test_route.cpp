@@ -71,7 +71,7 @@ protected:
         c = &prog->console();
         f = &prog->panel();
         o = &prog->options();
-        o->Text2[0]->setText(dir.path());
+        o->routeFolder.pathEdit->setText(dir.path());
     }
 
     void writeRoute(const QString& file, const std::vector<hy3::Record>& records)
@@ -87,30 +87,30 @@ protected:
     void key(const char* keys) // '系' 10, '区' 11 are written 'R' and 'S'
     {
         for (const char* p = keys; *p; ++p)
-            c->CommandButton1[size_t(*p == 'R' ? 10 : *p == 'S' ? 11 : *p - '0')]->click();
+            c->keypadKeys[size_t(*p == 'R' ? 10 : *p == 'S' ? 11 : *p - '0')]->click();
     }
     void setRoute(const char* routeDigits, const char* section)
     {
-        c->CommandButton1[10]->click();
+        c->keypadKeys[10]->click();
         key(routeDigits);
-        c->CommandButton1[11]->click();
+        c->keypadKeys[11]->click();
         key(section);
-        c->Command1[1]->click();
+        c->keypadResetButton->click();
     }
-    DegitValue cell(int i) { return f->Degit[size_t(i)]->Value(); }
+    DegitValue cell(int i) { return f->fareCells[size_t(i)]->Value(); }
     // The strip shows exactly what a fresh strip shows for this name.
     bool stripShows(const QString& name)
     {
         StopNameStrip ref;
         StopNameStrip::SavedProperties p;
-        p.ForeColor = f->ChimeiCtl->ForeColor();
-        p.BackColor = f->ChimeiCtl->BackColor();
-        p.Appearance = f->ChimeiCtl->Appearance();
-        p.FontMode = f->ChimeiCtl->FontMode();
+        p.ForeColor = f->stopNameStrip->ForeColor();
+        p.BackColor = f->stopNameStrip->BackColor();
+        p.Appearance = f->stopNameStrip->Appearance();
+        p.FontMode = f->stopNameStrip->FontMode();
         ref.ReadProperties(p);
-        ref.setBackColor(f->ChimeiCtl->BackColor());
+        ref.setBackColor(f->stopNameStrip->BackColor());
         ref.SetChimei(name);
-        return ref.strip() == f->ChimeiCtl->strip();
+        return ref.strip() == f->stopNameStrip->strip();
     }
     // The panel shows stop k of a test route whole: its fares in every cell
     // from the section up and, on the strip, the name the table holds for it.
@@ -156,12 +156,12 @@ TEST_F(RouteTest, KeypadFillsRouteAndSection)
     };
     for (const KeyRow& r : rows) {
         SCOPED_TRACE(r.keys);
-        c->Label2[0]->clear();
-        c->Label2[2]->clear();
-        c->InputMode = 0;
+        c->keyedRoute->clear();
+        c->keyedSection->clear();
+        c->keypadTarget = ConsoleWindow::KeypadTarget::Section;
         key(r.keys);
-        EXPECT_EQ(c->Label2[0]->text(), QString::fromUtf8(r.route));
-        EXPECT_EQ(c->Label2[2]->text(), QString::fromUtf8(r.section));
+        EXPECT_EQ(c->keyedRoute->text(), QString::fromUtf8(r.route));
+        EXPECT_EQ(c->keyedSection->text(), QString::fromUtf8(r.section));
     }
 }
 
@@ -175,21 +175,21 @@ TEST_F(RouteTest, RouteSetRunsTheResetAndShowsTheStartingStop)
     EXPECT_EQ(data().KukanNum, 3);
     EXPECT_EQ(data().DataIndex, 2);
     EXPECT_EQ(data().DataCount, 10);
-    EXPECT_TRUE(c->Command2[0]->isEnabled());
-    EXPECT_TRUE(c->Command2[1]->isEnabled());
-    EXPECT_TRUE(c->Check1->isEnabled());
+    EXPECT_TRUE(c->stepBackButton->isEnabled());
+    EXPECT_TRUE(c->stepForwardButton->isEnabled());
+    EXPECT_TRUE(c->clearDisplayButton->isEnabled());
     EXPECT_TRUE(cell(1) == DegitValue(0)) << "below the section: the reset's 0";
     EXPECT_TRUE(cell(2) == DegitValue(0));
     EXPECT_TRUE(cell(3) == DegitValue(303)) << "stop 3, column 3";
     EXPECT_TRUE(cell(24) == DegitValue(324));
     EXPECT_TRUE(stripShows(stopName(3)));
-    EXPECT_EQ(c->KeitouDate, QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")));
+    EXPECT_EQ(c->routeSetDate, QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")));
 
     // The fixed date option takes Label10's caption.
-    o->Option4[2]->setChecked(true);
-    o->Label10->setText(QStringLiteral("2009/03/05"));
-    c->Command1[1]->click();
-    EXPECT_EQ(c->KeitouDate, QStringLiteral("2009/03/05"));
+    o->fixedDateChoice->setChecked(true);
+    o->fixedDateLabel->setText(QStringLiteral("2009/03/05"));
+    c->keypadResetButton->click();
+    EXPECT_EQ(c->routeSetDate, QStringLiteral("2009/03/05"));
     EXPECT_EQ(slept.size(), 2u) << "every route set runs the whole reset";
 }
 
@@ -198,9 +198,9 @@ TEST_F(RouteTest, ListPanelReadsTheFileWithoutLeadingZeros)
     writeRoute(QStringLiteral("12.hy3"), route(5));
     const int routeDigits[5] = {0, 0, 0, 1, 2};
     for (int i = 0; i < 5; ++i)
-        c->List2[size_t(i)]->setCurrentRow(routeDigits[i]);
-    c->List3[2]->setCurrentRow(2); // section lists 0 and 1 unselected: "0"
-    c->Command1[0]->click();
+        c->routeDigitLists[size_t(i)]->setCurrentRow(routeDigits[i]);
+    c->sectionDigitLists[2]->setCurrentRow(2); // section lists 0 and 1 unselected: "0"
+    c->listResetButton->click();
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(data().KeitouNum, QStringLiteral("00012"));
     EXPECT_EQ(data().KukanNum, 2);
@@ -230,11 +230,11 @@ struct FailRow {
 TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
 {
     writeRoute(QStringLiteral("1.hy3"), route(6));
-    o->Check3[2]->setChecked(true); // the route number into cell 1, below the section
-    o->Combo4[2]->setCurrentIndex(0);
+    o->showRouteNumberCheck->setChecked(true); // the route number into cell 1, below the section
+    o->routeNumberCellList->setCurrentIndex(0);
     setRoute("1", "2");
     ASSERT_TRUE(boxes.empty());
-    c->Command2[1]->click(); // stop 3
+    c->stepForwardButton->click(); // stop 3
 
     writeRoute(QStringLiteral("2.hy3"), {});
     writeRoute(QStringLiteral("3.hy3"), route(4, 50));
@@ -279,16 +279,16 @@ TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
         expectShowsStop(3, stopName(3), 2);
         // The next steps compose the loaded route's stops whole, from its own
         // section up, with its own route number.
-        c->Command2[1]->click();
+        c->stepForwardButton->click();
         expectShowsStop(4, stopName(4), 2);
         EXPECT_TRUE(cell(1) == DegitValue(QStringLiteral("1")));
-        c->Command2[0]->click();
+        c->stepBackButton->click();
         expectShowsStop(3, stopName(3), 2);
     }
     EXPECT_FALSE(fifo.hadToUnblock()) << "the route set waited on the pipe";
     // Stepping goes on over the loaded route, up to its own last stop.
     for (int i = 0; i < 10; ++i)
-        c->Command2[1]->click();
+        c->stepForwardButton->click();
     EXPECT_EQ(data().DataIndex, 5) << "the loaded route's last stop, whatever the refused count";
 }
 
@@ -310,13 +310,13 @@ TEST_F(RouteTest, RefusedCountLeavesSteppingOnTheLoadedRoute)
         setRoute(name, "1");
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, message);
-        c->Command2[1]->click();
+        c->stepForwardButton->click();
         ++at;
         EXPECT_EQ(data().DataIndex, at - 1);
         expectShowsStop(at, stopName(at), 1);
     }
-    c->Command2[1]->click();
-    c->Command2[1]->click();
+    c->stepForwardButton->click();
+    c->stepForwardButton->click();
     EXPECT_EQ(data().DataIndex, 5) << "up to the loaded route's last stop, and no further";
 }
 
@@ -324,7 +324,7 @@ TEST_F(RouteTest, MoreThan301StopsAreRefusedAndTheRunKeepsItsRoute)
 {
     writeRoute(QStringLiteral("1.hy3"), route(6));
     setRoute("1", "2");
-    c->Command2[1]->click(); // stop 3
+    c->stepForwardButton->click(); // stop 3
     writeRoute(QStringLiteral("9.hy3"), route(303, 100));
     answers = {QStringLiteral("OK")};
     setRoute("9", "3");
@@ -338,7 +338,7 @@ TEST_F(RouteTest, MoreThan301StopsAreRefusedAndTheRunKeepsItsRoute)
     EXPECT_EQ(data().FareTable(7).Chimei, QString());
     EXPECT_EQ(data().FareTable(301).Chimei, QString());
     expectShowsStop(3, stopName(3), 2);
-    c->Command2[1]->click();
+    c->stepForwardButton->click();
     expectShowsStop(4, stopName(4), 2);
 }
 
@@ -352,23 +352,23 @@ TEST_F(RouteTest, MoreThan301StopsAsTheFirstRouteLoadNothing)
     EXPECT_EQ(data().DataCount, 0);
     EXPECT_EQ(data().DataIndex, 0);
     EXPECT_EQ(data().FareTable(1).Chimei, QString());
-    EXPECT_FALSE(c->Command2[1]->isEnabled());
+    EXPECT_FALSE(c->stepForwardButton->isEnabled());
 }
 
 TEST_F(RouteTest, SteppingStopsAtBothEndsAndComposesEachStop)
 {
     writeRoute(QStringLiteral("1.hy3"), route(3));
     setRoute("1", "1");
-    c->Command2[0]->click();
+    c->stepBackButton->click();
     EXPECT_EQ(data().DataIndex, 0) << "nothing before the first stop";
-    c->Command2[1]->click();
-    c->Command2[1]->click();
+    c->stepForwardButton->click();
+    c->stepForwardButton->click();
     EXPECT_EQ(data().DataIndex, 2);
     EXPECT_TRUE(cell(1) == DegitValue(301));
     EXPECT_TRUE(stripShows(stopName(3)));
-    c->Command2[1]->click();
+    c->stepForwardButton->click();
     EXPECT_EQ(data().DataIndex, 2) << "nothing after the last stop";
-    c->Command2[0]->click();
+    c->stepBackButton->click();
     EXPECT_EQ(data().DataIndex, 1);
     EXPECT_TRUE(cell(5) == DegitValue(205));
 }
@@ -380,30 +380,30 @@ TEST_F(RouteTest, InfoDigitsOverwriteInTheirOrderAndLateNightDoubles)
     r[1].cols[1] = 0;    // column 2
     r[1].cols[2] = 20000; // column 3: doubled beyond 16 bits
     writeRoute(QStringLiteral("12.hy3"), r);
-    c->Check2->setChecked(true);
+    c->lateNightFareCheck->setChecked(true);
     setRoute("00012", "1");
-    c->Command2[1]->click(); // stop 2
+    c->stepForwardButton->click(); // stop 2
     EXPECT_TRUE(cell(1) == DegitValue(-1)) << "-1 stays -1";
     EXPECT_TRUE(cell(2) == DegitValue(0));
     EXPECT_TRUE(cell(3) == DegitValue(40000)) << "the true doubled fare";
     EXPECT_TRUE(cell(4) == DegitValue(2 * 204));
 
-    o->Check3[0]->setChecked(true); // order number into cell 6
-    o->Combo4[0]->setCurrentIndex(5);
-    o->Check3[1]->setChecked(true); // ticket number into cell 7
-    o->Combo4[1]->setCurrentIndex(6);
-    o->Check3[2]->setChecked(true); // route number into cell 6 too: it wins
-    o->Combo4[2]->setCurrentIndex(5);
-    o->Check3[3]->setChecked(true); // column 100 into cell 8, not doubled
-    o->Combo4[4]->setCurrentIndex(99);
-    o->Combo4[3]->setCurrentIndex(7);
-    c->DispData(2);
+    o->showStopNumberCheck->setChecked(true); // order number into cell 6
+    o->stopNumberCellList->setCurrentIndex(5);
+    o->showTicketNumberCheck->setChecked(true); // ticket number into cell 7
+    o->ticketNumberCellList->setCurrentIndex(6);
+    o->showRouteNumberCheck->setChecked(true); // route number into cell 6 too: it wins
+    o->routeNumberCellList->setCurrentIndex(5);
+    o->showColumnValueCheck->setChecked(true); // column 100 into cell 8, not doubled
+    o->valueColumnList->setCurrentIndex(99);
+    o->columnValueCellList->setCurrentIndex(7);
+    c->showStop(2);
     EXPECT_TRUE(cell(6) == DegitValue(QStringLiteral("00012")));
     EXPECT_TRUE(cell(7) == DegitValue(2));
     EXPECT_TRUE(cell(8) == DegitValue(300));
-    o->Check3[2]->setChecked(false);
-    o->Check3[4]->setChecked(true); // count from 0
-    c->DispData(1);
+    o->showRouteNumberCheck->setChecked(false);
+    o->countStopsFromZeroCheck->setChecked(true); // count from 0
+    c->showStop(1);
     EXPECT_TRUE(cell(6) == DegitValue(0));
     EXPECT_TRUE(slept.size() == 1u);
 }
@@ -412,23 +412,23 @@ TEST_F(RouteTest, ClearAndRestore)
 {
     writeRoute(QStringLiteral("1.hy3"), route(4));
     setRoute("1", "3");
-    c->Check1->click();
-    EXPECT_FALSE(c->Command2[0]->isEnabled());
-    EXPECT_FALSE(c->Frame1[0]->isEnabled());
-    EXPECT_FALSE(c->Frame1[1]->isEnabled());
-    EXPECT_FALSE(c->Frame6->isEnabled());
-    EXPECT_FALSE(c->grpZ_Tape->isEnabled());
-    EXPECT_TRUE(c->Option4[1]->isEnabled()) << "the backlight stays usable";
+    c->clearDisplayButton->click();
+    EXPECT_FALSE(c->stepBackButton->isEnabled());
+    EXPECT_FALSE(c->digitListPanel->isEnabled());
+    EXPECT_FALSE(c->keypadPanel->isEnabled());
+    EXPECT_FALSE(c->scrollFrame->isEnabled());
+    EXPECT_FALSE(c->tapeFrame->isEnabled());
+    EXPECT_TRUE(c->backlightButtons[1]->isEnabled()) << "the backlight stays usable";
     for (int i = 1; i <= 24; ++i)
         EXPECT_TRUE(cell(i) == DegitValue(QString())) << i;
     EXPECT_TRUE(stripShows(QString()));
-    EXPECT_FALSE(f->Timer1->isActive());
+    EXPECT_FALSE(f->clockTimer->isActive());
 
-    c->Check1->click();
-    EXPECT_TRUE(c->Command2[1]->isEnabled());
-    EXPECT_TRUE(c->Frame6->isEnabled());
-    EXPECT_FALSE(c->grpZ_Tape->isEnabled()) << "announcements unavailable";
-    EXPECT_FALSE(f->Timer1->isActive()) << "the clock is hidden, so it stays off";
+    c->clearDisplayButton->click();
+    EXPECT_TRUE(c->stepForwardButton->isEnabled());
+    EXPECT_TRUE(c->scrollFrame->isEnabled());
+    EXPECT_FALSE(c->tapeFrame->isEnabled()) << "announcements unavailable";
+    EXPECT_FALSE(f->clockTimer->isActive()) << "the clock is hidden, so it stays off";
     EXPECT_TRUE(cell(2) == DegitValue(QString())) << "below the section stays blank";
     EXPECT_TRUE(cell(3) == DegitValue(303));
     EXPECT_TRUE(stripShows(stopName(3)));
@@ -460,29 +460,29 @@ TEST_P(QueuedClickTest, PanelEndsShowingOneStopWhole)
     expectShowsStop(1, stopName(1), 1);
     switch (GetParam()) {
     case Queued::StepDuringReset:
-        queueDuringReset(c->Command2[1]);
-        c->Command1[1]->click();
+        queueDuringReset(c->stepForwardButton);
+        c->keypadResetButton->click();
         EXPECT_EQ(data().DataIndex, 1);
         expectShowsStop(2, stopName(2), 1);
         break;
     case Queued::ClearDuringReset:
-        queueDuringReset(c->Check1);
-        c->Command1[1]->click();
-        EXPECT_TRUE(c->Check1->isChecked());
+        queueDuringReset(c->clearDisplayButton);
+        c->keypadResetButton->click();
+        EXPECT_TRUE(c->clearDisplayButton->isChecked());
         expectBlankPanel();
-        c->Check1->click();
+        c->clearDisplayButton->click();
         expectShowsStop(1, stopName(1), 1);
         break;
     case Queued::StepDuringBlockingSound: {
-        o->Option2[0]->setChecked(true);
-        o->txtSelectSound[7]->setText(QStringLiteral(TABRINO_SOURCE_DIR "/examples/sounds/key.wav"));
-        o->Option6[0]->setChecked(true); // played to its end, then the fares change
+        o->stepSoundAlwaysChoice->setChecked(true);
+        o->stepSound.pathEdit->setText(QStringLiteral(TABRINO_SOURCE_DIR "/examples/sounds/key.wav"));
+        o->stepSoundWaitChoice->setChecked(true); // played to its end, then the fares change
         int plays = 0;
         SoundChannels::setPlayObserver([&](const QString&, const QString& channel, int) {
             if (channel == QStringLiteral("S2") && plays++ == 0)
-                postClick(c->Command2[1]);
+                postClick(c->stepForwardButton);
         });
-        c->Command2[1]->click();
+        c->stepForwardButton->click();
         SoundChannels::setPlayObserver(nullptr);
         EXPECT_EQ(plays, 2) << "the second click stepped with its own sound";
         EXPECT_EQ(data().DataIndex, 2);
@@ -521,21 +521,21 @@ TEST_F(RouteTest, OptionsAppliedWhileClearedLeaveThePanelBlank)
 {
     writeRoute(QStringLiteral("1.hy3"), route(4));
     setRoute("1", "3");
-    c->Check1->click();
-    modal::setWindowResponder([&](QWidget*) { o->Command4->click(); }); // OK
-    c->Command4->click();
+    c->clearDisplayButton->click();
+    modal::setWindowResponder([&](QWidget*) { o->okButton->click(); }); // OK
+    c->optionsButton->click();
     modal::setWindowResponder(nullptr);
     expectBlankPanel();
-    c->Check1->click();
+    c->clearDisplayButton->click();
     expectShowsStop(3, stopName(3), 3);
 }
 
 TEST_F(RouteTest, DoubleClickSwapsTheEntryPanelsOnlyWhileTheyAreEnabled)
 {
-    auto front = [&] { return c->children().indexOf(c->Frame1[1]) > c->children().indexOf(c->Frame1[0]) ? 1 : 0; };
+    auto front = [&] { return c->children().indexOf(c->keypadPanel) > c->children().indexOf(c->digitListPanel) ? 1 : 0; };
     // A double-click on the front panel itself, where none of its controls lies.
     auto doubleClickFront = [&] {
-        QGroupBox* panel = c->Frame1[size_t(front())];
+        QGroupBox* panel = front() == 1 ? c->keypadPanel : c->digitListPanel;
         const QPoint spot(4, 100);
         ASSERT_EQ(panel->childAt(spot), nullptr);
         QMouseEvent e(QEvent::MouseButtonDblClick, spot, panel->mapToGlobal(spot), Qt::LeftButton, Qt::LeftButton,
@@ -549,38 +549,38 @@ TEST_F(RouteTest, DoubleClickSwapsTheEntryPanelsOnlyWhileTheyAreEnabled)
 
     writeRoute(QStringLiteral("1.hy3"), route(2));
     setRoute("1", "1");
-    c->Check1->click(); // cleared: both entry panels rest
+    c->clearDisplayButton->click(); // cleared: both entry panels rest
     doubleClickFront();
     EXPECT_EQ(front(), 1) << "a resting panel does not swap";
-    EXPECT_EQ(c->BackFrame, 0);
-    c->Check1->click();
+    EXPECT_EQ(c->backPanel, ConsoleWindow::EntryPanel::DigitLists);
+    c->clearDisplayButton->click();
     doubleClickFront();
     EXPECT_EQ(front(), 0);
-    EXPECT_EQ(c->BackFrame, 1);
+    EXPECT_EQ(c->backPanel, ConsoleWindow::EntryPanel::Keypad);
 }
 
 TEST_F(RouteTest, ScrollBarsSetBothStripProperties)
 {
-    c->HScroll1[0]->setVbValue(500);
-    EXPECT_EQ(c->Label1[0]->text(), QStringLiteral("500"));
-    EXPECT_EQ(f->ChimeiCtl->Speed(), 500);
-    EXPECT_EQ(f->ChimeiCtl->ScrollStartWait(), 0);
-    c->HScroll1[1]->setVbValue(1200);
-    EXPECT_EQ(c->Label1[1]->text(), QStringLiteral("1200"));
-    EXPECT_EQ(f->ChimeiCtl->Speed(), 500);
-    EXPECT_EQ(f->ChimeiCtl->ScrollStartWait(), 1200);
+    c->scrollSpeedBar->setVbValue(500);
+    EXPECT_EQ(c->scrollSpeedValue->text(), QStringLiteral("500"));
+    EXPECT_EQ(f->stopNameStrip->Speed(), 500);
+    EXPECT_EQ(f->stopNameStrip->ScrollStartWait(), 0);
+    c->scrollPauseBar->setVbValue(1200);
+    EXPECT_EQ(c->scrollPauseValue->text(), QStringLiteral("1200"));
+    EXPECT_EQ(f->stopNameStrip->Speed(), 500);
+    EXPECT_EQ(f->stopNameStrip->ScrollStartWait(), 1200);
 }
 
 TEST_F(RouteTest, EntryPanelsSwapOnADoubleClick)
 {
-    auto front = [&] { return c->children().indexOf(c->Frame1[1]) > c->children().indexOf(c->Frame1[0]) ? 1 : 0; };
+    auto front = [&] { return c->children().indexOf(c->keypadPanel) > c->children().indexOf(c->digitListPanel) ? 1 : 0; };
     EXPECT_EQ(front(), 1);
-    c->Frame1_DblClick(1);
+    c->sendPanelToBack(ConsoleWindow::EntryPanel::Keypad);
     EXPECT_EQ(front(), 0);
-    EXPECT_EQ(c->BackFrame, 1);
-    c->Frame1_DblClick(0);
+    EXPECT_EQ(c->backPanel, ConsoleWindow::EntryPanel::Keypad);
+    c->sendPanelToBack(ConsoleWindow::EntryPanel::DigitLists);
     EXPECT_EQ(front(), 1);
-    EXPECT_EQ(c->BackFrame, 0);
+    EXPECT_EQ(c->backPanel, ConsoleWindow::EntryPanel::DigitLists);
 }
 
 TEST_F(RouteTest, SettingsButtonShowsOptionsModallyAndRedrawsTheName)
@@ -588,9 +588,9 @@ TEST_F(RouteTest, SettingsButtonShowsOptionsModallyAndRedrawsTheName)
     bool disabledMeanwhile = false;
     modal::setWindowResponder([&](QWidget* w) {
         disabledMeanwhile = !c->isEnabled() && !f->isEnabled() && w->isVisible();
-        o->Command4->click(); // OK
+        o->okButton->click(); // OK
     });
-    c->Command4->click();
+    c->optionsButton->click();
     modal::setWindowResponder(nullptr);
     EXPECT_TRUE(disabledMeanwhile);
     EXPECT_TRUE(c->isEnabled());
@@ -617,7 +617,7 @@ TEST_F(RouteTest, VersionTextEndsWithThisYear)
             shown = t->toPlainText();
         d->accept();
     };
-    c->Command8->click();
+    c->versionButton->click();
     EXPECT_TRUE(shown.contains(QString::number(QDate::currentDate().year())));
     EXPECT_TRUE(f->isEnabled());
 }
@@ -627,7 +627,7 @@ TEST_F(RouteTest, BundledFirstRouteLoadsFromTheWorkingFolder)
     // As `make run` starts the program: in examples/, with the folder options empty.
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QStringLiteral(TABRINO_SOURCE_DIR "/examples")));
-    o->Text2[0]->clear();
+    o->routeFolder.pathEdit->clear();
     setRoute("1", "1");
     QDir::setCurrent(before);
     EXPECT_TRUE(boxes.empty());
@@ -635,7 +635,7 @@ TEST_F(RouteTest, BundledFirstRouteLoadsFromTheWorkingFolder)
     EXPECT_EQ(data().DataIndex, 0);
     EXPECT_FALSE(data().FareTable(1).Chimei.isEmpty());
     EXPECT_TRUE(stripShows(data().FareTable(1).Chimei));
-    c->Command2[1]->click();
+    c->stepForwardButton->click();
     EXPECT_TRUE(cell(1) == DegitValue(int(data().FareTable(2).Col(1))));
     EXPECT_GT(data().FareTable(2).Col(1), 0) << "a fare is owed from the first stop";
 }
@@ -648,10 +648,12 @@ TEST_F(RouteTest, SteppingSoundComesFromTheStopArrivedAtAndPrecedesTheFares)
     r[3].cols[99] = 3;
     r[4].cols[99] = -1;
     writeRoute(QStringLiteral("35.hy3"), r);
+    OptionsWindow::SoundRow* rows[] = {&o->stepSound, &o->stepSoundsByValue[0], &o->stepSoundsByValue[1],
+                                       &o->stepSoundsByValue[2]};
     for (int i = 7; i <= 10; ++i) {
         const QString path = dir.filePath(QStringLiteral("s%1.wav").arg(i));
         QFile(path).open(QIODevice::WriteOnly);
-        o->txtSelectSound[size_t(i)]->setText(path);
+        rows[i - 7]->pathEdit->setText(path);
     }
     struct Heard {
         QString file, channel;
@@ -665,47 +667,47 @@ TEST_F(RouteTest, SteppingSoundComesFromTheStopArrivedAtAndPrecedesTheFares)
     setRoute("35", "1");
     heard.clear();
 
-    o->Option2[1]->setChecked(true); // by column
-    o->Combo1->setCurrentIndex(99);  // column 100
-    o->Option6[0]->setChecked(true); // synchronous
-    c->Command2[1]->click();         // to stop 2: value 2
+    o->stepSoundByColumnChoice->setChecked(true); // by column
+    o->stepSoundColumnList->setCurrentIndex(99);  // column 100
+    o->stepSoundWaitChoice->setChecked(true); // synchronous
+    c->stepForwardButton->click();         // to stop 2: value 2
     ASSERT_EQ(heard.size(), 1u);
-    EXPECT_EQ(heard[0].file, o->txtSelectSound[9]->text());
+    EXPECT_EQ(heard[0].file, o->stepSoundsByValue[1].pathEdit->text());
     EXPECT_EQ(heard[0].channel, QStringLiteral("S2"));
     EXPECT_NE(heard[0].wait, 0);
     EXPECT_TRUE(heard[0].cellAtPlay == DegitValue(101)) << "the fares change only after the sound";
     EXPECT_TRUE(cell(1) == DegitValue(201));
-    c->Command2[1]->click(); // stop 3: column holds 0, no sound
-    c->Command2[1]->click(); // stop 4: value 3
-    c->Command2[1]->click(); // stop 5: -1, no sound
+    c->stepForwardButton->click(); // stop 3: column holds 0, no sound
+    c->stepForwardButton->click(); // stop 4: value 3
+    c->stepForwardButton->click(); // stop 5: -1, no sound
     ASSERT_EQ(heard.size(), 2u);
-    EXPECT_EQ(heard[1].file, o->txtSelectSound[10]->text());
+    EXPECT_EQ(heard[1].file, o->stepSoundsByValue[2].pathEdit->text());
     EXPECT_TRUE(cell(1) == DegitValue(501));
-    c->Command2[0]->click(); // back to stop 4: chosen from the stop arrived at
+    c->stepBackButton->click(); // back to stop 4: chosen from the stop arrived at
     ASSERT_EQ(heard.size(), 3u);
-    EXPECT_EQ(heard[2].file, o->txtSelectSound[10]->text());
+    EXPECT_EQ(heard[2].file, o->stepSoundsByValue[2].pathEdit->text());
 
-    o->Option2[0]->setChecked(true); // always the one sound, asynchronously
-    o->Option6[1]->setChecked(true);
-    c->Command2[0]->click();
+    o->stepSoundAlwaysChoice->setChecked(true); // always the one sound, asynchronously
+    o->stepSoundOverlapChoice->setChecked(true);
+    c->stepBackButton->click();
     ASSERT_EQ(heard.size(), 4u);
-    EXPECT_EQ(heard[3].file, o->txtSelectSound[7]->text());
+    EXPECT_EQ(heard[3].file, o->stepSound.pathEdit->text());
     EXPECT_EQ(heard[3].wait, 0);
     SoundChannels::setPlayObserver(nullptr);
 
     // Keys and lists click on S1 with the key sound, route set with its own.
     const QString keySound = dir.filePath(QStringLiteral("key.wav"));
     QFile(keySound).open(QIODevice::WriteOnly);
-    o->txtSelectSound[1]->setText(keySound);
+    o->resetSound.pathEdit->setText(keySound);
     heard.clear();
     SoundChannels::setPlayObserver([&](const QString& f, const QString& ch, int w) { heard.push_back({f, ch, w, {}}); });
-    c->CommandButton1[10]->click();
-    c->List2[0]->setCurrentRow(3);
-    c->List3[0]->setCurrentRow(3);
+    c->keypadKeys[10]->click();
+    c->routeDigitLists[0]->setCurrentRow(3);
+    c->sectionDigitLists[0]->setCurrentRow(3);
     SoundChannels::setPlayObserver(nullptr);
     ASSERT_EQ(heard.size(), 3u);
     EXPECT_EQ(heard[0].file, keySound);
     EXPECT_EQ(heard[0].channel, QStringLiteral("S1"));
     EXPECT_EQ(heard[1].file, keySound);
-    EXPECT_EQ(heard[2].file, o->txtSelectSound[0]->text()) << "the section lists click with the route-set sound";
+    EXPECT_EQ(heard[2].file, o->routeSetSound.pathEdit->text()) << "the section lists click with the route-set sound";
 }

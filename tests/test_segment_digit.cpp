@@ -589,7 +589,7 @@ class SegmentDigitPreview : public ProgramTest {};
 
 TEST_F(SegmentDigitPreview, OptionsPreviewShows123InTheDesignColours)
 {
-    SegmentDigit* preview = prog->options().Z_Degit1;
+    SegmentDigit* preview = prog->options().digitPreview;
     ASSERT_NE(preview, nullptr);
     EXPECT_FALSE(preview->UserSet());
     EXPECT_TRUE(preview->Value() == DegitValue("123"));

@@ -220,12 +220,14 @@ protected:
 TEST(SettingsRecordBytes, ShortBytesReadAsZeroAndEmptyPastTheirEnd)
 {
     settings::SettingsRecord full;
-    full.Folder.Text2 = {QStringLiteral("abc"), QStringLiteral("de")};
-    full.Panel.Check1 = 1;
-    full.Panel.Command5 = {0x010203, 0x040506, 0x070809};
-    full.CtrlData.HScroll1 = {1000, 2000};
-    full.CustColors[16] = 0x123456;
-    for (auto& d : full.DegitSet)
+    full.folders.routeFolder = QStringLiteral("abc");
+    full.folders.announcementFolder = QStringLiteral("de");
+    full.panel.autoTicketLabels = 1;
+    full.panel.labelColours = {0x010203, 0x040506, 0x070809};
+    full.console.scrollSpeed = 1000;
+    full.console.scrollPause = 2000;
+    full.customColours[16] = 0x123456;
+    for (auto& d : full.cells)
         d = {1, 2, 3};
     const QByteArray bytes = settings::writeRecord(full);
     ASSERT_EQ(bytes.size(), settings::kEmptyTextsSize + 5);
@@ -251,23 +253,23 @@ TEST(SettingsRecordBytes, ShortBytesReadAsZeroAndEmptyPastTheirEnd)
         const settings::ReadResult read = settings::readRecord(bytes.left(c.length));
         EXPECT_FALSE(read.complete());
         const settings::SettingsRecord& r = read.record;
-        EXPECT_EQ(r.Folder.Text2[0], c.text0);
-        EXPECT_EQ(r.Folder.Text2[1], c.text1);
-        EXPECT_EQ(r.Panel.Check1, c.check1);
-        EXPECT_EQ(r.Panel.Command5[0], c.colour0);
+        EXPECT_EQ(r.folders.routeFolder, c.text0);
+        EXPECT_EQ(r.folders.announcementFolder, c.text1);
+        EXPECT_EQ(r.panel.autoTicketLabels, c.check1);
+        EXPECT_EQ(r.panel.labelColours[0], c.colour0);
         // Everything after the cut is zero.
-        EXPECT_EQ(r.Panel.Command5[2], 0u);
-        EXPECT_EQ(r.CtrlData.HScroll1[1], 0);
-        EXPECT_EQ(r.CustColors[16], 0u);
-        EXPECT_EQ(r.DegitSet[23].FillZero, 0);
+        EXPECT_EQ(r.panel.labelColours[2], 0u);
+        EXPECT_EQ(r.console.scrollPause, 0);
+        EXPECT_EQ(r.customColours[16], 0u);
+        EXPECT_EQ(r.cells[23].fillZero, 0);
     }
 
     // Cut inside the last cell: the cells before it are whole.
     const settings::ReadResult cut = settings::readRecord(bytes.left(bytes.size() - 1));
     const settings::SettingsRecord& r = cut.record;
-    EXPECT_EQ(r.DegitSet[22].FillZero, 3);
-    EXPECT_EQ(r.DegitSet[23].ZeroMode, 2);
-    EXPECT_EQ(r.DegitSet[23].FillZero, 0);
+    EXPECT_EQ(r.cells[22].fillZero, 3);
+    EXPECT_EQ(r.cells[23].zeroMode, 2);
+    EXPECT_EQ(r.cells[23].fillZero, 0);
     EXPECT_EQ(cut.fields, settings::kFieldCount - 1);
     EXPECT_TRUE(settings::readRecord(bytes).complete());
     EXPECT_EQ(settings::readRecord(bytes + "trailing").fields, settings::kFieldCount);
@@ -276,69 +278,72 @@ TEST(SettingsRecordBytes, ShortBytesReadAsZeroAndEmptyPastTheirEnd)
 TEST(SettingsRecordBytes, FieldsPastTheEndKeepTheValuesTheReaderStartsFrom)
 {
     settings::SettingsRecord base;
-    base.Folder.Text2 = {QStringLiteral("base0"), QStringLiteral("base1")};
-    base.Panel.Command5 = {0x0A0A0A, 0x0B0B0B, 0x0C0C0C};
-    base.CtrlData.HScroll1 = {7, 8};
-    base.DegitSet[23] = {4, 5, 6};
+    base.folders.routeFolder = QStringLiteral("base0");
+    base.folders.announcementFolder = QStringLiteral("base1");
+    base.panel.labelColours = {0x0A0A0A, 0x0B0B0B, 0x0C0C0C};
+    base.console.scrollSpeed = 7;
+    base.console.scrollPause = 8;
+    base.cells[23] = {4, 5, 6};
     settings::SettingsRecord file;
-    file.Folder.Text2 = {QStringLiteral("abc"), QStringLiteral("de")};
-    file.Panel.Check1 = 1;
-    file.Panel.Command5 = {0x010203, 0x040506, 0x070809};
+    file.folders.routeFolder = QStringLiteral("abc");
+    file.folders.announcementFolder = QStringLiteral("de");
+    file.panel.autoTicketLabels = 1;
+    file.panel.labelColours = {0x010203, 0x040506, 0x070809};
     const QByteArray bytes = settings::writeRecord(file);
 
     // Both texts, the check and the first colour whole, the second cut.
     const settings::ReadResult read = settings::readRecord(bytes.left(5 + 4 + 2 + 4 + 2), base);
     EXPECT_EQ(read.fields, 4);
-    EXPECT_EQ(read.record.Folder.Text2[1], QStringLiteral("de"));
-    EXPECT_EQ(read.record.Panel.Check1, 1);
-    EXPECT_EQ(read.record.Panel.Command5[0], 0x010203u);
-    EXPECT_EQ(read.record.Panel.Command5[1], 0x0B0B0Bu);
-    EXPECT_EQ(read.record.Panel.Command5[2], 0x0C0C0Cu);
-    EXPECT_EQ(read.record.CtrlData.HScroll1[1], 8);
-    EXPECT_EQ(read.record.DegitSet[23].FillZero, 6);
+    EXPECT_EQ(read.record.folders.announcementFolder, QStringLiteral("de"));
+    EXPECT_EQ(read.record.panel.autoTicketLabels, 1);
+    EXPECT_EQ(read.record.panel.labelColours[0], 0x010203u);
+    EXPECT_EQ(read.record.panel.labelColours[1], 0x0B0B0Bu);
+    EXPECT_EQ(read.record.panel.labelColours[2], 0x0C0C0Cu);
+    EXPECT_EQ(read.record.console.scrollPause, 8);
+    EXPECT_EQ(read.record.cells[23].fillZero, 6);
 }
 
 TEST(SettingsRecordBytes, TheCellCountIsReadButAlwaysWrittenAs24)
 {
     settings::SettingsRecord rec;
-    rec.DegitSet[23] = {3, 2, 1};
+    rec.cells[23] = {3, 2, 1};
     QByteArray bytes = settings::writeRecord(rec);
     const qsizetype countAt = bytes.size() - 2 - 24 * 6;
     ASSERT_EQ(bytes.mid(countAt, 2), QByteArray("\x18\x00", 2));
     bytes[countAt] = 5;
 
     const settings::SettingsRecord back = settings::readRecord(bytes).record;
-    EXPECT_EQ(back.CellCount, 5);
-    EXPECT_EQ(back.DegitSet[23].Shift, 3) << "still 24 cells after a different count";
-    EXPECT_EQ(back.DegitSet[23].FillZero, 1);
+    EXPECT_EQ(back.cellCount, 5);
+    EXPECT_EQ(back.cells[23].shift, 3) << "still 24 cells after a different count";
+    EXPECT_EQ(back.cells[23].fillZero, 1);
     EXPECT_EQ(settings::writeRecord(back).mid(countAt, 2), QByteArray("\x18\x00", 2));
 }
 
 TEST(SettingsRecordBytes, TextsCountBytesInCodePage932)
 {
     settings::SettingsRecord rec;
-    rec.Folder.Text2[0] = QStringLiteral("abc漢字");
-    rec.Sound.txtSelectSound[6] = QStringLiteral("ｱ"); // one byte in this code page
+    rec.folders.routeFolder = QStringLiteral("abc漢字");
+    rec.sounds.preAnnouncementByFlag[2] = QStringLiteral("ｱ"); // one byte in this code page
     const QByteArray bytes = settings::writeRecord(rec);
     EXPECT_EQ(bytes.size(), settings::kEmptyTextsSize + 7 + 1);
     EXPECT_EQ(bytes.left(9), QByteArray("\x07\x00" "abc", 5) + kKanji);
 
     const settings::SettingsRecord back = settings::readRecord(bytes).record;
-    EXPECT_EQ(back.Folder.Text2[0], QStringLiteral("abc漢字"));
-    EXPECT_EQ(back.Sound.txtSelectSound[6], QStringLiteral("ｱ"));
+    EXPECT_EQ(back.folders.routeFolder, QStringLiteral("abc漢字"));
+    EXPECT_EQ(back.sounds.preAnnouncementByFlag[2], QStringLiteral("ｱ"));
 }
 
 TEST(SettingsRecordBytes, ATextTooLongForItsCountIsRefused)
 {
     settings::SettingsRecord rec;
-    rec.Preview.txtSeiriPlgDir = QString(0x10000, QChar(u'a'));
+    rec.ticketPreview.pluginPath = QString(0x10000, QChar(u'a'));
     try {
         (void)settings::writeRecord(rec);
         ADD_FAILURE() << "a count of 65536 was written";
     } catch (const RtError& e) {
         EXPECT_EQ(e.number(), rterr::Overflow);
     }
-    rec.Preview.txtSeiriPlgDir.chop(1);
+    rec.ticketPreview.pluginPath.chop(1);
     EXPECT_EQ(settings::writeRecord(rec).size(), settings::kEmptyTextsSize + 0xFFFF);
 }
 
@@ -348,7 +353,7 @@ TEST(SettingsRecordBytes, ATextTooLongForItsCountIsRefused)
 TEST_F(SettingsTest, FirstSaveOfAnUnchangedRunIsTheDefaultsFile)
 {
     prog->start();
-    const QString date = prog->options().Label10->text();
+    const QString date = prog->options().fixedDateLabel->text();
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d{2}/\\d{2}$")).match(date).hasMatch()) << date.toStdString();
     EXPECT_FALSE(QFileInfo::exists(iniPath())) << "loading never creates the file";
 
@@ -365,7 +370,7 @@ TEST_F(SettingsTest, FirstSaveOfAnUnchangedRunIsTheDefaultsFile)
 TEST_F(SettingsTest, ShutdownWritesTheFileOnceConfirmed)
 {
     prog->start();
-    prog->options().Text2[0]->setText(QStringLiteral("abc漢字"));
+    prog->options().routeFolder.pathEdit->setText(QStringLiteral("abc漢字"));
     answers = {QStringLiteral("はい(&Y)")};
     EXPECT_TRUE(prog->console().close());
     const QByteArray got = readAll(iniPath());
@@ -379,9 +384,9 @@ TEST_F(SettingsTest, ShorterTextsLeaveAFileExactlyAsLongAsItsContent)
     file.text(1, QByteArray(300, 'x')).text(57, QByteArray(200, 'y'));
     startWith(file.bytes());
     ASSERT_TRUE(boxes.empty());
-    ASSERT_EQ(prog->options().Text2[0]->text().size(), 300);
-    prog->options().Text2[0]->clear();
-    prog->options().txtSeiriPlgDir->clear();
+    ASSERT_EQ(prog->options().routeFolder.pathEdit->text().size(), 300);
+    prog->options().routeFolder.pathEdit->clear();
+    prog->options().ticketPluginEdit->clear();
     SettingsFile::SaveIni(*prog);
     EXPECT_EQ(QFileInfo(iniPath()).size(), 382 + 10);
 }
@@ -397,8 +402,8 @@ TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFileByteForByte)
     const QString folder = QStringLiteral("/新しいフォルダー/") + QString(300, QChar(u'x'));
     const qsizetype newSize = 392 + cp932::fromUnicode(folder).size();
     ASSERT_EQ(newSize, 710);
-    prog->options().Text2[0]->setText(folder);
-    prog->console().HScroll1[0]->setVbValue(500);
+    prog->options().routeFolder.pathEdit->setText(folder);
+    prog->console().scrollSpeedBar->setVbValue(500);
     struct Case {
         const char* what;
         rlim_t room;
@@ -439,7 +444,7 @@ TEST_F(SettingsTest, AFolderThatTakesNoNewFileStillSavesIntoTheFileThere)
     prog->start();
     SettingsFile::SaveIni(*prog);
     ASSERT_EQ(readAll(iniPath()).size(), 392);
-    prog->options().Text2[0]->setText(QStringLiteral("/data/hy3"));
+    prog->options().routeFolder.pathEdit->setText(QStringLiteral("/data/hy3"));
 
     const QByteArray folder = QFile::encodeName(dir.path());
     ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
@@ -538,11 +543,11 @@ TEST_F(SettingsTest, AMissingOrUnusableFileIsSilentAndTheDefaultsStay)
         EXPECT_TRUE(boxes.empty());
         PanelWindow& f = p.panel();
         for (int i = 1; i <= 24; ++i)
-            EXPECT_EQ(f.Degit[size_t(i)]->Value(), DegitValue(0)) << "cell " << i << " keeps the 0 of start-up";
-        EXPECT_TRUE(p.options().Check1->isChecked());
-        EXPECT_TRUE(p.options().Frame3->isEnabled());
-        EXPECT_TRUE(p.options().Option3[0]->isChecked());
-        EXPECT_EQ(p.options().Combo3->currentIndex(), -1);
+            EXPECT_EQ(f.fareCells[size_t(i)]->Value(), DegitValue(0)) << "cell " << i << " keeps the 0 of start-up";
+        EXPECT_TRUE(p.options().autoTicketLabelsCheck->isChecked());
+        EXPECT_TRUE(p.options().ticketLabelsFrame->isEnabled());
+        EXPECT_TRUE(p.options().autoPicturesChoice->isChecked());
+        EXPECT_EQ(p.options().stripFontList->currentIndex(), -1);
         EXPECT_EQ(f.frameGeometry().topLeft(), QPoint(0, 0));
         const QSize screen = platform::ScreenSize();
         EXPECT_EQ(p.console().frameGeometry().bottomRight(), QPoint(screen.width() - 1, screen.height() - 1));
@@ -610,32 +615,32 @@ protected:
         auto text = [](QLineEdit* e) { return [e] { return e->text(); }; };
 
         const std::vector<std::pair<int, std::function<QString()>>> texts = {
-            {1, text(o.Text2[0])}, {2, text(o.Text2[1])}, {17, text(o.txtSelectPanel[0])},
-            {18, text(o.txtSelectPanel[1])}, {19, text(o.txtSelectPanel[2])}, {37, text(o.txtSelectSound[0])},
-            {38, text(o.txtSelectSound[1])}, {43, text(o.txtSelectSound[7])}, {45, text(o.txtSelectSound[8])},
-            {46, text(o.txtSelectSound[9])}, {47, text(o.txtSelectSound[10])}, {52, text(o.txtSelectSound[3])},
-            {53, text(o.txtSelectSound[4])}, {54, text(o.txtSelectSound[5])}, {55, text(o.txtSelectSound[6])},
-            {57, text(o.txtSeiriPlgDir)}, {61, [&o] { return o.Label10->text(); }},
+            {1, text(o.routeFolder.pathEdit)}, {2, text(o.announcementFolder.pathEdit)}, {17, text(o.statePictures[0].pathEdit)},
+            {18, text(o.statePictures[1].pathEdit)}, {19, text(o.statePictures[2].pathEdit)}, {37, text(o.routeSetSound.pathEdit)},
+            {38, text(o.resetSound.pathEdit)}, {43, text(o.stepSound.pathEdit)}, {45, text(o.stepSoundsByValue[0].pathEdit)},
+            {46, text(o.stepSoundsByValue[1].pathEdit)}, {47, text(o.stepSoundsByValue[2].pathEdit)}, {52, text(o.preAnnouncementSound.pathEdit)},
+            {53, text(o.preAnnouncementSoundsByFlag[0].pathEdit)}, {54, text(o.preAnnouncementSoundsByFlag[1].pathEdit)}, {55, text(o.preAnnouncementSoundsByFlag[2].pathEdit)},
+            {57, text(o.ticketPluginEdit)}, {61, [&o] { return o.fixedDateLabel->text(); }},
         };
         for (const auto& [n, read] : texts)
             EXPECT_EQ(read(), cp932::toUnicode(file.textAt(n))) << "field " << n;
 
         const std::vector<std::pair<int, std::function<qint64()>>> numbers = {
-            {3, check(o.Check1)}, {4, colour(o.Command5[0])}, {5, colour(o.Command5[1])}, {6, colour(o.Command5[2])},
-            {7, list(o.Combo2)}, {8, check(o.Check2)}, {9, option(o.Option3[0])}, {10, option(o.Option3[1])},
-            {11, option(o.Option3[7])}, {12, option(o.Option3[6])}, {13, option(o.Option3[3])},
-            {14, option(o.Option3[2])}, {15, option(o.Option3[4])}, {16, option(o.Option3[5])},
-            {20, colour(o.Command8[0])}, {21, colour(o.Command8[1])}, {22, colour(o.Command8[2])},
-            {23, check(o.Check3[0])}, {24, list(o.Combo4[0])}, {25, check(o.Check3[4])}, {26, check(o.Check3[1])},
-            {27, list(o.Combo4[1])}, {28, check(o.Check3[2])}, {29, list(o.Combo4[2])}, {30, check(o.Check3[3])},
-            {31, list(o.Combo4[4])}, {32, list(o.Combo4[3])}, {33, colour(o.Command9[0])},
-            {34, colour(o.Command9[1])}, {35, list(o.Combo3)}, {36, check(o.Check4)}, {39, option(o.Option2[0])},
-            {40, option(o.Option2[1])}, {41, option(o.Option6[0])}, {42, option(o.Option6[1])}, {44, list(o.Combo1)},
-            {48, option(o.Option2[2])}, {49, option(o.Option2[3])}, {50, option(o.Option7[0])},
-            {51, option(o.Option7[1])}, {56, check(o.chkUseSeiriPrev)}, {58, option(o.Option4[0])},
-            {59, option(o.Option4[1])}, {60, option(o.Option4[2])}, {62, [&c]() -> qint64 { return c.BackFrame; }},
-            {63, [&c]() -> qint64 { return c.HScroll1[0]->vbValue(); }},
-            {64, [&c]() -> qint64 { return c.HScroll1[1]->vbValue(); }}, {65, check(c.Check2)}, {66, check(c.Check4)},
+            {3, check(o.autoTicketLabelsCheck)}, {4, colour(o.labelColourButtons[0])}, {5, colour(o.labelColourButtons[1])}, {6, colour(o.labelColourButtons[2])},
+            {7, list(o.labelSchemeList)}, {8, check(o.zeroPadLabelsCheck)}, {9, option(o.autoPicturesChoice)}, {10, option(o.perStatePicturesChoice)},
+            {11, option(o.statePictures[0].builtInChoice)}, {12, option(o.statePictures[0].userChoice)}, {13, option(o.statePictures[1].builtInChoice)},
+            {14, option(o.statePictures[1].userChoice)}, {15, option(o.statePictures[2].builtInChoice)}, {16, option(o.statePictures[2].userChoice)},
+            {20, colour(o.digitBackButton)}, {21, colour(o.digitUnlitButton)}, {22, colour(o.digitLitButton)},
+            {23, check(o.showStopNumberCheck)}, {24, list(o.stopNumberCellList)}, {25, check(o.countStopsFromZeroCheck)}, {26, check(o.showTicketNumberCheck)},
+            {27, list(o.ticketNumberCellList)}, {28, check(o.showRouteNumberCheck)}, {29, list(o.routeNumberCellList)}, {30, check(o.showColumnValueCheck)},
+            {31, list(o.valueColumnList)}, {32, list(o.columnValueCellList)}, {33, colour(o.stripBackButton)},
+            {34, colour(o.stripLitButton)}, {35, list(o.stripFontList)}, {36, check(o.stripBoldCheck)}, {39, option(o.stepSoundAlwaysChoice)},
+            {40, option(o.stepSoundByColumnChoice)}, {41, option(o.stepSoundWaitChoice)}, {42, option(o.stepSoundOverlapChoice)}, {44, list(o.stepSoundColumnList)},
+            {48, option(o.preAnnouncementAlwaysChoice)}, {49, option(o.preAnnouncementByFlagChoice)}, {50, option(o.preAnnouncementWaitChoice)},
+            {51, option(o.preAnnouncementOverlapChoice)}, {56, check(o.ticketPreviewCheck)}, {58, option(o.systemDateChoice)},
+            {59, option(o.routeSetDateChoice)}, {60, option(o.fixedDateChoice)}, {62, [&c]() -> qint64 { return qint64(c.backPanel); }},
+            {63, [&c]() -> qint64 { return c.scrollSpeedBar->vbValue(); }},
+            {64, [&c]() -> qint64 { return c.scrollPauseBar->vbValue(); }}, {65, check(c.lateNightFareCheck)}, {66, check(c.previewToggle)},
             {67, [&c]() -> qint64 { return c.frameGeometry().x() * 15; }},
             {68, [&c]() -> qint64 { return c.frameGeometry().y() * 15; }},
             {69, [&f]() -> qint64 { return f.frameGeometry().x() * 15; }},
@@ -647,7 +652,7 @@ protected:
         for (int k = 1; k <= 17; ++k)
             EXPECT_EQ(SettingsFile::CustColors()[size_t(k - 1)], file.numAt(LayoutFile::cust(k))) << "custom colour " << k;
         for (int i = 1; i <= 24; ++i) {
-            const SegmentDigit* d = f.Degit[size_t(i)];
+            const SegmentDigit* d = f.fareCells[size_t(i)];
             EXPECT_EQ(d->Shift(), file.numAt(LayoutFile::cell(i, 0))) << "cell " << i;
             EXPECT_EQ(d->ZeroMode(), file.numAt(LayoutFile::cell(i, 1))) << "cell " << i;
             EXPECT_EQ(d->FillZero(), file.numAt(LayoutFile::cell(i, 2))) << "cell " << i;
@@ -682,7 +687,7 @@ TEST_F(SettingsTest, ALoadReachesThePanelAndTheStatesThatFollowTheControls)
 
     for (int i = 1; i <= 24; ++i) {
         SCOPED_TRACE(i);
-        const SegmentDigit* d = f.Degit[size_t(i)];
+        const SegmentDigit* d = f.fareCells[size_t(i)];
         EXPECT_EQ(d->Value(), DegitValue(QStringLiteral(" "))) << "blank until a route is set";
         EXPECT_EQ(d->Shift(), i % 4);
         EXPECT_EQ(d->ZeroMode(), (i + 1) % 4);
@@ -691,32 +696,32 @@ TEST_F(SettingsTest, ALoadReachesThePanelAndTheStatesThatFollowTheControls)
         EXPECT_EQ(d->BaseForeColor(), 0x00FF00u);
         EXPECT_EQ(d->DegitForeColor(), 0xFF0000u);
     }
-    EXPECT_EQ(f.Degit[0]->Value(), DegitValue(0)) << "the spare cell is not touched";
-    EXPECT_EQ(f.TimeDegit[1]->DegitForeColor(), 0xFF0000u);
-    EXPECT_EQ(o.Z_Degit1->BackColor(), 0x0000FFu);
-    EXPECT_EQ(f.ChimeiCtl->BackColor(), 0x202020u);
-    EXPECT_EQ(f.ChimeiCtl->ForeColor(), 0x0080FFu);
+    EXPECT_EQ(f.fareCells[0]->Value(), DegitValue(0)) << "the spare cell is not touched";
+    EXPECT_EQ(f.clockCells[1]->DegitForeColor(), 0xFF0000u);
+    EXPECT_EQ(o.digitPreview->BackColor(), 0x0000FFu);
+    EXPECT_EQ(f.stopNameStrip->BackColor(), 0x202020u);
+    EXPECT_EQ(f.stopNameStrip->ForeColor(), 0x0080FFu);
 
     // Handlers ran as for the user's own clicks.
-    EXPECT_FALSE(o.Frame3->isEnabled());
-    for (QGroupBox* fr : o.Frame6)
-        EXPECT_TRUE(fr->isEnabled() && !fr->isHidden());
-    EXPECT_TRUE(o.Combo4[0]->isEnabled() && o.Check3[4]->isEnabled() && o.Combo4[4]->isEnabled());
-    EXPECT_EQ(c.Label1[0]->text(), QStringLiteral("1000"));
-    EXPECT_EQ(c.Label1[1]->text(), QStringLiteral("2500"));
-    EXPECT_EQ(f.ChimeiCtl->Speed(), 1000);
-    EXPECT_EQ(f.ChimeiCtl->ScrollStartWait(), 2500);
-    EXPECT_EQ(c.BackFrame, 1);
+    EXPECT_FALSE(o.ticketLabelsFrame->isEnabled());
+    for (const auto& row : o.statePictures)
+        EXPECT_TRUE(row.frame->isEnabled() && !row.frame->isHidden());
+    EXPECT_TRUE(o.stopNumberCellList->isEnabled() && o.countStopsFromZeroCheck->isEnabled() && o.valueColumnList->isEnabled());
+    EXPECT_EQ(c.scrollSpeedValue->text(), QStringLiteral("1000"));
+    EXPECT_EQ(c.scrollPauseValue->text(), QStringLiteral("2500"));
+    EXPECT_EQ(f.stopNameStrip->Speed(), 1000);
+    EXPECT_EQ(f.stopNameStrip->ScrollStartWait(), 2500);
+    EXPECT_EQ(c.backPanel, ConsoleWindow::EntryPanel::Keypad);
     const QObjectList& kids = c.children();
-    EXPECT_LT(kids.indexOf(c.Frame1[1]), kids.indexOf(c.Frame1[0])) << "the keypad went to the back";
+    EXPECT_LT(kids.indexOf(c.keypadPanel), kids.indexOf(c.digitListPanel)) << "the keypad went to the back";
 
     // The windows stand where they were left, and SetProp applied the options.
     EXPECT_EQ(c.frameGeometry().topLeft(), QPoint(100, 200));
     EXPECT_EQ(f.frameGeometry().topLeft(), QPoint(30, 40));
-    EXPECT_FALSE(f.lblSeiriNum[1]->isVisibleTo(&f)) << "Check1 cleared hides the labels";
-    EXPECT_TRUE(f.ChimeiCtl->FontBold());
-    EXPECT_EQ(o.Label10->text(), QStringLiteral("2009/03/05"));
-    EXPECT_EQ(o.Text2[1]->text(), QStringLiteral("/data/漢字"));
+    EXPECT_FALSE(f.ticketLabels[1]->isVisibleTo(&f)) << "Check1 cleared hides the labels";
+    EXPECT_TRUE(f.stopNameStrip->FontBold());
+    EXPECT_EQ(o.fixedDateLabel->text(), QStringLiteral("2009/03/05"));
+    EXPECT_EQ(o.announcementFolder.pathEdit->text(), QStringLiteral("/data/漢字"));
 }
 
 TEST_F(SettingsTest, TheStripScrollsAsTheBarsSayFromTheStart)
@@ -746,12 +751,12 @@ TEST_F(SettingsTest, TheStripScrollsAsTheBarsSayFromTheStart)
         p.start();
         ASSERT_TRUE(boxes.empty());
         const ConsoleWindow& c = p.console();
-        EXPECT_EQ(c.HScroll1[0]->vbValue(), s.speed);
-        EXPECT_EQ(c.HScroll1[1]->vbValue(), s.wait);
-        EXPECT_EQ(c.Label1[0]->text(), QString::number(s.speed));
-        EXPECT_EQ(c.Label1[1]->text(), QString::number(s.wait));
-        EXPECT_EQ(p.panel().ChimeiCtl->Speed(), s.speed);
-        EXPECT_EQ(p.panel().ChimeiCtl->ScrollStartWait(), s.wait);
+        EXPECT_EQ(c.scrollSpeedBar->vbValue(), s.speed);
+        EXPECT_EQ(c.scrollPauseBar->vbValue(), s.wait);
+        EXPECT_EQ(c.scrollSpeedValue->text(), QString::number(s.speed));
+        EXPECT_EQ(c.scrollPauseValue->text(), QString::number(s.wait));
+        EXPECT_EQ(p.panel().stopNameStrip->Speed(), s.speed);
+        EXPECT_EQ(p.panel().stopNameStrip->ScrollStartWait(), s.wait);
     }
 }
 
@@ -759,9 +764,9 @@ TEST_F(SettingsTest, Check1ClearedInTheFileDisablesTheLabelFrame)
 {
     startWith(defaults().num(3, 0).bytes());
     ASSERT_TRUE(boxes.empty());
-    EXPECT_FALSE(prog->options().Check1->isChecked());
-    EXPECT_FALSE(prog->options().Frame3->isEnabled());
-    EXPECT_FALSE(prog->panel().lblSeiriNum[24]->isVisibleTo(&prog->panel()));
+    EXPECT_FALSE(prog->options().autoTicketLabelsCheck->isChecked());
+    EXPECT_FALSE(prog->options().ticketLabelsFrame->isEnabled());
+    EXPECT_FALSE(prog->panel().ticketLabels[24]->isVisibleTo(&prog->panel()));
 }
 
 TEST_F(SettingsTest, TheCustomColoursComeBackToTheChooserAndGoOutAsItLeftThem)
@@ -792,9 +797,9 @@ TEST_F(SettingsTest, PositionsBetweenPixelsGoToTheNearestPixel)
     startWith(defaults().num(69, 100).num(70, 37).bytes());
     ASSERT_TRUE(boxes.empty());
     EXPECT_EQ(prog->panel().frameGeometry().topLeft(), QPoint(7, 2));
-    prog->panel().GetFormInfo();
-    EXPECT_EQ(SettingsFile::Record().Form.Left, 105);
-    EXPECT_EQ(SettingsFile::Record().Form.Top, 30);
+    prog->panel().storeInRecord(SettingsFile::Record());
+    EXPECT_EQ(SettingsFile::Record().panelPosition.left, 105);
+    EXPECT_EQ(SettingsFile::Record().panelPosition.top, 30);
 }
 
 TEST_F(SettingsTest, AnOutOfRangeLabellingSchemeStopsTheLoadAtField7)
@@ -812,19 +817,19 @@ TEST_F(SettingsTest, AnOutOfRangeLabellingSchemeStopsTheLoadAtField7)
 
     OptionsWindow& o = prog->options();
     // Applied before the failure.
-    EXPECT_EQ(o.Text2[0]->text(), QStringLiteral("/data/hy3"));
-    EXPECT_EQ(o.Text2[1]->text(), QStringLiteral("/data/tp"));
-    EXPECT_FALSE(o.Check1->isChecked());
-    EXPECT_FALSE(o.Frame3->isEnabled());
-    EXPECT_EQ(o.Command5[0]->backColor(), 0x010101u);
-    EXPECT_EQ(o.Command5[2]->backColor(), 0x030303u);
-    EXPECT_EQ(prog->panel().Degit[1]->Value(), DegitValue(QStringLiteral(" ")));
+    EXPECT_EQ(o.routeFolder.pathEdit->text(), QStringLiteral("/data/hy3"));
+    EXPECT_EQ(o.announcementFolder.pathEdit->text(), QStringLiteral("/data/tp"));
+    EXPECT_FALSE(o.autoTicketLabelsCheck->isChecked());
+    EXPECT_FALSE(o.ticketLabelsFrame->isEnabled());
+    EXPECT_EQ(o.labelColourButtons[0]->backColor(), 0x010101u);
+    EXPECT_EQ(o.labelColourButtons[2]->backColor(), 0x030303u);
+    EXPECT_EQ(prog->panel().fareCells[1]->Value(), DegitValue(QStringLiteral(" ")));
     // Not reached.
-    EXPECT_EQ(o.Combo2->currentIndex(), 0);
-    EXPECT_FALSE(o.Check2->isChecked());
-    EXPECT_TRUE(o.Option3[0]->isChecked());
+    EXPECT_EQ(o.labelSchemeList->currentIndex(), 0);
+    EXPECT_FALSE(o.zeroPadLabelsCheck->isChecked());
+    EXPECT_TRUE(o.autoPicturesChoice->isChecked());
     EXPECT_EQ(prog->panel().frameGeometry().topLeft(), QPoint(0, 0));
-    EXPECT_TRUE(prog->panel().lblSeiriNum[1]->isVisibleTo(&prog->panel())) << "SetProp is skipped";
+    EXPECT_TRUE(prog->panel().ticketLabels[1]->isVisibleTo(&prog->panel())) << "SetProp is skipped";
 }
 
 struct RefusedValue {
@@ -849,10 +854,10 @@ TEST_P(RefusedValueTest, StopsTheLoadWithTheModuleLineAndSkipsTheRest)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("エラー Code:%1\r\n内容:").arg(p.number) + QString::fromUtf8(p.description) +
                                  kLoadModule);
-    EXPECT_EQ(prog->options().Text2[0]->text(), QStringLiteral("/data/hy3"));
+    EXPECT_EQ(prog->options().routeFolder.pathEdit->text(), QStringLiteral("/data/hy3"));
     EXPECT_EQ(prog->panel().frameGeometry().topLeft(), QPoint(0, 0)) << "the panel window is not moved";
-    EXPECT_TRUE(prog->panel().lblSeiriNum[1]->isVisibleTo(&prog->panel())) << "SetProp is skipped";
-    EXPECT_EQ(prog->console().BackFrame, 0) << "no entry panel number but 0 and 1 is kept";
+    EXPECT_TRUE(prog->panel().ticketLabels[1]->isVisibleTo(&prog->panel())) << "SetProp is skipped";
+    EXPECT_EQ(prog->console().backPanel, ConsoleWindow::EntryPanel::DigitLists) << "no entry panel number but 0 and 1 is kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -880,8 +885,8 @@ TEST_F(SettingsTest, AReadErrorStopsTheLoadBeforeAnythingIsApplied)
     prog->start();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("エラー Code:57\r\n内容:デバイス I/O エラーです。") + kLoadModule);
-    EXPECT_EQ(prog->panel().Degit[1]->Value(), DegitValue(0)) << "the cells keep start-up's 0";
-    EXPECT_TRUE(prog->options().Check1->isChecked());
+    EXPECT_EQ(prog->panel().fareCells[1]->Value(), DegitValue(0)) << "the cells keep start-up's 0";
+    EXPECT_TRUE(prog->options().autoTicketLabelsCheck->isChecked());
 }
 
 TEST_F(SettingsTest, AFileShorterThanARecordKeepsTheDefaultsPastItsEndAndSaysSo)
@@ -918,15 +923,15 @@ TEST_F(SettingsTest, AFileShorterThanARecordKeepsTheDefaultsPastItsEndAndSaysSo)
         const LayoutFile want = changed.heldUpTo(c.cut, defaults(platform::OuterSize(&p.console())));
         PanelWindow& f = p.panel();
         for (int i = 1; i <= 24; ++i) {
-            EXPECT_EQ(f.Degit[size_t(i)]->BackColor(), want.numAt(20)) << "cell " << i;
-            EXPECT_EQ(f.Degit[size_t(i)]->BaseForeColor(), want.numAt(21)) << "cell " << i;
-            EXPECT_EQ(f.Degit[size_t(i)]->DegitForeColor(), want.numAt(22)) << "cell " << i;
-            EXPECT_EQ(f.Degit[size_t(i)]->FillZero(), want.numAt(LayoutFile::cell(i, 2))) << "cell " << i;
+            EXPECT_EQ(f.fareCells[size_t(i)]->BackColor(), want.numAt(20)) << "cell " << i;
+            EXPECT_EQ(f.fareCells[size_t(i)]->BaseForeColor(), want.numAt(21)) << "cell " << i;
+            EXPECT_EQ(f.fareCells[size_t(i)]->DegitForeColor(), want.numAt(22)) << "cell " << i;
+            EXPECT_EQ(f.fareCells[size_t(i)]->FillZero(), want.numAt(LayoutFile::cell(i, 2))) << "cell " << i;
         }
-        EXPECT_EQ(f.ChimeiCtl->BackColor(), want.numAt(33));
-        EXPECT_EQ(f.ChimeiCtl->ForeColor(), want.numAt(34));
-        EXPECT_EQ(p.console().HScroll1[0]->vbValue(), want.numAt(63));
-        EXPECT_EQ(f.lblSeiriNum[1]->isVisibleTo(&f), want.numAt(3) == 1) << "SetProp applied the options";
+        EXPECT_EQ(f.stopNameStrip->BackColor(), want.numAt(33));
+        EXPECT_EQ(f.stopNameStrip->ForeColor(), want.numAt(34));
+        EXPECT_EQ(p.console().scrollSpeedBar->vbValue(), want.numAt(63));
+        EXPECT_EQ(f.ticketLabels[1]->isVisibleTo(&f), want.numAt(3) == 1) << "SetProp applied the options";
 
         // At exit the file holds exactly that: nothing the user did not make.
         SettingsFile::SaveIni(p);
@@ -943,8 +948,8 @@ TEST_F(SettingsTest, AShortFileWithARefusedValueReportsOnlyTheRefusal)
     startWith(full.left(100));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("エラー Code:380\r\n内容:プロパティの値が無効です。") + kLoadModule);
-    EXPECT_EQ(prog->options().Text2[0]->text(), QStringLiteral("/data/hy3")) << "applied before the refusal";
-    EXPECT_EQ(prog->options().Combo2->currentIndex(), 0);
+    EXPECT_EQ(prog->options().routeFolder.pathEdit->text(), QStringLiteral("/data/hy3")) << "applied before the refusal";
+    EXPECT_EQ(prog->options().labelSchemeList->currentIndex(), 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -978,8 +983,8 @@ TEST_F(SettingsTest, PathsWithTheWaveDashFamilyComeBackAsTheyStandOnDisk)
             p.exeName = QStringLiteral("tabrino");
             p.exeDir = dir.path();
             p.start();
-            p.options().Text2[0]->setText(folder);
-            p.options().txtSelectSound[0]->setText(sound);
+            p.options().routeFolder.pathEdit->setText(folder);
+            p.options().routeSetSound.pathEdit->setText(sound);
             SettingsFile::SaveIni(p);
         }
         const QByteArray bytes = readAll(iniPath());
@@ -992,8 +997,8 @@ TEST_F(SettingsTest, PathsWithTheWaveDashFamilyComeBackAsTheyStandOnDisk)
         q.exeDir = dir.path();
         q.start();
         EXPECT_TRUE(boxes.empty());
-        EXPECT_EQ(q.options().Text2[0]->text().toStdString(), folder.toStdString())
-            << existingOrNot(q.options().Text2[0]->text()).toStdString();
-        EXPECT_EQ(q.options().txtSelectSound[0]->text().toStdString(), sound.toStdString());
+        EXPECT_EQ(q.options().routeFolder.pathEdit->text().toStdString(), folder.toStdString())
+            << existingOrNot(q.options().routeFolder.pathEdit->text()).toStdString();
+        EXPECT_EQ(q.options().routeSetSound.pathEdit->text().toStdString(), sound.toStdString());
     }
 }

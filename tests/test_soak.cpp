@@ -76,50 +76,54 @@ TEST_F(SoakTest, TenThousandActionsLeaveTheConsoleWorking)
     prog->start();
     ConsoleWindow& c = prog->console();
     OptionsWindow& o = prog->options();
-    o.Text2[0]->setText(data.path());
-    o.Text2[1]->setText(data.path());
+    o.routeFolder.pathEdit->setText(data.path());
+    o.announcementFolder.pathEdit->setText(data.path());
 
     std::mt19937 rng(20261220);
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
     const char* routes[] = {"1", "7", "12", "35", "8", "9", "99", "00012"};
     auto keyRoute = [&] {
-        c.CommandButton1[10]->click();
+        c.keypadKeys[10]->click();
         for (const char* p = routes[pick(8)]; *p; ++p)
-            c.CommandButton1[size_t(*p - '0')]->click();
-        c.CommandButton1[11]->click();
-        c.CommandButton1[size_t(1 + pick(3))]->click();
-        c.Command1[1]->click();
+            c.keypadKeys[size_t(*p - '0')]->click();
+        c.keypadKeys[11]->click();
+        c.keypadKeys[size_t(1 + pick(3))]->click();
+        c.keypadResetButton->click();
     };
 
     long afterFirstThousand = 0;
     const int kActions = 10000;
     for (int step = 0; step < kActions; ++step) {
         switch (pick(14)) {
-        case 0: c.CommandButton1[size_t(pick(12))]->click(); break;
-        case 1: c.List2[size_t(pick(5))]->setCurrentRow(pick(10)); break;
-        case 2: c.List3[size_t(pick(3))]->setCurrentRow(pick(10)); break;
+        case 0: c.keypadKeys[size_t(pick(12))]->click(); break;
+        case 1: c.routeDigitLists[size_t(pick(5))]->setCurrentRow(pick(10)); break;
+        case 2: c.sectionDigitLists[size_t(pick(3))]->setCurrentRow(pick(10)); break;
         case 3: keyRoute(); break;
-        case 4: c.Command1[0]->click(); break;
+        case 4: c.listResetButton->click(); break;
         case 5:
-        case 6: c.Command2[size_t(pick(2))]->click(); break;
-        case 7: (pick(2) ? c.cmdTapeNext : c.cmdTapeBack)->click(); break;
-        case 8: c.cmdTapeStop->click(); break;
-        case 9: c.Check1->click(); break;
-        case 10: c.Option4[size_t(pick(3))]->click(); break;
+        case 6: (pick(2) ? c.stepForwardButton : c.stepBackButton)->click(); break;
+        case 7: (pick(2) ? c.tapeNextButton : c.tapeBackButton)->click(); break;
+        case 8: c.tapeStopButton->click(); break;
+        case 9: c.clearDisplayButton->click(); break;
+        case 10: c.backlightButtons[size_t(pick(3))]->click(); break;
         case 11:
-            c.HScroll1[0]->setVbValue(1 + pick(2000));
-            c.HScroll1[1]->setVbValue(pick(3001));
+            c.scrollSpeedBar->setVbValue(1 + pick(2000));
+            c.scrollPauseBar->setVbValue(pick(3001));
             break;
         case 12:
             if (pick(20) == 0) { // the options window, now and then: a few changes, then OK
                 modal::setWindowResponder([&](QWidget*) {
-                    o.Check2->setChecked(pick(2));
-                    o.Combo2->setCurrentIndex(pick(12));
-                    o.Combo3->setCurrentIndex(pick(5));
-                    o.Check3[size_t(pick(4))]->setChecked(pick(2));
-                    o.Command4->click();
+                    o.zeroPadLabelsCheck->setChecked(pick(2));
+                    o.labelSchemeList->setCurrentIndex(pick(12));
+                    o.stripFontList->setCurrentIndex(pick(5));
+                    {
+                        QCheckBox* const shows[] = {o.showStopNumberCheck, o.showTicketNumberCheck,
+                                                    o.showRouteNumberCheck, o.showColumnValueCheck};
+                        shows[pick(4)]->setChecked(pick(2));
+                    }
+                    o.okButton->click();
                 });
-                c.Command4->click();
+                c.optionsButton->click();
                 modal::setWindowResponder(nullptr);
             }
             break;
@@ -145,15 +149,15 @@ TEST_F(SoakTest, TenThousandActionsLeaveTheConsoleWorking)
 #endif
 
     // Still working: a good route sets and steps.
-    if (c.Check1->isChecked())
-        c.Check1->click();
-    c.CommandButton1[10]->click();
-    c.CommandButton1[1]->click();
-    c.CommandButton1[11]->click();
-    c.CommandButton1[1]->click();
-    c.Command1[1]->click();
+    if (c.clearDisplayButton->isChecked())
+        c.clearDisplayButton->click();
+    c.keypadKeys[10]->click();
+    c.keypadKeys[1]->click();
+    c.keypadKeys[11]->click();
+    c.keypadKeys[1]->click();
+    c.keypadResetButton->click();
     EXPECT_EQ(prog->data().DataIndex, 0);
-    c.Command2[1]->click();
+    c.stepForwardButton->click();
     EXPECT_EQ(prog->data().DataIndex, 1);
     modal::clearResponder();
 }

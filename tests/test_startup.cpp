@@ -58,23 +58,23 @@ TEST_F(StartupTest, PlacesBothWindowsAndLeavesTheRouteControlsDisabled)
     EXPECT_FALSE(c.windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(c.windowFlags() & Qt::WindowMaximizeButtonHint);
 
-    EXPECT_FALSE(c.Check1->isEnabled());
-    EXPECT_FALSE(c.Command2[0]->isEnabled());
-    EXPECT_FALSE(c.Command2[1]->isEnabled());
-    EXPECT_FALSE(c.grpZ_Tape->isEnabled());
-    EXPECT_TRUE(c.Option4[0]->isChecked());
+    EXPECT_FALSE(c.clearDisplayButton->isEnabled());
+    EXPECT_FALSE(c.stepBackButton->isEnabled());
+    EXPECT_FALSE(c.stepForwardButton->isEnabled());
+    EXPECT_FALSE(c.tapeFrame->isEnabled());
+    EXPECT_TRUE(c.backlightButtons[0]->isChecked());
 
     // The keypad lies in front of the list panel.
     const QObjectList& kids = c.children();
-    EXPECT_GT(kids.indexOf(c.Frame1[1]), kids.indexOf(c.Frame1[0]));
-    EXPECT_EQ(c.BackFrame, 0);
+    EXPECT_GT(kids.indexOf(c.keypadPanel), kids.indexOf(c.digitListPanel));
+    EXPECT_EQ(c.backPanel, ConsoleWindow::EntryPanel::DigitLists);
 
     // The built-in defaults reached the options window.
     OptionsWindow& o = prog->options();
-    EXPECT_TRUE(o.Check1->isChecked());
-    EXPECT_EQ(o.Command5[0]->backColor(), rgb(0xFFFFFF));
-    EXPECT_EQ(o.Command5[1]->backColor(), rgb(0xC0FFC0));
-    EXPECT_EQ(o.Command5[2]->backColor(), rgb(0xC0FFC0));
+    EXPECT_TRUE(o.autoTicketLabelsCheck->isChecked());
+    EXPECT_EQ(o.labelColourButtons[0]->backColor(), rgb(0xFFFFFF));
+    EXPECT_EQ(o.labelColourButtons[1]->backColor(), rgb(0xC0FFC0));
+    EXPECT_EQ(o.labelColourButtons[2]->backColor(), rgb(0xC0FFC0));
     EXPECT_TRUE(slept.empty()) << "start-up never blocks";
     EXPECT_TRUE(boxes.empty());
 }
@@ -116,11 +116,12 @@ TEST_F(StartupTest, SavedPositionsOffTheScreenArePulledBackOnIt)
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         settings::SettingsRecord rec;
-        rec.CtrlData.HScroll1 = {1, 0};
-        rec.CtrlData.Left = r.ctl.x() * 15;
-        rec.CtrlData.Top = r.ctl.y() * 15;
-        rec.Form.Left = r.panel.x() * 15;
-        rec.Form.Top = r.panel.y() * 15;
+        rec.console.scrollSpeed = 1;
+    rec.console.scrollPause = 0;
+        rec.console.left = r.ctl.x() * 15;
+        rec.console.top = r.ctl.y() * 15;
+        rec.panelPosition.left = r.panel.x() * 15;
+        rec.panelPosition.top = r.panel.y() * 15;
         {
             QFile f(dir.filePath(QStringLiteral("tabrino.in4")));
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -177,7 +178,7 @@ TEST_F(StartupTest, KeypadKeysHaveRoundedCorners)
 {
     ConsoleWindow& c = prog->console();
     for (int i = 0; i < 12; ++i) {
-        const QRegion m = c.CommandButton1[i]->mask();
+        const QRegion m = c.keypadKeys[i]->mask();
         SCOPED_TRACE(i);
         EXPECT_EQ(m.boundingRect(), QRect(QPoint(2, 2), QPoint(27, 24)));
         EXPECT_FALSE(m.contains(QPoint(2, 2))) << "corner pixel cut";
@@ -280,37 +281,37 @@ TEST_F(StartupTest, ConsoleLayoutFollowsItsTable)
     }
 
     // Look and state the table gives beyond placement.
-    EXPECT_EQ(c.CommandButton1[10]->backColor(), rgb(0xFFFF00));
-    EXPECT_EQ(c.CommandButton1[5]->backColor(), rgb(0xE0E0E0));
-    EXPECT_TRUE(c.CommandButton1[5]->font().bold());
-    EXPECT_DOUBLE_EQ(c.CommandButton1[5]->font().pointSizeF(), 15.75);
-    EXPECT_EQ(c.Command2[0]->backColor(), rgb(0xFFFF00));
-    EXPECT_EQ(c.cmdTapeBack->backColor(), rgb(0x00C000));
-    EXPECT_FALSE(c.cmdTapeBack->isEnabled());
-    EXPECT_TRUE(c.Check1->isCheckable());
-    EXPECT_TRUE(c.Check4->isCheckable());
-    EXPECT_EQ(c.Check4->toolTip(), QStringLiteral("整理券プレビューを開きます"));
-    EXPECT_EQ(c.Option4[1]->text(), QStringLiteral("ON1"));
-    EXPECT_EQ(c.Option4[1]->foreColor(), rgb(0xFF0000));
-    EXPECT_EQ(c.Option4[2]->foreColor(), rgb(0x0000FF));
-    EXPECT_FALSE(c.Check2->isChecked());
-    for (QListWidget* l : c.List2) {
+    EXPECT_EQ(c.keypadKeys[10]->backColor(), rgb(0xFFFF00));
+    EXPECT_EQ(c.keypadKeys[5]->backColor(), rgb(0xE0E0E0));
+    EXPECT_TRUE(c.keypadKeys[5]->font().bold());
+    EXPECT_DOUBLE_EQ(c.keypadKeys[5]->font().pointSizeF(), 15.75);
+    EXPECT_EQ(c.stepBackButton->backColor(), rgb(0xFFFF00));
+    EXPECT_EQ(c.tapeBackButton->backColor(), rgb(0x00C000));
+    EXPECT_FALSE(c.tapeBackButton->isEnabled());
+    EXPECT_TRUE(c.clearDisplayButton->isCheckable());
+    EXPECT_TRUE(c.previewToggle->isCheckable());
+    EXPECT_EQ(c.previewToggle->toolTip(), QStringLiteral("整理券プレビューを開きます"));
+    EXPECT_EQ(c.backlightButtons[1]->text(), QStringLiteral("ON1"));
+    EXPECT_EQ(c.backlightButtons[1]->foreColor(), rgb(0xFF0000));
+    EXPECT_EQ(c.backlightButtons[2]->foreColor(), rgb(0x0000FF));
+    EXPECT_FALSE(c.lateNightFareCheck->isChecked());
+    for (QListWidget* l : c.routeDigitLists) {
         ASSERT_EQ(l->count(), 10);
         EXPECT_EQ(l->item(9)->text(), QStringLiteral("9"));
         EXPECT_EQ(l->currentRow(), -1);
     }
-    for (QListWidget* l : c.List3)
+    for (QListWidget* l : c.sectionDigitLists)
         EXPECT_EQ(l->count(), 10);
 
     // Scroll bars with the console's reversed bounds.
-    EXPECT_EQ(c.HScroll1[0]->vbMin(), 2000);
-    EXPECT_EQ(c.HScroll1[0]->vbMax(), 1);
-    EXPECT_EQ(c.HScroll1[0]->vbValue(), 1);
-    EXPECT_EQ(c.HScroll1[1]->vbMin(), 3000);
-    EXPECT_EQ(c.HScroll1[1]->vbMax(), 0);
-    EXPECT_EQ(c.HScroll1[1]->vbValue(), 0);
+    EXPECT_EQ(c.scrollSpeedBar->vbMin(), 2000);
+    EXPECT_EQ(c.scrollSpeedBar->vbMax(), 1);
+    EXPECT_EQ(c.scrollSpeedBar->vbValue(), 1);
+    EXPECT_EQ(c.scrollPauseBar->vbMin(), 3000);
+    EXPECT_EQ(c.scrollPauseBar->vbMax(), 0);
+    EXPECT_EQ(c.scrollPauseBar->vbValue(), 0);
 
-    EXPECT_EQ(c.MnuHideCopy->text(), QStringLiteral("コピー(&C)"));
+    EXPECT_EQ(c.previewCopyAction->text(), QStringLiteral("コピー(&C)"));
 }
 
 TEST(HScrollBarBounds, ReversedRangeMapsBothEnds)

@@ -95,13 +95,15 @@ protected:
         prog->start();
         c = &prog->console();
         o = &prog->options();
-        o->Text2[0]->setText(dir.path());
-        o->Text2[1]->setText(dir.path());
+        o->routeFolder.pathEdit->setText(dir.path());
+        o->announcementFolder.pathEdit->setText(dir.path());
         // Sound files that exist, so the player is really asked to play them.
+        OptionsWindow::SoundRow* rows[] = {&o->preAnnouncementSound, &o->preAnnouncementSoundsByFlag[0],
+                                           &o->preAnnouncementSoundsByFlag[1], &o->preAnnouncementSoundsByFlag[2]};
         for (int i = 3; i <= 6; ++i) {
             const QString path = dir.filePath(QStringLiteral("pre%1.wav").arg(i));
             QFile(path).open(QIODevice::WriteOnly);
-            o->txtSelectSound[size_t(i)]->setText(path);
+            rows[i - 3]->pathEdit->setText(path);
         }
         std::vector<hy3::Record> r;
         for (int k = 1; k <= 5; ++k)
@@ -123,10 +125,10 @@ protected:
     }
     void setRoute(const char* route)
     {
-        c->CommandButton1[10]->click();
+        c->keypadKeys[10]->click();
         for (const char* p = route; *p; ++p)
-            c->CommandButton1[size_t(*p - '0')]->click();
-        c->Command1[1]->click();
+            c->keypadKeys[size_t(*p - '0')]->click();
+        c->keypadResetButton->click();
         played.clear();
     }
     std::vector<QString> spokenTexts() { return spoken.texts; }
@@ -141,20 +143,20 @@ protected:
 TEST_F(TapeTest, EngineEnablesTheFrameAndALoadEnablesTheButtons)
 {
     EXPECT_TRUE(AnnouncementTape::isUsable());
-    EXPECT_EQ(c->grpZ_Tape->title(), QStringLiteral("音合使用可"));
-    EXPECT_TRUE(c->grpZ_Tape->isEnabled());
-    EXPECT_FALSE(c->cmdTapeNext->isEnabled()) << "until a file is loaded";
+    EXPECT_EQ(c->tapeFrame->title(), QStringLiteral("音合使用可"));
+    EXPECT_TRUE(c->tapeFrame->isEnabled());
+    EXPECT_FALSE(c->tapeNextButton->isEnabled()) << "until a file is loaded";
     writeTape("一,0,0\r\n二,0,0\r\n");
     setRoute("00012");
     EXPECT_EQ(AnnouncementTape::entryCount(), 2);
     EXPECT_EQ(AnnouncementTape::currentIndex(), 0);
-    EXPECT_TRUE(c->cmdTapeNext->isEnabled());
-    EXPECT_TRUE(c->cmdTapeSet->isEnabled());
+    EXPECT_TRUE(c->tapeNextButton->isEnabled());
+    EXPECT_TRUE(c->tapeAdjustButton->isEnabled());
 
     // A bad file disables the frame and leaves no announcements.
     writeTape("一,0\r\n");
     setRoute("12");
-    EXPECT_FALSE(c->grpZ_Tape->isEnabled());
+    EXPECT_FALSE(c->tapeFrame->isEnabled());
     EXPECT_EQ(AnnouncementTape::entryCount(), 0);
 }
 
@@ -164,27 +166,27 @@ TEST_F(TapeTest, IndexEdgesAndSteppingByFlag)
     setRoute("12");
     const int start = prog->data().DataIndex;
 
-    c->cmdTapeBack->click(); // before the first entry: index 1, nothing spoken
+    c->tapeBackButton->click(); // before the first entry: index 1, nothing spoken
     EXPECT_EQ(AnnouncementTape::currentIndex(), 1);
     EXPECT_TRUE(spokenTexts().empty());
     EXPECT_EQ(prog->data().DataIndex, start) << "already at the first stop: stepping back does nothing";
 
-    c->cmdTapeNext->click(); // entry 2, step flag 0
+    c->tapeNextButton->click(); // entry 2, step flag 0
     EXPECT_EQ(spokenTexts(), std::vector<QString>{QStringLiteral("二")});
     EXPECT_EQ(prog->data().DataIndex, start);
-    c->cmdTapeNext->click(); // entry 3, step flag 1
+    c->tapeNextButton->click(); // entry 3, step flag 1
     EXPECT_EQ(spokenTexts().back(), QStringLiteral("三"));
     EXPECT_EQ(prog->data().DataIndex, start + 1);
-    c->cmdTapeNext->click(); // past the last: nothing spoken, still steps (flag of entry 3)
+    c->tapeNextButton->click(); // past the last: nothing spoken, still steps (flag of entry 3)
     EXPECT_EQ(spokenTexts().size(), 2u);
     EXPECT_EQ(AnnouncementTape::currentIndex(), 3);
     EXPECT_EQ(prog->data().DataIndex, start + 2);
 
-    c->cmdTapeBack->click(); // entry 2, flag 0
-    c->cmdTapeBack->click(); // entry 1, flag 1: steps back
+    c->tapeBackButton->click(); // entry 2, flag 0
+    c->tapeBackButton->click(); // entry 1, flag 1: steps back
     EXPECT_EQ(spokenTexts().back(), QStringLiteral("一"));
     EXPECT_EQ(prog->data().DataIndex, start + 1);
-    c->cmdTapeBack->click(); // at entry 1: nothing spoken, still steps back
+    c->tapeBackButton->click(); // at entry 1: nothing spoken, still steps back
     EXPECT_EQ(spokenTexts().size(), 4u);
     EXPECT_EQ(prog->data().DataIndex, start);
 }
@@ -194,32 +196,32 @@ TEST_F(TapeTest, PreAnnouncementSoundsByOptionAndChannel)
     writeTape("一,0,2\r\n二,0,4\r\n三,0,1\r\n");
     setRoute("12");
     // "常に右記のサウンドを鳴らす": 送り plays sound 3 on S3; 戻し still chooses by flag, on S2.
-    o->Option2[2]->setChecked(true);
-    o->Option7[0]->setChecked(true); // synchronous
-    c->cmdTapeNext->click();
+    o->preAnnouncementAlwaysChoice->setChecked(true);
+    o->preAnnouncementWaitChoice->setChecked(true); // synchronous
+    c->tapeNextButton->click();
     ASSERT_EQ(played.size(), 1u);
-    EXPECT_EQ(played[0].file, o->txtSelectSound[3]->text());
+    EXPECT_EQ(played[0].file, o->preAnnouncementSound.pathEdit->text());
     EXPECT_EQ(played[0].channel, QStringLiteral("S3"));
     EXPECT_NE(played[0].wait, 0);
-    c->cmdTapeNext->click();
-    c->cmdTapeNext->click();
+    c->tapeNextButton->click();
+    c->tapeNextButton->click();
     played.clear();
-    c->cmdTapeBack->click(); // entry 2, flag 4: no sound
+    c->tapeBackButton->click(); // entry 2, flag 4: no sound
     EXPECT_TRUE(played.empty());
-    c->cmdTapeBack->click(); // entry 1, flag 2: sound 5 on S2
+    c->tapeBackButton->click(); // entry 1, flag 2: sound 5 on S2
     ASSERT_EQ(played.size(), 1u);
-    EXPECT_EQ(played[0].file, o->txtSelectSound[5]->text());
+    EXPECT_EQ(played[0].file, o->preAnnouncementSoundsByFlag[1].pathEdit->text());
     EXPECT_EQ(played[0].channel, QStringLiteral("S2"));
 
     // By flag, asynchronously.
-    o->Option2[3]->setChecked(true);
-    o->Option7[1]->setChecked(true);
+    o->preAnnouncementByFlagChoice->setChecked(true);
+    o->preAnnouncementOverlapChoice->setChecked(true);
     played.clear();
-    c->cmdTapeNext->click(); // entry 2, flag 4: spoken without a sound
+    c->tapeNextButton->click(); // entry 2, flag 4: spoken without a sound
     EXPECT_TRUE(played.empty());
-    c->cmdTapeNext->click(); // entry 3, flag 1
+    c->tapeNextButton->click(); // entry 3, flag 1
     ASSERT_EQ(played.size(), 1u);
-    EXPECT_EQ(played[0].file, o->txtSelectSound[4]->text());
+    EXPECT_EQ(played[0].file, o->preAnnouncementSoundsByFlag[0].pathEdit->text());
     EXPECT_EQ(played[0].channel, QStringLiteral("S3"));
     EXPECT_EQ(played[0].wait, 0);
     EXPECT_EQ(spokenTexts().back(), QStringLiteral("三"));
@@ -233,10 +235,10 @@ TEST_F(TapeTest, ShorterFileLeavesExactlyItsEntriesAndRestoreFollowsUsable)
     setRoute("12");
     EXPECT_EQ(AnnouncementTape::entryCount(), 1);
     EXPECT_EQ(AnnouncementTape::stepFlag(2), 0);
-    c->Check1->click();
-    EXPECT_FALSE(c->grpZ_Tape->isEnabled());
-    c->Check1->click();
-    EXPECT_TRUE(c->grpZ_Tape->isEnabled()) << "usable engine: the restore enables the frame";
+    c->clearDisplayButton->click();
+    EXPECT_FALSE(c->tapeFrame->isEnabled());
+    c->clearDisplayButton->click();
+    EXPECT_TRUE(c->tapeFrame->isEnabled()) << "usable engine: the restore enables the frame";
 }
 
 TEST_F(TapeTest, AnAnnouncementFileThatIsNoPlainFileFailsSilentlyAtOnce)
@@ -275,7 +277,7 @@ TEST_F(TapeTest, AnAnnouncementFileThatIsNoPlainFileFailsSilentlyAtOnce)
 
         setRoute("12");
         EXPECT_TRUE(boxes.empty());
-        EXPECT_FALSE(c->grpZ_Tape->isEnabled());
+        EXPECT_FALSE(c->tapeFrame->isEnabled());
         EXPECT_EQ(AnnouncementTape::entryCount(), 0);
         EXPECT_EQ(slept.size(), resets + 1) << "the route itself is set";
         if (fifo) {
@@ -290,11 +292,11 @@ TEST_F(TapeTest, NoEngineMeansNoAnnouncements)
     AnnouncementTape::setEngineFactory([] { return std::unique_ptr<SpeechEngine>(); });
     AnnouncementTape::start(*prog);
     EXPECT_FALSE(AnnouncementTape::isUsable());
-    EXPECT_EQ(c->grpZ_Tape->title(), QStringLiteral("音合使用不可"));
-    EXPECT_FALSE(c->grpZ_Tape->isEnabled());
+    EXPECT_EQ(c->tapeFrame->title(), QStringLiteral("音合使用不可"));
+    EXPECT_FALSE(c->tapeFrame->isEnabled());
     writeTape("一,0,0\r\n");
     setRoute("12");
-    EXPECT_FALSE(c->cmdTapeNext->isEnabled());
+    EXPECT_FALSE(c->tapeNextButton->isEnabled());
 }
 
 TEST(TapeTool, CheckListsEntriesOrNamesTheBadLine)

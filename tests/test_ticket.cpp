@@ -589,7 +589,7 @@ protected:
     // The chooser's button is usable only while the preview is in use.
     void choose(const QString& path)
     {
-        o->chkUseSeiriPrev->setChecked(true);
+        o->ticketPreviewCheck->setChecked(true);
         int shown = 0;
         onDialog = [&](QDialog* d) {
             ++shown;
@@ -611,7 +611,7 @@ protected:
                 }
             ADD_FAILURE() << "no button";
         };
-        o->Command1->click();
+        o->ticketPluginChooseButton->click();
         onDialog = nullptr;
         EXPECT_EQ(shown, 1);
     }
@@ -627,8 +627,8 @@ protected:
     };
     PageState state()
     {
-        return {o->txtSeiriPlgDir->text(), items(o->List1), o->txtPlginComment->toPlainText(), items(c->Combo1),
-                c->picSeirikenPrev->size()};
+        return {o->ticketPluginEdit->text(), items(o->pluginPropertiesList), o->pluginNotesText->toPlainText(), items(c->companyList),
+                c->ticketPreview->size()};
     }
 
     QString secondPlugin()
@@ -658,29 +658,29 @@ protected:
 
 TEST_F(PluginPageTest, CapabilityListsRemarksPaneAndCompanies)
 {
-    EXPECT_EQ(o->SetPlgin(simple), 2);
-    EXPECT_EQ(items(o->List1), kSimpleLines);
-    EXPECT_EQ(o->txtPlginComment->toPlainText(),
+    EXPECT_EQ(o->loadTicketPlugin(simple), 2);
+    EXPECT_EQ(items(o->pluginPropertiesList), kSimpleLines);
+    EXPECT_EQ(o->pluginNotesText->toPlainText(),
               QStringLiteral("整理券番号・乗車停留所・日付だけを印字する簡易な整理券です。\nバーコードと社名の切り替えはありません。"));
-    EXPECT_EQ(c->picSeirikenPrev->size(), QSize(200, 80));
-    EXPECT_EQ(c->Combo1->count(), 0) << "no companies: the list stays empty";
+    EXPECT_EQ(c->ticketPreview->size(), QSize(200, 80));
+    EXPECT_EQ(c->companyList->count(), 0) << "no companies: the list stays empty";
 
-    EXPECT_EQ(o->SetPlgin(standard), 2);
-    EXPECT_EQ(items(o->List1), kStandardLines);
-    EXPECT_TRUE(o->txtPlginComment->toPlainText().startsWith(QStringLiteral("タブリノ標準の整理券です。")));
-    EXPECT_EQ(c->picSeirikenPrev->size(), QSize(220, 110));
-    EXPECT_EQ(items(c->Combo1), kStandardCompanies);
-    EXPECT_EQ(c->Combo1->currentIndex(), -1) << "no company chosen yet";
-    EXPECT_TRUE(o->txtSeiriPlgDir->text().isEmpty()) << "SetPlgin itself leaves the path to its caller";
+    EXPECT_EQ(o->loadTicketPlugin(standard), 2);
+    EXPECT_EQ(items(o->pluginPropertiesList), kStandardLines);
+    EXPECT_TRUE(o->pluginNotesText->toPlainText().startsWith(QStringLiteral("タブリノ標準の整理券です。")));
+    EXPECT_EQ(c->ticketPreview->size(), QSize(220, 110));
+    EXPECT_EQ(items(c->companyList), kStandardCompanies);
+    EXPECT_EQ(c->companyList->currentIndex(), -1) << "no company chosen yet";
+    EXPECT_TRUE(o->ticketPluginEdit->text().isEmpty()) << "SetPlgin itself leaves the path to its caller";
 }
 
 TEST_F(PluginPageTest, EmptyOrInvalidPathChangesNothing)
 {
-    ASSERT_EQ(o->SetPlgin(standard), 2);
+    ASSERT_EQ(o->loadTicketPlugin(standard), 2);
     const PageState before = state();
-    EXPECT_EQ(o->SetPlgin(QString()), 0);
+    EXPECT_EQ(o->loadTicketPlugin(QString()), 0);
     EXPECT_EQ(state(), before);
-    EXPECT_EQ(o->SetPlgin(notAPlugin()), 0);
+    EXPECT_EQ(o->loadTicketPlugin(notAPlugin()), 0);
     EXPECT_EQ(state(), before);
     EXPECT_TRUE(boxes.empty()) << "SetPlgin shows no message of its own";
 }
@@ -688,48 +688,48 @@ TEST_F(PluginPageTest, EmptyOrInvalidPathChangesNothing)
 TEST_F(PluginPageTest, ChoosingReplacesTheCompaniesAndTheCrossKeepsThem)
 {
     choose(standard);
-    EXPECT_EQ(o->txtSeiriPlgDir->text(), standard);
-    EXPECT_EQ(items(c->Combo1), kStandardCompanies);
+    EXPECT_EQ(o->ticketPluginEdit->text(), standard);
+    EXPECT_EQ(items(c->companyList), kStandardCompanies);
 
     const QString second = secondPlugin();
     choose(second);
-    EXPECT_EQ(o->txtSeiriPlgDir->text(), second);
-    EXPECT_EQ(items(c->Combo1), (QStringList{QStringLiteral("第二交通"), QStringLiteral("第二観光")}));
-    EXPECT_EQ(c->picSeirikenPrev->size(), QSize(210, 110));
+    EXPECT_EQ(o->ticketPluginEdit->text(), second);
+    EXPECT_EQ(items(c->companyList), (QStringList{QStringLiteral("第二交通"), QStringLiteral("第二観光")}));
+    EXPECT_EQ(c->ticketPreview->size(), QSize(210, 110));
 
-    o->Command11->click();
-    EXPECT_TRUE(o->txtSeiriPlgDir->text().isEmpty());
-    EXPECT_EQ(o->List1->count(), 0);
-    EXPECT_TRUE(o->txtPlginComment->toPlainText().isEmpty());
-    EXPECT_EQ(items(c->Combo1), (QStringList{QStringLiteral("第二交通"), QStringLiteral("第二観光")}));
-    EXPECT_EQ(c->picSeirikenPrev->size(), QSize(210, 110)) << "the pane keeps its size";
+    o->ticketPluginClearButton->click();
+    EXPECT_TRUE(o->ticketPluginEdit->text().isEmpty());
+    EXPECT_EQ(o->pluginPropertiesList->count(), 0);
+    EXPECT_TRUE(o->pluginNotesText->toPlainText().isEmpty());
+    EXPECT_EQ(items(c->companyList), (QStringList{QStringLiteral("第二交通"), QStringLiteral("第二観光")}));
+    EXPECT_EQ(c->ticketPreview->size(), QSize(210, 110)) << "the pane keeps its size";
     EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(PluginPageTest, CancelledChooserLeavesEverything)
 {
     choose(standard);
-    c->Combo1->setCurrentIndex(1);
+    c->companyList->setCurrentIndex(1);
     const PageState before = state();
     choose(QString());
     EXPECT_EQ(state(), before);
-    EXPECT_EQ(c->Combo1->currentIndex(), 1);
+    EXPECT_EQ(c->companyList->currentIndex(), 1);
     EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(PluginPageTest, NotAPluginShowsTheLoadErrorAndKeepsThePath)
 {
     choose(standard);
-    const QStringList lines = items(o->List1);
+    const QStringList lines = items(o->pluginPropertiesList);
     answers = {QStringLiteral("OK")};
     choose(notAPlugin());
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("指定したファイルはプラグインでないか、内容が不正です"));
     EXPECT_EQ(boxes[0].title, QStringLiteral("プラグインロードエラー"));
     EXPECT_EQ(boxes[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(o->txtSeiriPlgDir->text(), standard);
-    EXPECT_EQ(items(o->List1), lines);
-    EXPECT_EQ(c->Combo1->count(), 0) << "the company list is cleared before the plug-in is read";
+    EXPECT_EQ(o->ticketPluginEdit->text(), standard);
+    EXPECT_EQ(items(o->pluginPropertiesList), lines);
+    EXPECT_EQ(c->companyList->count(), 0) << "the company list is cleared before the plug-in is read";
 }
 
 namespace {
@@ -864,13 +864,13 @@ TEST_F(PluginPageTest, PluginsBeyondTheDrawingBoundsAreNotPlugins)
         PlgInfo info;
         EXPECT_EQ(KR4_GetPlgInfo(path, info) != 0, r.accepted);
         boxes.clear();
-        o->txtSeiriPlgDir->setText(standard);
+        o->ticketPluginEdit->setText(standard);
         if (!r.accepted)
             answers = {QStringLiteral("OK")};
         choose(path);
         if (r.accepted) {
             EXPECT_TRUE(boxes.empty());
-            EXPECT_EQ(o->txtSeiriPlgDir->text(), path);
+            EXPECT_EQ(o->ticketPluginEdit->text(), path);
         } else {
             EXPECT_EQ(boxes.size(), 1u);
             for (const SeenBox& box : boxes) {
@@ -878,7 +878,7 @@ TEST_F(PluginPageTest, PluginsBeyondTheDrawingBoundsAreNotPlugins)
                 EXPECT_EQ(box.title, QStringLiteral("プラグインロードエラー"));
                 EXPECT_EQ(box.icon, QMessageBox::Critical);
             }
-            EXPECT_EQ(o->txtSeiriPlgDir->text(), standard);
+            EXPECT_EQ(o->ticketPluginEdit->text(), standard);
             answers.clear();
         }
     }
@@ -886,32 +886,32 @@ TEST_F(PluginPageTest, PluginsBeyondTheDrawingBoundsAreNotPlugins)
 
 TEST_F(PluginPageTest, UseBoxShowsAndHidesBothFramesKeepingThePlugin)
 {
-    EXPECT_TRUE(o->Frame10->isHidden());
-    EXPECT_TRUE(o->Frame7->isHidden());
-    EXPECT_FALSE(o->Frame10->isEnabled());
-    EXPECT_FALSE(o->Frame7->isEnabled());
+    EXPECT_TRUE(o->ticketPluginFrame->isHidden());
+    EXPECT_TRUE(o->ticketDateFrame->isHidden());
+    EXPECT_FALSE(o->ticketPluginFrame->isEnabled());
+    EXPECT_FALSE(o->ticketDateFrame->isEnabled());
 
-    o->chkUseSeiriPrev->setChecked(true); // from code, as the settings load does
-    EXPECT_FALSE(o->Frame10->isHidden());
-    EXPECT_FALSE(o->Frame7->isHidden());
-    EXPECT_TRUE(o->Frame10->isEnabled());
-    EXPECT_TRUE(o->Frame7->isEnabled());
+    o->ticketPreviewCheck->setChecked(true); // from code, as the settings load does
+    EXPECT_FALSE(o->ticketPluginFrame->isHidden());
+    EXPECT_FALSE(o->ticketDateFrame->isHidden());
+    EXPECT_TRUE(o->ticketPluginFrame->isEnabled());
+    EXPECT_TRUE(o->ticketDateFrame->isEnabled());
 
     choose(standard);
     const PageState before = state();
-    o->chkUseSeiriPrev->click();
-    EXPECT_FALSE(o->chkUseSeiriPrev->isChecked());
-    EXPECT_TRUE(o->Frame10->isHidden());
-    EXPECT_TRUE(o->Frame7->isHidden());
-    EXPECT_FALSE(o->Frame10->isEnabled());
-    EXPECT_FALSE(o->Frame7->isEnabled());
+    o->ticketPreviewCheck->click();
+    EXPECT_FALSE(o->ticketPreviewCheck->isChecked());
+    EXPECT_TRUE(o->ticketPluginFrame->isHidden());
+    EXPECT_TRUE(o->ticketDateFrame->isHidden());
+    EXPECT_FALSE(o->ticketPluginFrame->isEnabled());
+    EXPECT_FALSE(o->ticketDateFrame->isEnabled());
     EXPECT_EQ(state(), before);
 }
 
 TEST_F(PluginPageTest, FixedDateComesFromTheDateDialog)
 {
-    const QString start = o->Label10->text();
-    o->chkUseSeiriPrev->setChecked(true);
+    const QString start = o->fixedDateLabel->text();
+    o->ticketPreviewCheck->setChecked(true);
     for (bool ok : {false, true}) {
         SCOPED_TRACE(ok);
         onDialog = [&](QDialog* d) {
@@ -921,8 +921,8 @@ TEST_F(PluginPageTest, FixedDateComesFromTheDateDialog)
             cal->setSelectedDate(QDate(2009, 3, 5));
             d->findChild<QPushButton*>(ok ? QStringLiteral("btnOK") : QStringLiteral("btnCancel"))->click();
         };
-        o->Command7->click();
-        EXPECT_EQ(o->Label10->text(), ok ? QStringLiteral("2009/03/05") : start);
+        o->chooseDateButton->click();
+        EXPECT_EQ(o->fixedDateLabel->text(), ok ? QStringLiteral("2009/03/05") : start);
     }
 }
 
@@ -931,20 +931,20 @@ TEST_F(PluginPageTest, Check4OpensAndClosesThePane)
     EXPECT_EQ(c->width(), 353);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        c->Check4->click();
-        EXPECT_TRUE(c->Check4->isChecked());
+        c->previewToggle->click();
+        EXPECT_TRUE(c->previewToggle->isChecked());
         EXPECT_EQ(c->width(), 600 - ConsoleWindow::kBorderWidth);
-        EXPECT_EQ(c->Check4->text(), QStringLiteral("<<"));
-        EXPECT_EQ(c->Check4->toolTip(), QStringLiteral("整理券プレビューを隠します"));
-        EXPECT_GE(c->width(), c->picSeirikenPrev->geometry().right()) << "the pane comes into view";
+        EXPECT_EQ(c->previewToggle->text(), QStringLiteral("<<"));
+        EXPECT_EQ(c->previewToggle->toolTip(), QStringLiteral("整理券プレビューを隠します"));
+        EXPECT_GE(c->width(), c->ticketPreview->geometry().right()) << "the pane comes into view";
 
-        c->Check4->click();
-        EXPECT_FALSE(c->Check4->isChecked());
+        c->previewToggle->click();
+        EXPECT_FALSE(c->previewToggle->isChecked());
         EXPECT_EQ(c->width(), 359 - ConsoleWindow::kBorderWidth);
-        EXPECT_EQ(c->Check4->text(), QStringLiteral(">>"));
-        EXPECT_EQ(c->Check4->toolTip(), QStringLiteral("整理券プレビューを開きます"));
+        EXPECT_EQ(c->previewToggle->text(), QStringLiteral(">>"));
+        EXPECT_EQ(c->previewToggle->toolTip(), QStringLiteral("整理券プレビューを開きます"));
     }
-    c->Check4->setChecked(true); // restored from the settings
+    c->previewToggle->setChecked(true); // restored from the settings
     EXPECT_EQ(c->width(), 594);
 }
 
@@ -975,38 +975,38 @@ TEST_F(PluginPageTest, OpeningThePreviewKeepsTheConsoleOnTheScreen)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         c->move(r.at);
-        c->Check4->click();
-        ASSERT_TRUE(c->Check4->isChecked());
+        c->previewToggle->click();
+        ASSERT_TRUE(c->previewToggle->isChecked());
         EXPECT_EQ(c->width(), 600 - ConsoleWindow::kBorderWidth);
         EXPECT_TRUE(area.contains(c->frameGeometry())) << "the whole preview is in view";
         EXPECT_EQ(c->frameGeometry().topLeft(), r.open);
         if (!r.moveOpen.isNull())
             c->move(r.moveOpen);
-        c->Check4->click();
+        c->previewToggle->click();
         EXPECT_EQ(c->width(), 359 - ConsoleWindow::kBorderWidth);
         EXPECT_EQ(c->frameGeometry().topLeft(), r.closed);
     }
 
     // Saved open at home, the next run opens it moved as before, and closing it brings it home.
     c->move(home);
-    c->Check4->click();
+    c->previewToggle->click();
     SettingsFile::SaveIni(*prog);
     ASSERT_TRUE(boxes.empty());
     Program next;
     next.exeName = prog->exeName;
     next.exeDir = prog->exeDir;
     next.start();
-    ASSERT_TRUE(next.console().Check4->isChecked());
+    ASSERT_TRUE(next.console().previewToggle->isChecked());
     EXPECT_EQ(next.console().frameGeometry().topLeft(), home - QPoint(widening, 0));
-    next.console().Check4->click();
+    next.console().previewToggle->click();
     EXPECT_EQ(next.console().frameGeometry().topLeft(), home);
 }
 
 TEST_F(PluginPageTest, RightButtonMenuCopiesThePreviewAsAnImage)
 {
-    ASSERT_EQ(o->SetPlgin(standard), 2);
-    c->Check4->setChecked(true);
-    PictureBox* pane = c->picSeirikenPrev;
+    ASSERT_EQ(o->loadTicketPlugin(standard), 2);
+    c->previewToggle->setChecked(true);
+    PictureBox* pane = c->ticketPreview;
     pane->Cls();
     KR4_DrawSeiriken(standard, &pane->image(), QStringLiteral("駅前"), QStringLiteral("03-05-2009"),
                      QStringLiteral("12:34:56"), 12, 3, 3, -1);
@@ -1017,16 +1017,16 @@ TEST_F(PluginPageTest, RightButtonMenuCopiesThePreviewAsAnImage)
         QApplication::sendEvent(pane, &e);
     };
     press(Qt::LeftButton);
-    EXPECT_FALSE(c->MnuHide->isVisible()) << "only the right button";
+    EXPECT_FALSE(c->previewMenu->isVisible()) << "only the right button";
     press(Qt::RightButton);
-    EXPECT_TRUE(c->MnuHide->isVisible());
-    EXPECT_EQ(c->MnuHide->actions(), QList<QAction*>{c->MnuHideCopy});
-    EXPECT_EQ(c->MnuHideCopy->text(), QStringLiteral("コピー(&C)"));
-    c->MnuHide->hide();
+    EXPECT_TRUE(c->previewMenu->isVisible());
+    EXPECT_EQ(c->previewMenu->actions(), QList<QAction*>{c->previewCopyAction});
+    EXPECT_EQ(c->previewCopyAction->text(), QStringLiteral("コピー(&C)"));
+    c->previewMenu->hide();
 
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("前の内容"));
-    c->MnuHideCopy->trigger();
+    c->previewCopyAction->trigger();
     const QImage copied = clipboard->image();
     ASSERT_FALSE(copied.isNull());
     EXPECT_EQ(copied.size(), QSize(220, 110));
@@ -1049,24 +1049,24 @@ protected:
             records.push_back(*hy3::makeRecord(QStringLiteral("停留所%1").arg(k), std::int16_t(20 + k), cols));
         }
         writeFile(dir.filePath(QStringLiteral("7.hy3")), hy3::write(records));
-        o->Text2[0]->setText(dir.path());
+        o->routeFolder.pathEdit->setText(dir.path());
     }
     void setRoute(const char* route, const char* section)
     {
         auto key = [&](const char* keys) {
             for (const char* p = keys; *p; ++p)
-                c->CommandButton1[size_t(*p - '0')]->click();
+                c->keypadKeys[size_t(*p - '0')]->click();
         };
-        c->CommandButton1[10]->click();
+        c->keypadKeys[10]->click();
         key(route);
-        c->CommandButton1[11]->click();
+        c->keypadKeys[11]->click();
         key(section);
-        c->Command1[1]->click();
+        c->keypadResetButton->click();
     }
     // The ticket as the plug-in draws it for a stop, on a blank pane.
     QImage expected(const QString& path, const QString& chimei, const QString& date, int seiri, int stop)
     {
-        QImage img(c->picSeirikenPrev->size(), QImage::Format_RGB32);
+        QImage img(c->ticketPreview->size(), QImage::Format_RGB32);
         img.fill(Qt::white);
         KR4_DrawSeiriken(path, &img, chimei, date, QStringLiteral("00:00:00"), 7, std::int16_t(seiri),
                          std::int16_t(stop), -1);
@@ -1084,38 +1084,38 @@ TEST_F(PreviewCompositionTest, DrawnForEachStopOnlyWhileTheBoxIsTicked)
 {
     // The simple plug-in prints no time, so its preview is the same whenever drawn.
     choose(simple);
-    o->chkUseSeiriPrev->setChecked(true);
-    o->Option4[2]->setChecked(true);
-    o->Label10->setText(QStringLiteral("2009/03/05"));
+    o->ticketPreviewCheck->setChecked(true);
+    o->fixedDateChoice->setChecked(true);
+    o->fixedDateLabel->setText(QStringLiteral("2009/03/05"));
 
     setRoute("7", "2");
     ASSERT_TRUE(boxes.empty());
-    const QImage& pane = c->picSeirikenPrev->image();
+    const QImage& pane = c->ticketPreview->image();
     EXPECT_FALSE(blank(pane));
     EXPECT_EQ(pane, expected(simple, QStringLiteral("停留所2"), QStringLiteral("2009/03/05"), 22, 2));
 
-    c->Command2[1]->click(); // the next stop
-    EXPECT_EQ(c->picSeirikenPrev->image(),
+    c->stepForwardButton->click(); // the next stop
+    EXPECT_EQ(c->ticketPreview->image(),
               expected(simple, QStringLiteral("停留所3"), QStringLiteral("2009/03/05"), 23, 3));
 
-    o->Option4[0]->setChecked(true); // today's date, month-day-year
-    c->Command2[0]->click();
-    EXPECT_EQ(c->picSeirikenPrev->image(),
+    o->systemDateChoice->setChecked(true); // today's date, month-day-year
+    c->stepBackButton->click();
+    EXPECT_EQ(c->ticketPreview->image(),
               expected(simple, QStringLiteral("停留所2"), QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")), 22,
                        2));
 
-    o->chkUseSeiriPrev->setChecked(false);
-    c->Command2[1]->click();
-    EXPECT_TRUE(blank(c->picSeirikenPrev->image())) << "cleared at the composition and left blank";
+    o->ticketPreviewCheck->setChecked(false);
+    c->stepForwardButton->click();
+    EXPECT_TRUE(blank(c->ticketPreview->image())) << "cleared at the composition and left blank";
 }
 
 TEST_F(PreviewCompositionTest, APathThatIsNotAPluginLeavesThePaneBlank)
 {
     choose(simple);
-    o->chkUseSeiriPrev->setChecked(true);
+    o->ticketPreviewCheck->setChecked(true);
     setRoute("7", "1");
-    ASSERT_FALSE(blank(c->picSeirikenPrev->image()));
-    o->txtSeiriPlgDir->setText(notAPlugin()); // typed in by hand
-    c->Command2[1]->click();
-    EXPECT_TRUE(blank(c->picSeirikenPrev->image()));
+    ASSERT_FALSE(blank(c->ticketPreview->image()));
+    o->ticketPluginEdit->setText(notAPlugin()); // typed in by hand
+    c->stepForwardButton->click();
+    EXPECT_TRUE(blank(c->ticketPreview->image()));
 }

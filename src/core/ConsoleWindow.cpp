@@ -8,7 +8,9 @@
 #include "core/RtError.h"
 #include "panel/PanelWindow.h"
 #include "settings/OptionsWindow.h"
+#include "settings/RecordControls.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
 #include "sound/SoundChannels.h"
 #include "sound/AnnouncementTape.h"
 
@@ -76,43 +78,45 @@ ConsoleWindow::ConsoleWindow(Program& prog, QWidget* parent)
 void ConsoleWindow::connectHandlers()
 {
     for (int i = 0; i < 12; ++i)
-        connect(CommandButton1[i], &QAbstractButton::clicked, this, [this, i] { CommandButton1_Click(i); });
+        connect(keypadKeys[i], &QAbstractButton::clicked, this, [this, i] { onKeypadKey(i); });
     // A list's Click follows its selection, also when the selection is set from code.
-    for (int i = 0; i < 5; ++i)
-        connect(List2[i], &QListWidget::currentRowChanged, this, [this, i] { List2_Click(i); });
-    for (int i = 0; i < 3; ++i)
-        connect(List3[i], &QListWidget::currentRowChanged, this, [this, i] { List3_Click(i); });
-    for (int i = 0; i < 2; ++i) {
-        Frame1[i]->installEventFilter(this);
-        connect(Command1[i], &QAbstractButton::clicked, this, [this, i] { Command1_Click(i); });
-        connect(Command2[i], &QAbstractButton::clicked, this, [this, i] { Command2_Click(i); });
-        connect(HScroll1[i], &HScrollBar::vbValueChanged, this, [this, i] { HScroll1_Change(i); });
-    }
-    connect(Check1, &QAbstractButton::toggled, this, [this] { Check1_Click(); });
-    connect(cmdTapeNext, &QAbstractButton::clicked, this, &ConsoleWindow::cmdTapeNext_Click);
-    connect(cmdTapeBack, &QAbstractButton::clicked, this, &ConsoleWindow::cmdTapeBack_Click);
-    connect(cmdTapeStop, &QAbstractButton::clicked, this, [] { AnnouncementTape::stop(); });
-    connect(cmdTapeSet, &QAbstractButton::clicked, this, [this] { AnnouncementTape::adjust(prog_); });
-    connect(Command4, &QAbstractButton::clicked, this, &ConsoleWindow::Command4_Click);
-    connect(Command8, &QAbstractButton::clicked, this, &ConsoleWindow::Command8_Click);
+    for (QListWidget* list : routeDigitLists)
+        connect(list, &QListWidget::currentRowChanged, this, &ConsoleWindow::onRouteDigitChosen);
+    for (QListWidget* list : sectionDigitLists)
+        connect(list, &QListWidget::currentRowChanged, this, &ConsoleWindow::onSectionDigitChosen);
+    digitListPanel->installEventFilter(this);
+    keypadPanel->installEventFilter(this);
+    connect(listResetButton, &QAbstractButton::clicked, this, [this] { setRoute(EntryPanel::DigitLists); });
+    connect(keypadResetButton, &QAbstractButton::clicked, this, [this] { setRoute(EntryPanel::Keypad); });
+    connect(stepBackButton, &QAbstractButton::clicked, this, &ConsoleWindow::stepBack);
+    connect(stepForwardButton, &QAbstractButton::clicked, this, &ConsoleWindow::stepForward);
+    for (HScrollBar* bar : {scrollSpeedBar, scrollPauseBar})
+        connect(bar, &HScrollBar::vbValueChanged, this, &ConsoleWindow::onScrollBarChanged);
+    connect(clearDisplayButton, &QAbstractButton::toggled, this, [this] { onClearDisplayToggled(); });
+    connect(tapeNextButton, &QAbstractButton::clicked, this, &ConsoleWindow::onTapeNext);
+    connect(tapeBackButton, &QAbstractButton::clicked, this, &ConsoleWindow::onTapeBack);
+    connect(tapeStopButton, &QAbstractButton::clicked, this, [] { AnnouncementTape::stop(); });
+    connect(tapeAdjustButton, &QAbstractButton::clicked, this, [this] { AnnouncementTape::adjust(prog_); });
+    connect(optionsButton, &QAbstractButton::clicked, this, &ConsoleWindow::openOptions);
+    connect(versionButton, &QAbstractButton::clicked, this, &ConsoleWindow::showVersion);
     connectPreviewPane();
 }
 
 void ConsoleWindow::buildKeypadPanel()
 {
-    QGroupBox* f = Frame1[1] = blackFrame(this, arrayName("Frame1", 1), QString(), 2, -4, 133, 175);
+    QGroupBox* f = keypadPanel = blackFrame(this, arrayName("Frame1", 1), QString(), 2, -4, 133, 175);
 
-    Label9 = layout::label(f, QStringLiteral("Label9"), QString(), 17, 11, 103, 22);
-    Label9->setFrameShape(QFrame::Box);
-    layout::setFore(Label9, kWhite);
+    keypadDisplay = layout::label(f, QStringLiteral("Label9"), QString(), 17, 11, 103, 22);
+    keypadDisplay->setFrameShape(QFrame::Box);
+    layout::setFore(keypadDisplay, kWhite);
 
     const QFont digitFont = faces::font(kGothic, 14.25);
     const OleColor orange = rgb(0xFF8000);
-    Label2[0] = colouredLabel(f, arrayName("Label2", 0), QString(), 15, 12, 54, 21, orange, Qt::AlignRight);
-    Label2[1] = colouredLabel(f, arrayName("Label2", 1), QStringLiteral("-"), 75, 12, 10, 10, orange, Qt::AlignRight);
-    layout::setBack(Label2[1], kBlack);
-    Label2[2] = colouredLabel(f, arrayName("Label2", 2), QString(), 86, 12, 31, 18, orange, Qt::AlignRight);
-    for (QLabel* lb : Label2) {
+    keyedRoute = colouredLabel(f, arrayName("Label2", 0), QString(), 15, 12, 54, 21, orange, Qt::AlignRight);
+    keyedSeparator = colouredLabel(f, arrayName("Label2", 1), QStringLiteral("-"), 75, 12, 10, 10, orange, Qt::AlignRight);
+    layout::setBack(keyedSeparator, kBlack);
+    keyedSection = colouredLabel(f, arrayName("Label2", 2), QString(), 86, 12, 31, 18, orange, Qt::AlignRight);
+    for (QLabel* lb : {keyedRoute, keyedSeparator, keyedSection}) {
         lb->setFont(digitFont);
         lb->setWordWrap(false);
     }
@@ -127,153 +131,150 @@ void ConsoleWindow::buildKeypadPanel()
             auto* b = layout::graphical(f, arrayName("CommandButton1", digit), QString::number(digit), lefts[col],
                                         tops[row], 30, 26, rgb(0xE0E0E0));
             b->setFont(keyFont);
-            CommandButton1[digit] = b;
+            keypadKeys[digit] = b;
         }
     }
-    CommandButton1[0] = layout::graphical(f, arrayName("CommandButton1", 0), QStringLiteral("0"), 22, 121, 30, 27,
+    keypadKeys[0] = layout::graphical(f, arrayName("CommandButton1", 0), QStringLiteral("0"), 22, 121, 30, 27,
                                           rgb(0xE0E0E0));
-    CommandButton1[0]->setFont(keyFont);
+    keypadKeys[0]->setFont(keyFont);
     const QFont modeFont = faces::font(kPGothic, 8.25);
-    CommandButton1[10] =
+    keypadKeys[10] =
         layout::graphical(f, arrayName("CommandButton1", 10), QStringLiteral("系統"), 54, 121, 30, 26, kYellow);
-    CommandButton1[11] =
+    keypadKeys[11] =
         layout::graphical(f, arrayName("CommandButton1", 11), QStringLiteral("区間"), 86, 121, 30, 26, kYellow);
-    CommandButton1[10]->setFont(modeFont);
-    CommandButton1[11]->setFont(modeFont);
+    keypadKeys[10]->setFont(modeFont);
+    keypadKeys[11]->setFont(modeFont);
 
-    Command1[1] = layout::button(f, arrayName("Command1", 1), QStringLiteral("リセット"), 22, 150, 92, 21);
+    keypadResetButton = layout::button(f, arrayName("Command1", 1), QStringLiteral("リセット"), 22, 150, 92, 21);
 }
 
 void ConsoleWindow::buildListPanel()
 {
-    QGroupBox* f = Frame1[0] = blackFrame(this, arrayName("Frame1", 0), QString(), 2, -4, 133, 175);
+    QGroupBox* f = digitListPanel = blackFrame(this, arrayName("Frame1", 0), QString(), 2, -4, 133, 175);
 
-    Label5 = colouredLabel(f, QStringLiteral("Label5"), QStringLiteral("系統設定"), 15, 17, 102, 25, kWhite,
+    listPanelTitle = colouredLabel(f, QStringLiteral("Label5"), QStringLiteral("系統設定"), 15, 17, 102, 25, kWhite,
                            Qt::AlignHCenter);
-    Label5->setFont(faces::font(kPGothic, 14.25));
-    Label6 = colouredLabel(f, QStringLiteral("Label6"), QStringLiteral("系　統"), 16, 47, 47, 16, kWhite,
+    listPanelTitle->setFont(faces::font(kPGothic, 14.25));
+    routeListsCaption = colouredLabel(f, QStringLiteral("Label6"), QStringLiteral("系　統"), 16, 47, 47, 16, kWhite,
                            Qt::AlignHCenter);
-    layout::setBack(Label6, kBlack);
-    Label7 = colouredLabel(f, QStringLiteral("Label7"), QStringLiteral("区間"), 95, 47, 24, 16, kWhite, Qt::AlignLeft);
-    layout::setBack(Label7, kBlack);
+    layout::setBack(routeListsCaption, kBlack);
+    sectionListsCaption = colouredLabel(f, QStringLiteral("Label7"), QStringLiteral("区間"), 95, 47, 24, 16, kWhite, Qt::AlignLeft);
+    layout::setBack(sectionListsCaption, kBlack);
 
     // Each later route list covers the right part of the one before, as on the console.
     const int routeLefts[5] = {6, 19, 32, 45, 58};
     for (int i = 0; i < 5; ++i)
-        List2[i] = digitList(f, arrayName("List2", i), routeLefts[i], 61, 31, 21);
-    Picture1 = layout::place(new PictureBox, f, QStringLiteral("Picture1"), 71, 55, 11, 31);
-    Picture1->setBackColor(kBlack);
+        routeDigitLists[i] = digitList(f, arrayName("List2", i), routeLefts[i], 61, 31, 21);
+    listSeparator = layout::place(new PictureBox, f, QStringLiteral("Picture1"), 71, 55, 11, 31);
+    listSeparator->setBackColor(kBlack);
     const int sectionLefts[3] = {82, 98, 114};
     for (int i = 0; i < 3; ++i)
-        List3[i] = digitList(f, arrayName("List3", i), sectionLefts[i], 61, 15, 21);
+        sectionDigitLists[i] = digitList(f, arrayName("List3", i), sectionLefts[i], 61, 15, 21);
 
-    Command1[0] = layout::button(f, arrayName("Command1", 0), QStringLiteral("リセット"), 7, 97, 123, 21);
+    listResetButton = layout::button(f, arrayName("Command1", 0), QStringLiteral("リセット"), 7, 97, 123, 21);
 }
 
 void ConsoleWindow::buildRightSide()
 {
-    Check1 = layout::graphical(this, QStringLiteral("Check1"), QStringLiteral("表示消去"), 142, 5, 85, 25,
+    clearDisplayButton = layout::graphical(this, QStringLiteral("Check1"), QStringLiteral("表示消去"), 142, 5, 85, 25,
                                rgb(0xF0F0F0));
-    Check1->setCheckable(true);
-    Check1->setEnabled(false);
+    clearDisplayButton->setCheckable(true);
+    clearDisplayButton->setEnabled(false);
 
-    Command2[0] = layout::graphical(this, arrayName("Command2", 0), QStringLiteral("データ戻し"), 138, 33, 43, 50,
+    stepBackButton = layout::graphical(this, arrayName("Command2", 0), QStringLiteral("データ戻し"), 138, 33, 43, 50,
                                     kYellow);
-    Command2[1] = layout::graphical(this, arrayName("Command2", 1), QStringLiteral("データ送り"), 182, 33, 46, 50,
+    stepForwardButton = layout::graphical(this, arrayName("Command2", 1), QStringLiteral("データ送り"), 182, 33, 46, 50,
                                     kYellow);
-    for (GraphicalButton* b : Command2)
-        b->setEnabled(false);
+    stepBackButton->setEnabled(false);
+    stepForwardButton->setEnabled(false);
 
-    grpZ_Tape = layout::frame(this, QStringLiteral("grpZ_Tape"), QStringLiteral("音合使用不可"), 139, 84, 86, 85);
-    layout::setBack(grpZ_Tape, rgb(0x969696));
-    layout::setFore(grpZ_Tape, kYellow);
-    grpZ_Tape->setEnabled(false);
+    tapeFrame = layout::frame(this, QStringLiteral("grpZ_Tape"), QStringLiteral("音合使用不可"), 139, 84, 86, 85);
+    layout::setBack(tapeFrame, rgb(0x969696));
+    layout::setFore(tapeFrame, kYellow);
+    tapeFrame->setEnabled(false);
     const OleColor green = rgb(0x00C000);
-    cmdTapeBack = layout::graphical(grpZ_Tape, QStringLiteral("cmdTapeBack"), QStringLiteral("戻し"), 5, 15, 39, 46,
+    tapeBackButton = layout::graphical(tapeFrame, QStringLiteral("cmdTapeBack"), QStringLiteral("戻し"), 5, 15, 39, 46,
                                     green);
-    cmdTapeNext = layout::graphical(grpZ_Tape, QStringLiteral("cmdTapeNext"), QStringLiteral("送り"), 44, 15, 38, 46,
+    tapeNextButton = layout::graphical(tapeFrame, QStringLiteral("cmdTapeNext"), QStringLiteral("送り"), 44, 15, 38, 46,
                                     green);
-    cmdTapeStop = layout::button(grpZ_Tape, QStringLiteral("cmdTapeStop"), QStringLiteral("■"), 5, 62, 39, 20);
-    cmdTapeSet = layout::button(grpZ_Tape, QStringLiteral("cmdTapeSet"), QStringLiteral("調整"), 44, 62, 38, 20);
-    for (QWidget* b : {static_cast<QWidget*>(cmdTapeBack), static_cast<QWidget*>(cmdTapeNext),
-                       static_cast<QWidget*>(cmdTapeStop), static_cast<QWidget*>(cmdTapeSet)})
-        b->setEnabled(false);
+    tapeStopButton = layout::button(tapeFrame, QStringLiteral("cmdTapeStop"), QStringLiteral("■"), 5, 62, 39, 20);
+    tapeAdjustButton = layout::button(tapeFrame, QStringLiteral("cmdTapeSet"), QStringLiteral("調整"), 44, 62, 38, 20);
+    setTapeButtonsEnabled(false);
 
-    Frame2 = blackFrame(this, QStringLiteral("Frame2"), QStringLiteral("バックライト"), 231, 4, 113, 48);
-    layout::setFore(Frame2, kWhite);
+    backlightFrame = blackFrame(this, QStringLiteral("Frame2"), QStringLiteral("バックライト"), 231, 4, 113, 48);
+    layout::setFore(backlightFrame, kWhite);
     // Three push-faced option buttons side by side under the frame's caption.
     const char* lightCaptions[3] = {"OFF", "ON1", "ON2"};
     const OleColor lightFores[3] = {rgb(0x000000), rgb(0xFF0000), rgb(0x0000FF)};
     for (int i = 0; i < 3; ++i) {
-        GraphicalButton* b = layout::graphical(Frame2, arrayName("Option4", i), QString::fromLatin1(lightCaptions[i]),
+        GraphicalButton* b = layout::graphical(backlightFrame, arrayName("Option4", i), QString::fromLatin1(lightCaptions[i]),
                                                5 + 35 * i, 16, 34, 27, rgb(0xF0F0F0));
         b->setCheckable(true);
         b->setAutoExclusive(true);
         b->setForeColor(lightFores[i]);
-        Option4[i] = b;
+        backlightButtons[i] = b;
     }
-    Option4[0]->setChecked(true);
+    backlightButtons[0]->setChecked(true);
     for (int i = 0; i < 3; ++i) {
-        connect(Option4[i], &QAbstractButton::toggled, this, [this, i](bool on) {
+        connect(backlightButtons[i], &QAbstractButton::toggled, this, [this, i](bool on) {
             if (on)
-                Option4_Click(i);
+                setBacklight(Backlight(i));
         });
     }
 
-    Frame6 = blackFrame(this, QStringLiteral("Frame6"), QString(), 230, 52, 115, 94);
-    Label3[0] = colouredLabel(Frame6, arrayName("Label3", 0), QStringLiteral("ｽｸﾛｰﾙ速度"), 4, 10, 65, 14, kWhite,
+    scrollFrame = blackFrame(this, QStringLiteral("Frame6"), QString(), 230, 52, 115, 94);
+    scrollSpeedCaption = colouredLabel(scrollFrame, arrayName("Label3", 0), QStringLiteral("ｽｸﾛｰﾙ速度"), 4, 10, 65, 14, kWhite,
                               Qt::AlignHCenter);
-    Label1[0] = colouredLabel(Frame6, arrayName("Label1", 0), QStringLiteral("1"), 70, 9, 38, 16, rgb(0xFFC080),
+    scrollSpeedValue = colouredLabel(scrollFrame, arrayName("Label1", 0), QStringLiteral("1"), 70, 9, 38, 16, rgb(0xFFC080),
                               Qt::AlignRight);
-    HScroll1[0] = layout::place(new HScrollBar(2000, 1, 1), Frame6, arrayName("HScroll1", 0), 8, 27, 96, 12);
-    Label3[1] = colouredLabel(Frame6, arrayName("Label3", 1), QStringLiteral("ｽｸﾛｰﾙ間隔"), 4, 43, 64, 14, kWhite,
+    scrollSpeedBar = layout::place(new HScrollBar(2000, 1, 1), scrollFrame, arrayName("HScroll1", 0), 8, 27, 96, 12);
+    scrollPauseCaption = colouredLabel(scrollFrame, arrayName("Label3", 1), QStringLiteral("ｽｸﾛｰﾙ間隔"), 4, 43, 64, 14, kWhite,
                               Qt::AlignHCenter);
-    Label1[1] = colouredLabel(Frame6, arrayName("Label1", 1), QStringLiteral("0"), 70, 41, 38, 16, rgb(0xFFC080),
+    scrollPauseValue = colouredLabel(scrollFrame, arrayName("Label1", 1), QStringLiteral("0"), 70, 41, 38, 16, rgb(0xFFC080),
                               Qt::AlignRight);
-    HScroll1[1] = layout::place(new HScrollBar(3000, 0, 0), Frame6, arrayName("HScroll1", 1), 9, 60, 94, 12);
-    for (QLabel* lb : Label1) {
+    scrollPauseBar = layout::place(new HScrollBar(3000, 0, 0), scrollFrame, arrayName("HScroll1", 1), 9, 60, 94, 12);
+    for (QLabel* lb : {scrollSpeedValue, scrollPauseValue}) {
         lb->setFrameShape(QFrame::Box);
         lb->setWordWrap(false);
         layout::setBack(lb, kBlack);
     }
-    Check2 = layout::check(Frame6, QStringLiteral("Check2"), QStringLiteral("深夜料金"), 7, 75, 101, 18);
-    layout::setBack(Check2, rgb(0x000080));
-    layout::setFore(Check2, rgb(0xFFFFC0));
+    lateNightFareCheck = layout::check(scrollFrame, QStringLiteral("Check2"), QStringLiteral("深夜料金"), 7, 75, 101, 18);
+    layout::setBack(lateNightFareCheck, rgb(0x000080));
+    layout::setFore(lateNightFareCheck, rgb(0xFFFFC0));
 
-    Command4 = layout::button(this, QStringLiteral("Command4"), QStringLiteral("設定..."), 230, 150, 56, 20);
-    Command8 = layout::button(this, QStringLiteral("Command8"), QStringLiteral("ﾊﾞｰｼﾞｮﾝ"), 286, 150, 58, 20);
+    optionsButton = layout::button(this, QStringLiteral("Command4"), QStringLiteral("設定..."), 230, 150, 56, 20);
+    versionButton = layout::button(this, QStringLiteral("Command8"), QStringLiteral("ﾊﾞｰｼﾞｮﾝ"), 286, 150, 58, 20);
 
-    Check4 = layout::graphical(this, QStringLiteral("Check4"), QStringLiteral(">>"), 329, 3, 22, 20, rgb(0xF0F0F0));
-    Check4->setCheckable(true);
-    Check4->setToolTip(QStringLiteral("整理券プレビューを開きます"));
+    previewToggle = layout::graphical(this, QStringLiteral("Check4"), QStringLiteral(">>"), 329, 3, 22, 20, rgb(0xF0F0F0));
+    previewToggle->setCheckable(true);
+    previewToggle->setToolTip(QStringLiteral("整理券プレビューを開きます"));
 
     // The preview side lies right of the narrow console and shows when it widens.
-    Label4 = colouredLabel(this, QStringLiteral("Label4"), QStringLiteral("整理券プレビュー"), 358, 9, 90, 15, kWhite,
+    previewCaption = colouredLabel(this, QStringLiteral("Label4"), QStringLiteral("整理券プレビュー"), 358, 9, 90, 15, kWhite,
                            Qt::AlignLeft);
-    picSeirikenPrev = layout::place(new PictureBox, this, QStringLiteral("picSeirikenPrev"), 361, 26, 220, 93);
-    picSeirikenPrev->setBackColor(kWhite);
-    picSeirikenPrev->setAutoSize(true);
-    Combo1 = layout::combo(this, QStringLiteral("Combo1"), 362, 144, 200, 20);
+    ticketPreview = layout::place(new PictureBox, this, QStringLiteral("picSeirikenPrev"), 361, 26, 220, 93);
+    ticketPreview->setBackColor(kWhite);
+    ticketPreview->setAutoSize(true);
+    companyList = layout::combo(this, QStringLiteral("Combo1"), 362, 144, 200, 20);
 
-    MnuHide = new QMenu(QStringLiteral("MnuHide"), this);
-    MnuHide->setObjectName(QStringLiteral("MnuHide"));
-    MnuHideCopy = MnuHide->addAction(QStringLiteral("コピー(&C)"));
-    MnuHideCopy->setObjectName(QStringLiteral("MnuHideCopy"));
+    previewMenu = new QMenu(QStringLiteral("MnuHide"), this);
+    previewMenu->setObjectName(QStringLiteral("MnuHide"));
+    previewCopyAction = previewMenu->addAction(QStringLiteral("コピー(&C)"));
+    previewCopyAction->setObjectName(QStringLiteral("MnuHideCopy"));
 }
 
-void ConsoleWindow::Form_Load()
+void ConsoleWindow::load()
 {
     prog_.panel().setWindowTitle(QStringLiteral("タブリノ - 型番:") + prog_.exeName);
 
     for (int i = 0; i < 12; ++i) {
-        BtnRgn[i] = platform::CreateRoundRectRgn(2, 2, 28, 25, 2, 2);
-        platform::SetWindowRgn(CommandButton1[i], BtnRgn[i]);
+        keyShapes[i] = platform::CreateRoundRectRgn(2, 2, 28, 25, 2, 2);
+        platform::SetWindowRgn(keypadKeys[i], keyShapes[i]);
     }
     // The strip scrolls as the bars say from the first name on: their change
     // runs only when a value changes, and neither the design nor a settings
     // file that keeps a bar's value changes it.
-    HScroll1_Change(0);
-    HScroll1_Change(1);
+    onScrollBarChanged();
 
     AnnouncementTape::start(prog_);
 }
@@ -290,7 +291,7 @@ void ConsoleWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    prog_.panel().ChimeiCtl->SetChimei(QString());
+    prog_.panel().setStopName(QString());
     SoundChannels::closeAll();
     AnnouncementTape::release(prog_);
     SettingsFile::SaveIni(prog_);
@@ -320,26 +321,35 @@ QString backlightErrorText(int number)
     return QStringLiteral("エラーです。\r\n\r\nエラーコード：%1").arg(number) + detail;
 }
 
-void ConsoleWindow::Option4_Click(int index)
+Backlight ConsoleWindow::backlight() const
 {
-    OptionsWindow& opt = prog_.options();
+    if (backlightButtons[size_t(Backlight::Off)]->isChecked())
+        return Backlight::Off;
+    return backlightButtons[size_t(Backlight::On1)]->isChecked() ? Backlight::On1 : Backlight::On2;
+}
+
+void ConsoleWindow::setBacklight(Backlight state)
+{
+    const OptionsWindow& opt = prog_.options();
     PanelWindow& panel = prog_.panel();
-    const OleColor colour = opt.Command5[size_t(index)]->backColor();
-    // The user-panel button of each state: OFF, ON1, ON2.
-    static constexpr int kUserButton[3] = {6, 2, 5};
     try {
-        if (opt.Option3[1]->isChecked() && opt.Option3[size_t(kUserButton[index])]->isChecked()) {
-            const QString path = opt.txtSelectPanel[size_t(index)]->text();
-            if (fileio::isPlainFile(path))
-                panel.setPicture(platform::LoadPicture(path));
+        if (const std::optional<QString> path = opt.userPictureFor(state)) {
+            if (fileio::isPlainFile(*path))
+                panel.setPicture(platform::LoadPicture(*path));
         } else {
-            panel.setPicture(panel.imgRes[size_t(index)]);
+            panel.showBuiltInPicture(state);
         }
     } catch (const RtError& e) {
         vb::MsgBox(backlightErrorText(e.number()), vb::vbOKOnly | vb::vbCritical, QStringLiteral("エラー"), this);
     }
-    for (int i = 1; i <= 24; ++i)
+    const OleColor colour = opt.labelColourFor(state);
+    for (int i = 1; i <= PanelWindow::kFareCells; ++i)
         panel.setLabelColor(i, colour);
+}
+
+void ConsoleWindow::reapplyBacklight()
+{
+    setBacklight(backlight());
 }
 
 namespace {
@@ -356,51 +366,55 @@ QString todayMonthDayYear()
 }
 } // namespace
 
-void ConsoleWindow::CommandButton1_Click(int index)
+void ConsoleWindow::onKeypadKey(int key)
 {
-    SoundChannels::play(prog_.options().txtSelectSound[1]->text(), QStringLiteral("S1"), 0, 0);
-    if (index <= 9) {
-        QLabel* target = InputMode == -1 ? Label2[0] : Label2[2];
-        const int room = InputMode == -1 ? 5 : 3;
+    SoundChannels::play(prog_.options().resetSoundPath(), QStringLiteral("S1"), 0, 0);
+    if (key <= 9) {
+        QLabel* target = keypadTarget == KeypadTarget::Route ? keyedRoute : keyedSection;
+        const int room = keypadTarget == KeypadTarget::Route ? 5 : 3;
         if (target->text().size() < room)
-            target->setText(target->text() + QString::number(index));
-    } else if (index == 10) {
-        InputMode = -1;
-        Label2[0]->clear();
-    } else if (index == 11) {
-        InputMode = 0;
-        Label2[2]->clear();
+            target->setText(target->text() + QString::number(key));
+    } else if (key == kRouteKey) {
+        keypadTarget = KeypadTarget::Route;
+        keyedRoute->clear();
+    } else if (key == kSectionKey) {
+        keypadTarget = KeypadTarget::Section;
+        keyedSection->clear();
     }
 }
 
-void ConsoleWindow::List2_Click(int)
+void ConsoleWindow::onRouteDigitChosen()
 {
-    SoundChannels::play(prog_.options().txtSelectSound[1]->text(), QStringLiteral("S1"), 0, 0);
+    SoundChannels::play(prog_.options().resetSoundPath(), QStringLiteral("S1"), 0, 0);
 }
 
-void ConsoleWindow::List3_Click(int)
+void ConsoleWindow::onSectionDigitChosen()
 {
-    SoundChannels::play(prog_.options().txtSelectSound[0]->text(), QStringLiteral("S1"), 0, 0);
+    SoundChannels::play(prog_.options().routeSetSoundPath(), QStringLiteral("S1"), 0, 0);
 }
 
-void ConsoleWindow::Frame1_DblClick(int index)
+QGroupBox* ConsoleWindow::entryPanel(EntryPanel panel) const
 {
-    if (index < 0 || index > 1)
-        return;
-    BackFrame = short(index);
-    Frame1[size_t(index)]->lower();
+    return panel == EntryPanel::Keypad ? keypadPanel : digitListPanel;
+}
+
+void ConsoleWindow::sendPanelToBack(EntryPanel panel)
+{
+    backPanel = panel;
+    entryPanel(panel)->lower();
 }
 
 bool ConsoleWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonDblClick) {
-        for (int i = 0; i < 2; ++i) {
+        for (EntryPanel panel : {EntryPanel::DigitLists, EntryPanel::Keypad}) {
+            QGroupBox* frame = entryPanel(panel);
             // A resting panel (display cleared) swaps no more than it takes clicks.
-            if (watched == Frame1[size_t(i)] && Frame1[size_t(i)]->isEnabled()) {
+            if (watched == frame && frame->isEnabled()) {
                 // Only the panel itself, not one of its controls.
                 auto* me = static_cast<QMouseEvent*>(event);
-                if (!Frame1[size_t(i)]->childAt(me->position().toPoint())) {
-                    Frame1_DblClick(i);
+                if (!frame->childAt(me->position().toPoint())) {
+                    sendPanelToBack(panel);
                     return true;
                 }
             }
@@ -409,24 +423,24 @@ bool ConsoleWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void ConsoleWindow::Command1_Click(int index)
+void ConsoleWindow::setRoute(EntryPanel from)
 {
-    OptionsWindow& opt = prog_.options();
+    const OptionsWindow& opt = prog_.options();
     DataIo& d = prog_.data();
     PanelWindow& panel = prog_.panel();
 
-    const QString fareFolder = opt.Text2[0]->text();
-    const QString tapeFolder = opt.Text2[1]->text();
-    SoundChannels::play(opt.txtSelectSound[0]->text(), QStringLiteral("S1"), 0, 0);
+    const QString fareFolder = opt.routeFolderPath();
+    const QString tapeFolder = opt.announcementFolderPath();
+    SoundChannels::play(opt.routeSetSoundPath(), QStringLiteral("S1"), 0, 0);
 
     QString route, section;
-    if (index == 1) {
-        route = Label2[0]->text();
-        section = Label2[2]->text();
+    if (from == EntryPanel::Keypad) {
+        route = keyedRoute->text();
+        section = keyedSection->text();
     } else {
-        for (const QListWidget* l : List2)
+        for (const QListWidget* l : routeDigitLists)
             route += selectedDigit(l);
-        for (const QListWidget* l : List3)
+        for (const QListWidget* l : sectionDigitLists)
             section += selectedDigit(l);
     }
     // The entry becomes the run's only once the route is set: a refused one
@@ -470,152 +484,122 @@ void ConsoleWindow::Command1_Click(int index)
     d.DataCount = n;
     d.DataIndex = std::int16_t(kukan - 1);
 
-    panel.ChimeiCtl->SetChimei(QStringLiteral("系統選別中"));
-    for (int i = 1; i <= 24; ++i)
-        panel.Degit[size_t(i)]->ResetDegit(true);
+    panel.setStopName(QStringLiteral("系統選別中"));
+    panel.lightAllSegments();
     platform::DoEvents();
     platform::Sleep(3000);
-    for (int i = 1; i <= 24; ++i)
-        panel.Degit[size_t(i)]->setValue(0);
-    Command2[0]->setEnabled(true);
-    Command2[1]->setEnabled(true);
-    Check1->setEnabled(true);
-    KeitouDate = (opt.Option4[0]->isChecked() || opt.Option4[1]->isChecked()) ? todayMonthDayYear()
-                                                                             : opt.Label10->text();
-    DispData(d.DataIndex + 1);
+    panel.zeroFares();
+    stepBackButton->setEnabled(true);
+    stepForwardButton->setEnabled(true);
+    clearDisplayButton->setEnabled(true);
+    routeSetDate = opt.ticketDate() == TicketDate::Fixed ? opt.fixedDate() : todayMonthDayYear();
+    showStop(d.DataIndex + 1);
 }
 
-void ConsoleWindow::Command2_Click(int index)
+void ConsoleWindow::stepBack()
 {
-    OptionsWindow& opt = prog_.options();
-    DataIo& d = prog_.data();
-    if (index == 0) {
-        if (d.DataIndex <= 0)
-            return;
-        d.DataIndex = std::int16_t(d.DataIndex - 1);
-    } else {
-        if (d.DataIndex >= d.DataCount - 1)
-            return;
-        d.DataIndex = std::int16_t(d.DataIndex + 1);
-    }
-
-    QString sound;
-    bool play = true;
-    if (opt.Option2[0]->isChecked()) {
-        sound = opt.txtSelectSound[7]->text();
-    } else {
-        const int column = opt.Combo1->currentIndex() + 1;
-        const int k = column >= 1 ? d.FareTable(d.DataIndex + 1).Col(column) : 0;
-        if (k >= 1 && k <= 3)
-            sound = opt.txtSelectSound[size_t(7 + k)]->text();
-        else
-            play = false;
-    }
-    if (play)
-        SoundChannels::play(sound, QStringLiteral("S2"), opt.Option6[0]->isChecked() ? -1 : 0, 0);
-    DispData(d.DataIndex + 1);
+    step(-1);
 }
 
-void ConsoleWindow::DispData(int n)
+void ConsoleWindow::stepForward()
+{
+    step(+1);
+}
+
+void ConsoleWindow::step(int direction)
+{
+    DataIo& d = prog_.data();
+    if (direction < 0 ? d.DataIndex <= 0 : d.DataIndex >= d.DataCount - 1)
+        return;
+    d.DataIndex = std::int16_t(d.DataIndex + direction);
+
+    const OptionsWindow& opt = prog_.options();
+    if (const std::optional<QString> sound = opt.stepSoundFor(d.FareTable(d.DataIndex + 1)))
+        SoundChannels::play(*sound, QStringLiteral("S2"), opt.stepSoundWaits() ? -1 : 0, 0);
+    showStop(d.DataIndex + 1);
+}
+
+void ConsoleWindow::showStop(int n)
 {
     if (n < 1 || n > DataIo::kRows)
         return;
-    OptionsWindow& opt = prog_.options();
+    const OptionsWindow& opt = prog_.options();
     PanelWindow& panel = prog_.panel();
     const DataIo& d = prog_.data();
     const FareRecord& rec = d.FareTable(n);
     const quint64 composition = ++panelChanges_;
 
     // Doubling is done in 32 bits, so a fare beyond the 16-bit range shows as it is.
-    const bool lateNight = Check2->isChecked();
-    for (int i = std::max<int>(d.KukanNum, 1); i <= 24; ++i) {
+    const bool lateNight = lateNightFareCheck->isChecked();
+    for (int i = std::max<int>(d.KukanNum, 1); i <= PanelWindow::kFareCells; ++i) {
         int v = rec.Col(i);
         if (lateNight && v != -1)
             v *= 2;
-        panel.Degit[size_t(i)]->setValue(v);
+        panel.showFare(i, v);
     }
 
-    auto infoCell = [&](int k) -> SegmentDigit* {
-        const int cell = opt.Combo4[size_t(k)]->currentIndex() + 1;
-        return cell >= 1 && cell <= 24 ? panel.Degit[size_t(cell)] : nullptr;
+    const InfoDigits info = opt.infoDigits();
+    auto showInfo = [&](bool shown, int cell, const DegitValue& value) {
+        if (shown && cell >= 1 && cell <= PanelWindow::kFareCells)
+            panel.showFare(cell, value);
     };
-    if (opt.Check3[0]->isChecked()) {
-        if (SegmentDigit* c = infoCell(0))
-            c->setValue(opt.Check3[4]->isChecked() ? n - 1 : n);
-    }
-    if (opt.Check3[1]->isChecked()) {
-        if (SegmentDigit* c = infoCell(1))
-            c->setValue(int(rec.SeiriNum));
-    }
-    if (opt.Check3[2]->isChecked()) {
-        if (SegmentDigit* c = infoCell(2))
-            c->setValue(d.KeitouNum);
-    }
-    if (opt.Check3[3]->isChecked()) {
-        const int column = opt.Combo4[4]->currentIndex() + 1;
-        if (SegmentDigit* c = infoCell(3); c && column >= 1)
-            c->setValue(int(rec.Col(column)));
-    }
+    showInfo(info.showStopNumber, info.stopNumberCell, info.countStopsFromZero ? n - 1 : n);
+    showInfo(info.showTicketNumber, info.ticketNumberCell, int(rec.SeiriNum));
+    showInfo(info.showRouteNumber, info.routeNumberCell, d.KeitouNum);
+    if (info.valueColumn >= 1)
+        showInfo(info.showColumnValue, info.columnValueCell, int(rec.Col(info.valueColumn)));
 
     QString dateText;
-    if (opt.Option4[0]->isChecked())
-        dateText = todayMonthDayYear();
-    else if (opt.Option4[1]->isChecked())
-        dateText = KeitouDate;
-    else if (opt.Option4[2]->isChecked())
-        dateText = opt.Label10->text();
+    switch (opt.ticketDate()) {
+    case TicketDate::System: dateText = todayMonthDayYear(); break;
+    case TicketDate::RouteSet: dateText = routeSetDate; break;
+    case TicketDate::Fixed: dateText = opt.fixedDate(); break;
+    }
 
-    picSeirikenPrev->Cls();
-    if (opt.chkUseSeiriPrev->isChecked()) {
+    ticketPreview->Cls();
+    if (opt.ticketPreviewEnabled()) {
         const long long keitou = DataIo::valNumber(d.KeitouNum, 2147483647LL);
-        KR4_DrawSeiriken(opt.txtSeiriPlgDir->text(), &picSeirikenPrev->image(), rec.Chimei, dateText,
+        KR4_DrawSeiriken(opt.ticketPluginPath(), &ticketPreview->image(), rec.Chimei, dateText,
                          QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), std::int32_t(keitou),
-                         rec.SeiriNum, std::int16_t(n), std::int16_t(Combo1->currentIndex()));
-        picSeirikenPrev->update();
+                         rec.SeiriNum, std::int16_t(n), std::int16_t(companyList->currentIndex()));
+        ticketPreview->update();
     }
     platform::DoEvents();
     // A click held back by the reset's wait or a sound runs in that yield: a
     // stop it composed, or a display clear, is newer than this one.
     if (composition != panelChanges_)
         return;
-    panel.ChimeiCtl->SetChimei(rec.Chimei);
+    panel.setStopName(rec.Chimei);
 }
 
-void ConsoleWindow::Check1_Click()
+void ConsoleWindow::onClearDisplayToggled()
 {
     PanelWindow& panel = prog_.panel();
     // The entry panels, the stepping buttons and the scroll settings rest while the display is cleared.
-    QWidget* const resting[] = {Frame1[0], Frame1[1], Command2[0], Command2[1], Frame6};
-    if (Check1->isChecked()) {
+    QWidget* const resting[] = {digitListPanel, keypadPanel, stepBackButton, stepForwardButton, scrollFrame};
+    if (clearDisplayButton->isChecked()) {
         ++panelChanges_;
-        panel.ChimeiCtl->SetChimei(QString());
-        for (int i = 1; i <= 24; ++i)
-            panel.Degit[size_t(i)]->ResetDegit(false);
-        panel.Timer1->stop();
-        panel.TimeDegit[0]->setValue(QString());
-        panel.TimeDegit[1]->setValue(QString());
+        panel.clearDisplay();
         for (QWidget* w : resting)
             w->setEnabled(false);
-        grpZ_Tape->setEnabled(false);
+        tapeFrame->setEnabled(false);
     } else {
         for (QWidget* w : resting)
             w->setEnabled(true);
-        if (panel.TimeDegit[0]->isVisibleTo(&panel))
-            panel.Timer1->start();
-        grpZ_Tape->setEnabled(AnnouncementTape::isUsable());
-        DispData(prog_.data().DataIndex + 1);
+        panel.restartClock();
+        tapeFrame->setEnabled(AnnouncementTape::isUsable());
+        showStop(prog_.data().DataIndex + 1);
     }
 }
 
-void ConsoleWindow::HScroll1_Change(int index)
+void ConsoleWindow::onScrollBarChanged()
 {
-    Label1[size_t(index)]->setText(QString::number(HScroll1[size_t(index)]->vbValue()));
-    StopNameStrip* strip = prog_.panel().ChimeiCtl;
-    strip->setSpeed(std::int16_t(HScroll1[0]->vbValue()));
-    strip->setScrollStartWait(HScroll1[1]->vbValue());
+    scrollSpeedValue->setText(QString::number(scrollSpeedBar->vbValue()));
+    scrollPauseValue->setText(QString::number(scrollPauseBar->vbValue()));
+    prog_.panel().setScrolling(std::int16_t(scrollSpeedBar->vbValue()), scrollPauseBar->vbValue());
 }
 
-void ConsoleWindow::Command4_Click()
+void ConsoleWindow::openOptions()
 {
     PanelWindow& panel = prog_.panel();
     panel.setEnabled(false);
@@ -624,10 +608,10 @@ void ConsoleWindow::Command4_Click()
     panel.setEnabled(true);
     setEnabled(true);
     // While the display is cleared the name stays off, as the fares do.
-    if (Check1->isChecked())
+    if (clearDisplayButton->isChecked())
         return;
-    panel.ChimeiCtl->SetChimei(QString());
-    panel.ChimeiCtl->SetChimei(prog_.data().FareTable(prog_.data().DataIndex + 1).Chimei);
+    panel.setStopName(QString());
+    panel.setStopName(prog_.data().FareTable(prog_.data().DataIndex + 1).Chimei);
 }
 
 QString ConsoleWindow::versionText(int year) const
@@ -642,7 +626,7 @@ QString ConsoleWindow::versionText(int year) const
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
-void ConsoleWindow::Command8_Click()
+void ConsoleWindow::showVersion()
 {
     const QString text = versionText(QDate::currentDate().year());
     PanelWindow& panel = prog_.panel();
@@ -651,16 +635,82 @@ void ConsoleWindow::Command8_Click()
     panel.setEnabled(true);
 }
 
-void ConsoleWindow::cmdTapeNext_Click()
+void ConsoleWindow::onTapeNext()
 {
     AnnouncementTape::next(prog_);
     if (AnnouncementTape::stepFlag(AnnouncementTape::currentIndex()) == 1)
-        Command2_Click(1);
+        stepForward();
 }
 
-void ConsoleWindow::cmdTapeBack_Click()
+void ConsoleWindow::onTapeBack()
 {
     AnnouncementTape::back(prog_);
     if (AnnouncementTape::stepFlag(AnnouncementTape::currentIndex()) == 1)
-        Command2_Click(0);
+        stepBack();
+}
+
+void ConsoleWindow::showSpeechAvailable(bool available)
+{
+    tapeFrame->setTitle(available ? QStringLiteral("音合使用可") : QStringLiteral("音合使用不可"));
+    tapeFrame->setEnabled(available);
+}
+
+void ConsoleWindow::setTapeEnabled(bool enabled)
+{
+    tapeFrame->setEnabled(enabled);
+}
+
+void ConsoleWindow::setTapeButtonsEnabled(bool enabled)
+{
+    for (QWidget* b : std::initializer_list<QWidget*>{tapeNextButton, tapeBackButton, tapeStopButton, tapeAdjustButton})
+        b->setEnabled(enabled);
+}
+
+void ConsoleWindow::resizeTicketPreview(QSize size)
+{
+    ticketPreview->resize(size);
+}
+
+void ConsoleWindow::clearCompanyNames()
+{
+    companyList->clear();
+}
+
+void ConsoleWindow::loadCompanyNames(const QString& pluginPath)
+{
+    KR4_SetCorpAddList(pluginPath, companyList);
+}
+
+void ConsoleWindow::storeInRecord(settings::SettingsRecord& record) const
+{
+    settings::ConsoleInfo& cs = record.console;
+    cs.backPanel = std::int16_t(backPanel);
+    cs.scrollSpeed = scrollSpeedBar->vbValue();
+    cs.scrollPause = scrollPauseBar->vbValue();
+    cs.lateNightFare = recordio::checkValue(lateNightFareCheck);
+    cs.previewOpen = recordio::checkValue(previewToggle);
+    // Where the console rests: the preview, opened again from the record at the
+    // next start, moves it off the screen's edge again if it needs to.
+    const QPoint at = restingPosition();
+    cs.left = recordio::toTwips(at.x());
+    cs.top = recordio::toTwips(at.y());
+}
+
+void ConsoleWindow::loadFromRecord(const settings::SettingsRecord& record)
+{
+    const settings::ConsoleInfo& cs = record.console;
+    platform::MoveOuter(this, recordio::toPixels(cs.left), frameGeometry().top());
+    platform::MoveOuter(this, frameGeometry().left(), recordio::toPixels(cs.top));
+    recordio::setScroll(scrollSpeedBar, cs.scrollSpeed);
+    recordio::setScroll(scrollPauseBar, cs.scrollPause);
+    // Only the two entry panels can go to the back; any other number is
+    // refused before it is kept, where the replay below would have failed on it.
+    const bool panelExists = cs.backPanel == 0 || cs.backPanel == 1;
+    if (panelExists)
+        backPanel = EntryPanel(cs.backPanel);
+    recordio::setCheck(previewToggle, cs.previewOpen);
+    recordio::setCheck(lateNightFareCheck, cs.lateNightFare);
+    if (!panelExists)
+        throw RtError(rterr::SubscriptOutOfRange);
+    sendPanelToBack(backPanel);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The control panel "集中操作盤": the driver's console that runs the display.
 #include "core/Widgets.h"
+#include "settings/OptionTypes.h"
 
 #include <QAction>
 #include <QMenu>
@@ -9,10 +9,14 @@
 #include <optional>
 
 class Program;
+namespace settings {
+struct SettingsRecord;
+}
 
 // The message of a failed backlight change, by the failure's number.
 QString backlightErrorText(int number);
 
+// 集中操作盤: the driver's console that runs the display.
 class ConsoleWindow : public QWidget {
     Q_OBJECT
 public:
@@ -21,94 +25,122 @@ public:
     static constexpr int kClientHeight = 173;
     static constexpr int kBorderWidth = 6;
 
+    // The two route entry panels, stacked in one place; the one in front takes the entry.
+    enum class EntryPanel { DigitLists = 0, Keypad = 1 };
+    // Where the keypad's digits go.
+    enum class KeypadTarget { Route, Section };
+    // keypadKeys[0..9] are the digits; these two choose the target.
+    static constexpr int kRouteKey = 10;
+    static constexpr int kSectionKey = 11;
+
     explicit ConsoleWindow(Program& prog, QWidget* parent = nullptr);
 
     // Load handler: the panel window's caption, the keypad's rounded keys, the strip's
     // scroll speed and pause from the bars, the speech engine.
-    void Form_Load();
+    void load();
 
-    // Entry panels: Frame1(1) the keypad, Frame1(0) the digit lists.
-    std::array<QGroupBox*, 2> Frame1{};
-    QLabel* Label9 = nullptr;
-    std::array<QLabel*, 3> Label2{};
-    std::array<GraphicalButton*, 12> CommandButton1{};
-    std::array<QPushButton*, 2> Command1{};
-    QLabel* Label5 = nullptr;
-    QLabel* Label6 = nullptr;
-    QLabel* Label7 = nullptr;
-    std::array<QListWidget*, 5> List2{};
-    PictureBox* Picture1 = nullptr;
-    std::array<QListWidget*, 3> List3{};
+    // The backlight: its buttons, and the picture and label colour it gives the panel.
+    Backlight backlight() const;
+    void setBacklight(Backlight state);
+    // The panel picture and label colour again, after the options behind them changed.
+    void reapplyBacklight();
 
-    GraphicalButton* Check1 = nullptr; // "表示消去", a graphical check box
-    std::array<GraphicalButton*, 2> Command2{};
-
-    QGroupBox* grpZ_Tape = nullptr;
-    GraphicalButton* cmdTapeBack = nullptr;
-    GraphicalButton* cmdTapeNext = nullptr;
-    QPushButton* cmdTapeStop = nullptr;
-    QPushButton* cmdTapeSet = nullptr;
-
-    QGroupBox* Frame2 = nullptr;
-    std::array<GraphicalButton*, 3> Option4{}; // backlight OFF, ON1, ON2
-
-    QGroupBox* Frame6 = nullptr;
-    std::array<QLabel*, 2> Label3{};
-    std::array<QLabel*, 2> Label1{};
-    std::array<HScrollBar*, 2> HScroll1{};
-    QCheckBox* Check2 = nullptr; // "深夜料金"
-
-    QPushButton* Command4 = nullptr;
-    QPushButton* Command8 = nullptr;
-    GraphicalButton* Check4 = nullptr; // ">>", opens the ticket preview
-    QLabel* Label4 = nullptr;
-    PictureBox* picSeirikenPrev = nullptr;
-    QComboBox* Combo1 = nullptr;
-    QMenu* MnuHide = nullptr;
-    QAction* MnuHideCopy = nullptr;
-
-    // Keypad key shapes, one per key; each belongs to its key once set.
-    std::array<QRegion, 12> BtnRgn{};
-
-    // The backlight change: state 0 OFF, 1 ON1, 2 ON2.
-    void Option4_Click(int index);
-
-    // Route entry: the keypad keys, the digit lists, the panel swap.
-    void CommandButton1_Click(int index);
-    void List2_Click(int index);
-    void List3_Click(int index);
-    void Frame1_DblClick(int index);
-    // "リセット": sets the route keyed on the keypad (1) or chosen on the lists (0).
-    void Command1_Click(int index);
-    // "データ戻し" (0) and "データ送り" (1).
-    void Command2_Click(int index);
-    // Composes the panel for stop n. Its yield before the stop name lets held
-    // clicks run; if one of them composes a stop or clears the display, that
-    // later change keeps the strip.
-    void DispData(int n);
-    // "表示消去": clears the display when ticked, restores it when cleared.
-    void Check1_Click();
-    void HScroll1_Change(int index);
+    // Route entry.
+    void onKeypadKey(int key);
+    void onRouteDigitChosen();
+    void onSectionDigitChosen();
+    // A double click on an entry panel's background sends it behind the other.
+    void sendPanelToBack(EntryPanel panel);
+    // "リセット": sets the route keyed on the keypad or chosen on the digit lists.
+    void setRoute(EntryPanel from);
+    // "データ戻し" and "データ送り".
+    void stepBack();
+    void stepForward();
+    // Composes the panel for stop n (1-based). Its yield before the stop name
+    // lets held clicks run; if one of them composes a stop or clears the
+    // display, that later change keeps the strip.
+    void showStop(int n);
+    // "表示消去": clears the display when pressed in, restores it when released.
+    void onClearDisplayToggled();
+    void onScrollBarChanged();
     // "設定...": the options window, modally.
-    void Command4_Click();
+    void openOptions();
     // The tape buttons 送り and 戻し: speak, and step the display when the entry says so.
-    void cmdTapeNext_Click();
-    void cmdTapeBack_Click();
+    void onTapeNext();
+    void onTapeBack();
     // "ﾊﾞｰｼﾞｮﾝ": the version box.
-    void Command8_Click();
+    void showVersion();
     // The version box's text, as shown (for the given year).
     QString versionText(int year) const;
 
+    // What the announcement tape shows on the console: whether the speech
+    // engine runs (the frame's caption), whether announcements are loaded.
+    void showSpeechAvailable(bool available);
+    void setTapeEnabled(bool enabled);
+    void setTapeButtonsEnabled(bool enabled);
+    // What the ticket plug-in sets: the preview's size and the company names.
+    void resizeTicketPreview(QSize size);
+    void clearCompanyNames();
+    void loadCompanyNames(const QString& pluginPath);
+
     // The settings file: part 7 of the record, from the console and back.
-    void GetCtrlDataInfo();
-    void SetCtrlDataInfo();
+    void storeInRecord(settings::SettingsRecord& record) const;
+    void loadFromRecord(const settings::SettingsRecord& record);
 
-    // Where the keypad's digits go: -1 the route, 0 the section.
-    short InputMode = 0;
+    QGroupBox* digitListPanel = nullptr;
+    QGroupBox* keypadPanel = nullptr;
+    QLabel* keypadDisplay = nullptr;
+    QLabel* keyedRoute = nullptr;
+    QLabel* keyedSeparator = nullptr;
+    QLabel* keyedSection = nullptr;
+    std::array<GraphicalButton*, 12> keypadKeys{};
+    QPushButton* keypadResetButton = nullptr;
+    QPushButton* listResetButton = nullptr;
+    QLabel* listPanelTitle = nullptr;
+    QLabel* routeListsCaption = nullptr;
+    QLabel* sectionListsCaption = nullptr;
+    std::array<QListWidget*, 5> routeDigitLists{};
+    PictureBox* listSeparator = nullptr;
+    std::array<QListWidget*, 3> sectionDigitLists{};
 
-    // Window state of the console.
-    QString KeitouDate;
-    short BackFrame = 0;
+    GraphicalButton* clearDisplayButton = nullptr;
+    GraphicalButton* stepBackButton = nullptr;
+    GraphicalButton* stepForwardButton = nullptr;
+
+    QGroupBox* tapeFrame = nullptr;
+    GraphicalButton* tapeBackButton = nullptr;
+    GraphicalButton* tapeNextButton = nullptr;
+    QPushButton* tapeStopButton = nullptr;
+    QPushButton* tapeAdjustButton = nullptr;
+
+    QGroupBox* backlightFrame = nullptr;
+    std::array<GraphicalButton*, 3> backlightButtons{}; // by Backlight
+
+    QGroupBox* scrollFrame = nullptr;
+    QLabel* scrollSpeedCaption = nullptr;
+    QLabel* scrollPauseCaption = nullptr;
+    QLabel* scrollSpeedValue = nullptr;
+    QLabel* scrollPauseValue = nullptr;
+    HScrollBar* scrollSpeedBar = nullptr;
+    HScrollBar* scrollPauseBar = nullptr;
+    QCheckBox* lateNightFareCheck = nullptr;
+
+    QPushButton* optionsButton = nullptr;
+    QPushButton* versionButton = nullptr;
+    GraphicalButton* previewToggle = nullptr; // ">>", opens the ticket preview side
+    QLabel* previewCaption = nullptr;
+    PictureBox* ticketPreview = nullptr;
+    QComboBox* companyList = nullptr;
+    QMenu* previewMenu = nullptr;
+    QAction* previewCopyAction = nullptr;
+
+    // Keypad key shapes, one per key; each belongs to its key once set.
+    std::array<QRegion, 12> keyShapes{};
+
+    KeypadTarget keypadTarget = KeypadTarget::Section;
+    // The date the route was set, for tickets that carry it.
+    QString routeSetDate;
+    EntryPanel backPanel = EntryPanel::DigitLists;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -120,8 +152,11 @@ private:
     void buildListPanel();
     void buildRightSide();
     void connectHandlers();
-    // The ticket preview side: Check4, the pane's menu and its copy.
+    // The ticket preview side: the toggle, the pane's menu and its copy.
     void connectPreviewPane();
+    // Moves one stop; a press at either end does nothing.
+    void step(int direction);
+    QGroupBox* entryPanel(EntryPanel panel) const;
     // Opening the preview widens the console; where that would cross the
     // screen's edge, the console moves left by the overflow, and closing the
     // preview puts it back (unless the user has moved it since).

@@ -31,7 +31,7 @@ OptionsWindow& Program::options()
 {
     if (!options_) {
         options_ = std::make_unique<OptionsWindow>(*this);
-        options_->Form_Load();
+        options_->load();
     }
     return *options_;
 }
@@ -40,7 +40,7 @@ ConsoleWindow& Program::console()
 {
     if (!console_) {
         console_ = std::make_unique<ConsoleWindow>(*this);
-        console_->Form_Load();
+        console_->load();
     }
     return *console_;
 }
@@ -50,7 +50,7 @@ PanelWindow& Program::panel()
     if (!panel_) {
         // Set before the load handler runs: the handler reaches this window again.
         panel_ = std::make_unique<PanelWindow>(*this);
-        panel_->Form_Load();
+        panel_->load();
     }
     return *panel_;
 }

@@ -10,7 +10,9 @@
 #include "core/ConsoleWindow.h"
 #include "panel/PanelPicture.h"
 #include "settings/OptionsWindow.h"
+#include "settings/RecordControls.h"
 #include "settings/SettingsFile.h"
+#include "settings/SettingsRecord.h"
 #include "sound/SoundChannels.h"
 
 #include <QMouseEvent>
@@ -46,11 +48,11 @@ PanelWindow::PanelWindow(Program& prog, QWidget* parent) : QWidget(parent, Qt::W
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
 
-    ChimeiCtl = layout::place(new StopNameStrip, this, QStringLiteral("ChimeiCtl"), 29, 41, 35, 192);
+    stopNameStrip = layout::place(new StopNameStrip, this, QStringLiteral("ChimeiCtl"), 29, 41, 35, 192);
     StopNameStrip::SavedProperties strip;
     strip.ForeColor = rgb(0xFFC080);
     strip.Appearance = 0;
-    ChimeiCtl->ReadProperties(strip);
+    stopNameStrip->ReadProperties(strip);
 
     SegmentDigit::Properties fare;
     fare.DegitSize = 2;
@@ -60,34 +62,34 @@ PanelWindow::PanelWindow(Program& prog, QWidget* parent) : QWidget(parent, Qt::W
             const int i = 6 * r + k + 1;
             SegmentDigit* d = layout::place(new SegmentDigit, this, arrayName("Degit", i), kCellLefts[k], kCellTops[r], 76, 29);
             d->ReadProperties(fare);
-            connect(d, &SegmentDigit::DblClick, this, [this, i] { Degit_DblClick(i); });
-            Degit[size_t(i)] = d;
+            connect(d, &SegmentDigit::DblClick, this, [this, i] { onFareCellDoubleClicked(i); });
+            fareCells[size_t(i)] = d;
         }
     }
-    Degit[0] = layout::place(new SegmentDigit, this, arrayName("Degit", 0), 140, 2, 52, 20);
-    Degit[0]->hide();
-    connect(Degit[0], &SegmentDigit::DblClick, this, [this] { Degit_DblClick(0); });
+    fareCells[0] = layout::place(new SegmentDigit, this, arrayName("Degit", 0), 140, 2, 52, 20);
+    fareCells[0]->hide();
+    connect(fareCells[0], &SegmentDigit::DblClick, this, [this] { onFareCellDoubleClicked(0); });
 
     SegmentDigit::Properties clock;
     clock.Keta = 2;
     for (int i = 0; i < 2; ++i) {
-        TimeDegit[size_t(i)] = layout::place(new SegmentDigit, this, arrayName("TimeDegit", i), 363 + 27 * i, 2, 26, 20);
-        TimeDegit[size_t(i)]->ReadProperties(clock);
-        TimeDegit[size_t(i)]->hide();
+        clockCells[size_t(i)] = layout::place(new SegmentDigit, this, arrayName("TimeDegit", i), 363 + 27 * i, 2, 26, 20);
+        clockCells[size_t(i)]->ReadProperties(clock);
+        clockCells[size_t(i)]->hide();
     }
 
     const QFont numFace = faces::font(QStringLiteral("Z_NumC2"), 12);
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 6; ++k)
-            lblSeiriNum[size_t(6 * r + k + 1)] = panelLabel(this, 6 * r + k + 1, kLabelLefts[k], kLabelTops[r], numFace);
-    lblSeiriNum[0] = panelLabel(this, 0, 79, 3, faces::font(QStringLiteral("ゼルヴィック数字平体"), 12.75, true));
+            ticketLabels[size_t(6 * r + k + 1)] = panelLabel(this, 6 * r + k + 1, kLabelLefts[k], kLabelTops[r], numFace);
+    ticketLabels[0] = panelLabel(this, 0, 79, 3, faces::font(QStringLiteral("ゼルヴィック数字平体"), 12.75, true));
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->setInterval(1000);
-    connect(Timer1, &QTimer::timeout, this, &PanelWindow::Timer1_Timer);
+    clockTimer = new QTimer(this);
+    clockTimer->setObjectName(QStringLiteral("Timer1"));
+    clockTimer->setInterval(1000);
+    connect(clockTimer, &QTimer::timeout, this, &PanelWindow::onClockTick);
 
-    imgRes[0] = panelpicture::builtIn();
+    builtInPictures[0] = panelpicture::builtIn();
 }
 
 void PanelWindow::setPicture(const QImage& picture)
@@ -116,7 +118,7 @@ QLabel* PanelWindow::label(int index)
 {
     if (index < 0 || index > 24)
         throw RtError(rterr::SubscriptOutOfRange);
-    return lblSeiriNum[size_t(index)];
+    return ticketLabels[size_t(index)];
 }
 
 void PanelWindow::setLabelCaption(int index, const QString& caption)
@@ -138,17 +140,17 @@ void PanelWindow::setLabelColor(int index, unsigned int oleColor)
     layout::setFore(label(index), OleColor(oleColor));
 }
 
-void PanelWindow::Degit_DblClick(int index)
+void PanelWindow::onFareCellDoubleClicked(int index)
 {
-    SegmentDigit* cell = Degit[size_t(index)];
+    SegmentDigit* cell = fareCells[size_t(index)];
     if (!cell->UserSet())
         return;
     ConsoleWindow& ctl = prog_.console();
     ctl.setEnabled(false);
     if (cell->ShowSetDlg() == 1) {
         const int zeroMode = cell->ZeroMode(), shift = cell->Shift(), fill = cell->FillZero();
-        for (int i = 1; i <= 24; ++i) {
-            SegmentDigit* d = Degit[size_t(i)];
+        for (int i = 1; i <= kFareCells; ++i) {
+            SegmentDigit* d = fareCells[size_t(i)];
             const DegitValue v = d->Value();
             d->setShift(shift);
             d->setFillZero(fill);
@@ -159,38 +161,104 @@ void PanelWindow::Degit_DblClick(int index)
     ctl.setEnabled(true);
 }
 
-void PanelWindow::Timer1_Timer()
+void PanelWindow::onClockTick()
 {
     const QTime now = QTime::currentTime();
-    TimeDegit[0]->setValue(now.hour());
-    TimeDegit[1]->setValue(now.minute());
+    clockCells[0]->setValue(now.hour());
+    clockCells[1]->setValue(now.minute());
 }
 
-void PanelWindow::ClearDegit()
+void PanelWindow::zeroFares()
 {
-    for (int i = 1; i <= 24; ++i)
-        Degit[size_t(i)]->setValue(0);
+    for (int i = 1; i <= kFareCells; ++i)
+        fareCells[size_t(i)]->setValue(0);
 }
 
-void PanelWindow::SetDefaultOption()
+void PanelWindow::showFare(int cell, const DegitValue& value)
+{
+    fareCells[size_t(cell)]->setValue(value);
+}
+
+void PanelWindow::lightAllSegments()
+{
+    for (int i = 1; i <= kFareCells; ++i)
+        fareCells[size_t(i)]->ResetDegit(true);
+}
+
+void PanelWindow::setStopName(const QString& name)
+{
+    stopNameStrip->SetChimei(name);
+}
+
+void PanelWindow::clearDisplay()
+{
+    stopNameStrip->SetChimei(QString());
+    for (int i = 1; i <= kFareCells; ++i)
+        fareCells[size_t(i)]->ResetDegit(false);
+    clockTimer->stop();
+    for (SegmentDigit* d : clockCells)
+        d->setValue(QString());
+}
+
+void PanelWindow::restartClock()
+{
+    if (clockCells[0]->isVisibleTo(this))
+        clockTimer->start();
+}
+
+void PanelWindow::setScrolling(std::int16_t speed, std::int32_t pauseMs)
+{
+    stopNameStrip->setSpeed(speed);
+    stopNameStrip->setScrollStartWait(pauseMs);
+}
+
+void PanelWindow::showBuiltInPicture(Backlight state)
+{
+    setPicture(builtInPictures[size_t(state)]);
+}
+
+void PanelWindow::setDigitColours(OleColor back, OleColor unlit, OleColor lit)
+{
+    auto paint = [&](SegmentDigit* d) {
+        d->setBackColor(back);
+        d->setBaseForeColor(unlit);
+        d->setDegitForeColor(lit);
+    };
+    for (int i = 1; i <= kFareCells; ++i)
+        paint(fareCells[size_t(i)]);
+    for (SegmentDigit* d : clockCells)
+        paint(d);
+}
+
+void PanelWindow::setStripLook(OleColor back, OleColor lit, std::int16_t fontMode, bool bold)
+{
+    stopNameStrip->setBackColor(back);
+    stopNameStrip->setForeColor(lit);
+    stopNameStrip->setFontMode(fontMode);
+    stopNameStrip->setFontBold(bold);
+}
+
+void PanelWindow::setTicketLabelsVisible(bool visible)
+{
+    for (int i = 1; i <= kFareCells; ++i)
+        ticketLabels[size_t(i)]->setVisible(visible);
+}
+
+void PanelWindow::applyDefaults()
 {
     OptionsWindow& opt = prog_.options();
-    opt.Check1->setChecked(true);
-    opt.Command5[0]->setBackColor(rgb(0xFFFFFF));
-    opt.Command5[1]->setBackColor(rgb(0xC0FFC0));
-    opt.Command5[2]->setBackColor(rgb(0xC0FFC0));
-    setPicture(imgRes[0]);
-    imgRes[1] = imgRes[0];
-    imgRes[2] = imgRes[0];
-    opt.SetProp();
+    opt.setDefaultTicketLabels();
+    setPicture(builtInPictures[0]);
+    builtInPictures[1] = builtInPictures[0];
+    builtInPictures[2] = builtInPictures[0];
+    opt.applyToPanel();
 }
 
-void PanelWindow::Form_Load()
+void PanelWindow::load()
 {
     SoundChannels::closeAll();
-    ClearDegit();
-    SetDefaultOption();
-    (void)prog_.options();
+    zeroFares();
+    applyDefaults();
 
     ConsoleWindow& ctl = prog_.console();
     ctl.show();
@@ -211,4 +279,38 @@ void PanelWindow::Form_Load()
     // program, must never open where nobody can see it.
     platform::KeepOnScreen(&ctl);
     platform::KeepOnScreen(this);
+}
+
+void PanelWindow::storeInRecord(settings::SettingsRecord& record) const
+{
+    for (int i = 1; i <= kFareCells; ++i) {
+        const SegmentDigit* d = fareCells[size_t(i)];
+        settings::CellInfo& cell = record.cells[size_t(i - 1)];
+        cell.zeroMode = std::int16_t(d->ZeroMode());
+        cell.shift = std::int16_t(d->Shift());
+        cell.fillZero = std::int16_t(d->FillZero());
+    }
+    recordio::storePosition(this, record.panelPosition.left, record.panelPosition.top);
+}
+
+void PanelWindow::loadFromRecord(const settings::SettingsRecord& record)
+{
+    platform::MoveOuter(this, recordio::toPixels(record.panelPosition.left), recordio::toPixels(record.panelPosition.top));
+}
+
+void PanelWindow::applySavedLook(const settings::SettingsRecord& record)
+{
+    for (int i = 1; i <= kFareCells; ++i) {
+        SegmentDigit* d = fareCells[size_t(i)];
+        const settings::CellInfo& cell = record.cells[size_t(i - 1)];
+        d->setZeroMode(cell.zeroMode);
+        d->setShift(cell.shift);
+        d->setFillZero(cell.fillZero);
+    }
+    const settings::DigitInfo& digits = record.digits;
+    setDigitColours(digits.backColour, digits.unlitColour, digits.litColour);
+    for (int i = 1; i <= kFareCells; ++i)
+        fareCells[size_t(i)]->setValue(QStringLiteral(" "));
+    stopNameStrip->setBackColor(record.strip.backColour);
+    stopNameStrip->setForeColor(record.strip.litColour);
 }

@@ -1,18 +1,21 @@
 #pragma once
-// The options window. Its controls are the live store of every option: other
-// parts of the program read an option straight from the control that holds it,
-// so every control is a public member under its own name, and a control that
-// comes in a set is an array indexed as the set is numbered (unused numbers
-// hold nullptr).
 #include "controls/SegmentDigit.h"
 #include "core/Widgets.h"
+#include "settings/OptionTypes.h"
 
 #include <QWidget>
 #include <array>
+#include <optional>
 
 class Program;
 class QPlainTextEdit;
+struct FareRecord;
+namespace settings {
+struct SettingsRecord;
+}
 
+// オプション: the options window. Its controls are the live store of every
+// option; other windows ask for what they need through the functions below.
 class OptionsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -20,102 +23,175 @@ public:
 
     // Runs once, when start-up first touches the window: fills the lists and
     // sets today's date as the fixed ticket date.
-    void Form_Load();
+    void load();
     // Fills the ticket-number labelling list and selects its first scheme.
-    void AddComboItem();
-    // Pushes the options into the panel.
-    void SetProp();
+    void fillLabelSchemes();
+    // Pushes the options into the panel, and the panel picture of the
+    // console's backlight state.
+    void applyToPanel();
     // OK: applies the options to the panel and hides the window; there is no Cancel.
-    void Command4_Click();
+    void onOkClicked();
     // The folder chooser; the empty text when the user cancels.
-    QString GetPathString();
+    QString chooseFolder();
     // Lets the user choose a colour for a colour button; a cancel changes nothing.
-    void GetBtnColor(GraphicalButton* button);
+    void chooseButtonColour(GraphicalButton* button);
     // True when the settings file can keep a chosen path; otherwise says so in a
     // message box (the chooser then keeps the previous value).
-    bool CanStorePath(const QString& path);
+    bool canStorePath(const QString& path);
+    // The built-in start-up defaults of the ticket-number labels: shown, in
+    // white at OFF and pale green at ON1 and ON2.
+    void setDefaultTicketLabels();
 
     // The settings file: parts 1 to 6 of the record, from the controls and back.
-    void GetOptionInfo();
-    void SetOptionInfo();
+    void storeInRecord(settings::SettingsRecord& record) const;
+    void loadFromRecord(const settings::SettingsRecord& record);
 
     // The ticket plug-in: its information into the page and the console.
     // 0 when the path is empty or not a plug-in, 2 when it was loaded.
-    long SetPlgin(const QString& path);
+    long loadTicketPlugin(const QString& path);
+
+    // What the other windows ask of the options.
+    QString routeFolderPath() const;
+    QString announcementFolderPath() const;
+    // The click sounds of the route set and of the reset.
+    QString routeSetSoundPath() const;
+    QString resetSoundPath() const;
+    // The stepping sound for a stop: the fixed one, or the one its data
+    // column's value 1..3 picks; no value when nothing is to play.
+    std::optional<QString> stepSoundFor(const FareRecord& stop) const;
+    bool stepSoundWaits() const;
+    // The sound before an announcement with the given flag: the fixed one when
+    // so chosen (and `byFlagOnly` is false), else the flag's; empty for none.
+    QString preAnnouncementSoundFor(int flag, bool byFlagOnly = false) const;
+    bool preAnnouncementWaits() const;
+    InfoDigits infoDigits() const;
+    TicketDate ticketDate() const;
+    QString fixedDate() const; // yyyy/mm/dd
+    bool ticketPreviewEnabled() const;
+    QString ticketPluginPath() const;
+    OleColor labelColourFor(Backlight state) const;
+    // The user's picture for a backlight state, when the options ask for one.
+    std::optional<QString> userPictureFor(Backlight state) const;
 
     // Page selectors and pages, stacked in the same place.
-    std::array<GraphicalButton*, 6> Option1{};
-    std::array<QGroupBox*, 6> Frame1{};
-    QPushButton* Command4 = nullptr; // OK
+    std::array<GraphicalButton*, 6> pageButtons{};
+    std::array<QGroupBox*, 6> pages{};
+    QPushButton* okButton = nullptr;
 
     // Page 0: data folders.
-    std::array<QLabel*, 2> Label3{};
-    std::array<QLineEdit*, 2> Text2{};
-    std::array<QPushButton*, 2> Command3{};
-    std::array<QPushButton*, 2> Command10{};
+    struct FolderRow {
+        QLabel* caption = nullptr;
+        QLineEdit* pathEdit = nullptr;
+        QPushButton* chooseButton = nullptr;
+        QPushButton* openButton = nullptr; // in the desktop's file manager
+    };
+    FolderRow routeFolder;
+    FolderRow announcementFolder;
 
-    // Page 1: panel pictures and ticket-number labels.
-    QCheckBox* Check1 = nullptr;
-    QGroupBox* Frame3 = nullptr;
-    QLabel* Label15 = nullptr;
-    std::array<QLabel*, 6> Label4{}; // 1..5
-    std::array<GraphicalButton*, 3> Command5{};
-    QComboBox* Combo2 = nullptr;
-    QCheckBox* Check2 = nullptr;
-    QGroupBox* Frame4 = nullptr;
-    std::array<QRadioButton*, 8> Option3{};
-    std::array<QGroupBox*, 3> Frame6{};
-    std::array<QLineEdit*, 3> txtSelectPanel{};
-    std::array<QPushButton*, 3> Command6{};
-    QLabel* Label12 = nullptr;
-    std::array<QLabel*, 2> Label5{}; // 1
+    // Page 1: ticket-number labels and panel pictures.
+    QCheckBox* autoTicketLabelsCheck = nullptr;
+    QGroupBox* ticketLabelsFrame = nullptr;
+    QLabel* ticketLabelsNote = nullptr;
+    QLabel* labelColourCaption = nullptr;
+    std::array<QLabel*, 3> labelColourStateCaptions{};   // by Backlight
+    std::array<GraphicalButton*, 3> labelColourButtons{}; // by Backlight
+    QLabel* labelSchemeCaption = nullptr;
+    QComboBox* labelSchemeList = nullptr;
+    QCheckBox* zeroPadLabelsCheck = nullptr;
+    QGroupBox* panelPictureFrame = nullptr;
+    QRadioButton* autoPicturesChoice = nullptr;
+    QRadioButton* perStatePicturesChoice = nullptr;
+    struct PictureRow {
+        QGroupBox* frame = nullptr;
+        QRadioButton* builtInChoice = nullptr;
+        QRadioButton* userChoice = nullptr;
+        QLineEdit* pathEdit = nullptr;
+        QPushButton* chooseButton = nullptr;
+    };
+    std::array<PictureRow, 3> statePictures{}; // by Backlight
+    QLabel* pictureNoteBand = nullptr;
+    QLabel* pictureNote = nullptr;
 
     // Page 2: digit colours and information digits.
-    std::array<QGroupBox*, 2> Frame5{};
-    std::array<QLabel*, 4> Label6{};
-    std::array<GraphicalButton*, 3> Command8{};
-    // The segment digit cell that previews the digit colours.
-    SegmentDigit* Z_Degit1 = nullptr;
-    std::array<QCheckBox*, 5> Check3{};
-    std::array<QComboBox*, 5> Combo4{};
-    QLabel* Label7 = nullptr;
+    QGroupBox* digitColoursFrame = nullptr;
+    QLabel* digitBackCaption = nullptr;
+    QLabel* digitUnlitCaption = nullptr;
+    QLabel* digitLitCaption = nullptr;
+    QLabel* digitPreviewCaption = nullptr;
+    GraphicalButton* digitBackButton = nullptr;
+    GraphicalButton* digitUnlitButton = nullptr;
+    GraphicalButton* digitLitButton = nullptr;
+    SegmentDigit* digitPreview = nullptr;
+    QGroupBox* infoDigitsFrame = nullptr;
+    QCheckBox* showStopNumberCheck = nullptr;
+    QComboBox* stopNumberCellList = nullptr;
+    QCheckBox* countStopsFromZeroCheck = nullptr;
+    QCheckBox* showTicketNumberCheck = nullptr;
+    QComboBox* ticketNumberCellList = nullptr;
+    QCheckBox* showRouteNumberCheck = nullptr;
+    QComboBox* routeNumberCellList = nullptr;
+    QCheckBox* showColumnValueCheck = nullptr;
+    QComboBox* valueColumnList = nullptr;
+    QComboBox* columnValueCellList = nullptr;
+    QLabel* infoDigitsNote = nullptr;
 
     // Page 3: stop-name strip.
-    std::array<QLabel*, 2> Label8{};
-    std::array<GraphicalButton*, 2> Command9{};
-    QLabel* Label9 = nullptr;
-    QComboBox* Combo3 = nullptr;
-    QCheckBox* Check4 = nullptr;
+    QLabel* stripBackCaption = nullptr;
+    QLabel* stripLitCaption = nullptr;
+    GraphicalButton* stripBackButton = nullptr;
+    GraphicalButton* stripLitButton = nullptr;
+    QLabel* stripFontCaption = nullptr;
+    QComboBox* stripFontList = nullptr;
+    QCheckBox* stripBoldCheck = nullptr;
 
-    // Page 4: sounds.
-    std::array<QLabel*, 12> Label1{};               // 0..5, 7, 9..11
-    std::array<QLineEdit*, 11> txtSelectSound{};    // 0, 1, 3..10
-    std::array<QPushButton*, 11> cmdSelectSound{};  // 0, 1, 3..10
-    std::array<GraphicalButton*, 2> Option5{};
-    std::array<QGroupBox*, 2> Frame2{};
-    QGroupBox* Frame8 = nullptr;
-    std::array<QRadioButton*, 2> Option6{};
-    std::array<QRadioButton*, 4> Option2{};
-    QComboBox* Combo1 = nullptr;
-    QGroupBox* Frame9 = nullptr;
-    std::array<QRadioButton*, 2> Option7{};
+    // Page 4: sounds. The two tabs bring their frames to the front.
+    struct SoundRow {
+        QLabel* caption = nullptr; // none where the row's choice button names it
+        QLineEdit* pathEdit = nullptr;
+        QPushButton* chooseButton = nullptr;
+    };
+    SoundRow routeSetSound;
+    SoundRow resetSound;
+    GraphicalButton* stepSoundsTab = nullptr;
+    GraphicalButton* preAnnouncementSoundsTab = nullptr;
+    QGroupBox* stepSoundsFrame = nullptr;
+    QGroupBox* stepPlaybackFrame = nullptr;
+    QRadioButton* stepSoundWaitChoice = nullptr;
+    QRadioButton* stepSoundOverlapChoice = nullptr;
+    QRadioButton* stepSoundAlwaysChoice = nullptr;
+    SoundRow stepSound;
+    QRadioButton* stepSoundByColumnChoice = nullptr;
+    QLabel* stepColumnCaption = nullptr;
+    QComboBox* stepSoundColumnList = nullptr;
+    std::array<SoundRow, 3> stepSoundsByValue{}; // the column's values 1..3 at [0..2]
+    QGroupBox* preAnnouncementSoundsFrame = nullptr;
+    QGroupBox* preAnnouncementPlaybackFrame = nullptr;
+    QRadioButton* preAnnouncementWaitChoice = nullptr;
+    QRadioButton* preAnnouncementOverlapChoice = nullptr;
+    QRadioButton* preAnnouncementAlwaysChoice = nullptr;
+    SoundRow preAnnouncementSound;
+    QRadioButton* preAnnouncementByFlagChoice = nullptr;
+    std::array<SoundRow, 3> preAnnouncementSoundsByFlag{}; // flags 1..3 at [0..2]
+    QLabel* preAnnouncementNote = nullptr;
 
     // Page 5: ticket preview.
-    QCheckBox* chkUseSeiriPrev = nullptr;
-    QGroupBox* Frame10 = nullptr;
-    QLabel* Label2 = nullptr;
-    QLineEdit* txtSeiriPlgDir = nullptr;
-    QPushButton* Command1 = nullptr;
-    QPushButton* Command11 = nullptr;
-    QLabel* Label11 = nullptr;
-    QListWidget* List1 = nullptr;
-    QLabel* Label13 = nullptr;
-    QPlainTextEdit* txtPlginComment = nullptr;
-    QGroupBox* Frame7 = nullptr;
-    std::array<QRadioButton*, 3> Option4{};
-    QLabel* Label14 = nullptr;
-    QLabel* Label10 = nullptr;
-    QPushButton* Command7 = nullptr;
+    QCheckBox* ticketPreviewCheck = nullptr;
+    QGroupBox* ticketPluginFrame = nullptr;
+    QLabel* ticketPluginCaption = nullptr;
+    QLineEdit* ticketPluginEdit = nullptr;
+    QPushButton* ticketPluginChooseButton = nullptr;
+    QPushButton* ticketPluginClearButton = nullptr;
+    QLabel* pluginPropertiesCaption = nullptr;
+    QListWidget* pluginPropertiesList = nullptr;
+    QLabel* pluginNotesCaption = nullptr;
+    QPlainTextEdit* pluginNotesText = nullptr;
+    QGroupBox* ticketDateFrame = nullptr;
+    QRadioButton* systemDateChoice = nullptr;
+    QRadioButton* routeSetDateChoice = nullptr;
+    QLabel* routeSetDateNote = nullptr;
+    QRadioButton* fixedDateChoice = nullptr;
+    QLabel* fixedDateLabel = nullptr;
+    QPushButton* chooseDateButton = nullptr;
 
 protected:
     // Closing the window, which the window system allows although it shows no
@@ -125,14 +201,15 @@ protected:
 
 private:
     void connectHandlers();
-    // The ticket page's handlers (chkUseSeiriPrev, Command1, Command11, Command7).
     void connectPluginPage();
-    void buildPage0();
-    void buildPage1();
-    void buildPage2();
-    void buildPage3();
-    void buildPage4();
-    void buildPage5();
+    void buildFolderPage();
+    void buildPanelPage();
+    void buildDigitPage();
+    void buildStripPage();
+    void buildSoundPage();
+    void buildTicketPage();
+    // The preview cell follows the three digit colour buttons.
+    void paintDigitPreview();
 
     Program& prog_;
 };

@@ -10,109 +10,112 @@
 
 #include <QDesktopServices>
 #include <QUrl>
+#include <vector>
 
 void OptionsWindow::connectHandlers()
 {
     // Pages and sub-pages: the chosen one comes to the front, the rest stay behind it.
     for (int i = 0; i < 6; ++i) {
-        connect(Option1[size_t(i)], &QAbstractButton::toggled, this, [this, i](bool on) {
+        connect(pageButtons[size_t(i)], &QAbstractButton::toggled, this, [this, i](bool on) {
             if (on)
-                Frame1[size_t(i)]->raise();
+                pages[size_t(i)]->raise();
         });
     }
-    for (int i = 0; i < 2; ++i) {
-        connect(Option5[size_t(i)], &QAbstractButton::toggled, this, [this, i](bool on) {
+    for (auto [tab, frame] : {std::pair{stepSoundsTab, stepSoundsFrame},
+                              std::pair{preAnnouncementSoundsTab, preAnnouncementSoundsFrame}}) {
+        connect(tab, &QAbstractButton::toggled, frame, [frame](bool on) {
             if (on)
-                Frame2[size_t(i)]->raise();
+                frame->raise();
         });
     }
 
     // Folders: choose, or open in the desktop's file manager.
-    for (int i = 0; i < 2; ++i) {
-        connect(Command3[size_t(i)], &QAbstractButton::clicked, this, [this, i] {
-            const QString path = GetPathString();
-            if (!path.isEmpty() && CanStorePath(path))
-                Text2[size_t(i)]->setText(path);
+    for (FolderRow* row : {&routeFolder, &announcementFolder}) {
+        connect(row->chooseButton, &QAbstractButton::clicked, this, [this, row] {
+            const QString path = chooseFolder();
+            if (!path.isEmpty() && canStorePath(path))
+                row->pathEdit->setText(path);
         });
-        connect(Command10[size_t(i)], &QAbstractButton::clicked, this, [this, i] {
+        connect(row->openButton, &QAbstractButton::clicked, this, [row] {
             // A file URL, never a shell or a command: a folder text cannot run anything.
             // Failures are silent.
-            const QString folder = Text2[size_t(i)]->text();
+            const QString folder = row->pathEdit->text();
             if (!folder.isEmpty())
                 QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
         });
     }
 
     // Panel pictures.
-    for (int i = 0; i < 3; ++i) {
-        connect(Command6[size_t(i)], &QAbstractButton::clicked, this, [this, i] {
+    for (PictureRow& row : statePictures) {
+        connect(row.chooseButton, &QAbstractButton::clicked, this, [this, edit = row.pathEdit] {
             const QString filter = companion::makeFilter({{QStringLiteral("ビットマップ(*.bmp)"), QStringLiteral("*.bmp")},
                                                           {QStringLiteral("GIF画像(*.gif)"), QStringLiteral("*.gif")},
                                                           {QStringLiteral("JPEG画像(*.jpg)"), QStringLiteral("*.jpg")}});
             const QString path = Kr3FileDlg(this, 0, filter, QString(), QStringLiteral("パネル画像の選択"));
-            if (!path.isEmpty() && CanStorePath(path))
-                txtSelectPanel[size_t(i)]->setText(path);
+            if (!path.isEmpty() && canStorePath(path))
+                edit->setText(path);
         });
     }
 
-    // Sounds (index 2 is not used).
-    for (int i = 0; i <= 10; ++i) {
-        if (!cmdSelectSound[size_t(i)])
-            continue;
-        connect(cmdSelectSound[size_t(i)], &QAbstractButton::clicked, this, [this, i] {
+    // Sounds.
+    std::vector<SoundRow*> sounds = {&routeSetSound, &resetSound, &stepSound, &preAnnouncementSound};
+    for (SoundRow& row : stepSoundsByValue)
+        sounds.push_back(&row);
+    for (SoundRow& row : preAnnouncementSoundsByFlag)
+        sounds.push_back(&row);
+    for (SoundRow* row : sounds) {
+        connect(row->chooseButton, &QAbstractButton::clicked, this, [this, edit = row->pathEdit] {
             const QString filter = companion::makeFilter({{QStringLiteral("Waveサウンド(*.wav)"), QStringLiteral("*.wav")},
                                                           {QStringLiteral("MP3サウンド(*.mp3)"), QStringLiteral("*.mp3")},
                                                           {QStringLiteral("MIDIシーケンス(*.mid)"), QStringLiteral("*.mid")}});
             const QString path = Kr3FileDlg(this, 0, filter, QString(), QStringLiteral("サウンドの選択"));
-            if (!path.isEmpty() && CanStorePath(path))
-                txtSelectSound[size_t(i)]->setText(path);
+            if (!path.isEmpty() && canStorePath(path))
+                edit->setText(path);
         });
     }
 
     // Colour buttons; the digit preview follows its three at once, the panel only at OK.
-    for (GraphicalButton* b : Command5)
-        connect(b, &QAbstractButton::clicked, this, [this, b] { GetBtnColor(b); });
-    for (GraphicalButton* b : Command9)
-        connect(b, &QAbstractButton::clicked, this, [this, b] { GetBtnColor(b); });
-    for (GraphicalButton* b : Command8) {
+    for (GraphicalButton* b : labelColourButtons)
+        connect(b, &QAbstractButton::clicked, this, [this, b] { chooseButtonColour(b); });
+    for (GraphicalButton* b : {stripBackButton, stripLitButton})
+        connect(b, &QAbstractButton::clicked, this, [this, b] { chooseButtonColour(b); });
+    for (GraphicalButton* b : {digitBackButton, digitUnlitButton, digitLitButton}) {
         connect(b, &QAbstractButton::clicked, this, [this, b] {
-            GetBtnColor(b);
-            Z_Degit1->setBackColor(Command8[0]->backColor());
-            Z_Degit1->setBaseForeColor(Command8[1]->backColor());
-            Z_Degit1->setDegitForeColor(Command8[2]->backColor());
+            chooseButtonColour(b);
+            paintDigitPreview();
         });
     }
 
     // States that follow the boxes: each control is enabled exactly while its box is ticked.
-    connect(Check1, &QCheckBox::toggled, Frame3, &QWidget::setEnabled);
-    connect(Check3[0], &QCheckBox::toggled, this, [this](bool on) {
-        Combo4[0]->setEnabled(on);
-        Check3[4]->setEnabled(on);
+    connect(autoTicketLabelsCheck, &QCheckBox::toggled, ticketLabelsFrame, &QWidget::setEnabled);
+    connect(showStopNumberCheck, &QCheckBox::toggled, this, [this](bool on) {
+        stopNumberCellList->setEnabled(on);
+        countStopsFromZeroCheck->setEnabled(on);
     });
-    connect(Check3[1], &QCheckBox::toggled, Combo4[1], &QWidget::setEnabled);
-    connect(Check3[2], &QCheckBox::toggled, Combo4[2], &QWidget::setEnabled);
-    connect(Check3[3], &QCheckBox::toggled, this, [this](bool on) {
-        Combo4[3]->setEnabled(on);
-        Combo4[4]->setEnabled(on);
+    connect(showTicketNumberCheck, &QCheckBox::toggled, ticketNumberCellList, &QWidget::setEnabled);
+    connect(showRouteNumberCheck, &QCheckBox::toggled, routeNumberCellList, &QWidget::setEnabled);
+    connect(showColumnValueCheck, &QCheckBox::toggled, this, [this](bool on) {
+        columnValueCellList->setEnabled(on);
+        valueColumnList->setEnabled(on);
     });
     // The picture frames show while "個別に設定する" is chosen; hidden ones keep their values.
-    for (QRadioButton* r : Option3) {
+    for (QRadioButton* r : {autoPicturesChoice, perStatePicturesChoice}) {
         connect(r, &QAbstractButton::toggled, this, [this] {
-            const bool own = !Option3[0]->isChecked();
-            for (QGroupBox* f : Frame6) {
-                f->setEnabled(own);
-                f->setVisible(own);
+            const bool own = !autoPicturesChoice->isChecked();
+            for (const PictureRow& row : statePictures) {
+                row.frame->setEnabled(own);
+                row.frame->setVisible(own);
             }
         });
     }
 }
 
-QString OptionsWindow::GetPathString()
+QString OptionsWindow::chooseFolder()
 {
     return Kr3FolderDlg(this, QStringLiteral("フォルダーを選択してください"));
 }
 
-bool OptionsWindow::CanStorePath(const QString& path)
+bool OptionsWindow::canStorePath(const QString& path)
 {
     // The settings file keeps paths in code page 932; a character without a
     // code there would come back as "?" and the path be lost at the next start.
@@ -123,7 +126,7 @@ bool OptionsWindow::CanStorePath(const QString& path)
     return false;
 }
 
-void OptionsWindow::GetBtnColor(GraphicalButton* button)
+void OptionsWindow::chooseButtonColour(GraphicalButton* button)
 {
     OleColor c = button->backColor();
     if (Kr3ChooseColor(this, c, SettingsFile::CustColors()) != 0)

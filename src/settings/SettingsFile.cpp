@@ -36,47 +36,13 @@ QString failureText(int number, const QString& description)
     return QStringLiteral("エラー Code:") + QString::number(number) + QStringLiteral("\r\n内容:") + description;
 }
 
-// Step 4 and 5 of the load: the cells take the loaded digit settings and
-// colours, and the fare cells go blank until a route is set.
-void applyToCells(PanelWindow& panel, const settings::SettingsRecord& rec)
+// The record from the controls: the panel's cells and position, the options
+// and the console.
+void fromControls(Program& prog, settings::SettingsRecord& rec)
 {
-    const auto& colours = rec.DegitColor.Command8;
-    for (int i = 1; i <= settings::kCellCount; ++i) {
-        SegmentDigit* d = panel.Degit[size_t(i)];
-        const settings::DegitSetInfo& e = rec.DegitSet[size_t(i - 1)];
-        d->setZeroMode(e.ZeroMode);
-        d->setShift(e.Shift);
-        d->setFillZero(e.FillZero);
-        d->setBackColor(colours[0]);
-        d->setBaseForeColor(colours[1]);
-        d->setDegitForeColor(colours[2]);
-        d->setValue(QStringLiteral(" "));
-    }
-    for (SegmentDigit* d : panel.TimeDegit) {
-        d->setBackColor(colours[0]);
-        d->setBaseForeColor(colours[1]);
-        d->setDegitForeColor(colours[2]);
-    }
-    panel.ChimeiCtl->setBackColor(rec.Chimei.Command9[0]);
-    panel.ChimeiCtl->setForeColor(rec.Chimei.Command9[1]);
-}
-// The record from the controls: the cells' digit settings, then the options,
-// the console and the panel window.
-void fromControls(Program& prog)
-{
-    settings::SettingsRecord& rec = SettingsFile::Record();
-    rec.DegitSet = {};
-    PanelWindow& panel = prog.panel();
-    for (int i = 1; i <= settings::kCellCount; ++i) {
-        const SegmentDigit* d = panel.Degit[size_t(i)];
-        settings::DegitSetInfo& e = rec.DegitSet[size_t(i - 1)];
-        e.ZeroMode = std::int16_t(d->ZeroMode());
-        e.Shift = std::int16_t(d->Shift());
-        e.FillZero = std::int16_t(d->FillZero());
-    }
-    prog.options().GetOptionInfo();
-    prog.console().GetCtrlDataInfo();
-    panel.GetFormInfo();
+    prog.panel().storeInRecord(rec);
+    prog.options().storeInRecord(rec);
+    prog.console().storeInRecord(rec);
 }
 
 // A path stored in code page 932 may come back in another Unicode form than
@@ -84,13 +50,18 @@ void fromControls(Program& prog)
 void keepPathsOnDisk(settings::SettingsRecord& rec)
 {
     auto fix = [](QString& path) { path = cp932path::onDisk(path); };
-    for (QString& p : rec.Folder.Text2)
+    fix(rec.folders.routeFolder);
+    fix(rec.folders.announcementFolder);
+    for (QString& p : rec.panel.picturePaths)
         fix(p);
-    for (QString& p : rec.Panel.txtSelectPanel)
+    settings::SoundInfo& sd = rec.sounds;
+    for (QString* p : {&sd.routeSet, &sd.reset, &sd.preAnnouncement, &sd.step})
+        fix(*p);
+    for (QString& p : sd.preAnnouncementByFlag)
         fix(p);
-    for (QString& p : rec.Sound.txtSelectSound)
+    for (QString& p : sd.stepByValue)
         fix(p);
-    fix(rec.Preview.txtSeiriPlgDir);
+    fix(rec.ticketPreview.pluginPath);
 }
 } // namespace
 
@@ -102,7 +73,7 @@ settings::SettingsRecord& SettingsFile::Record()
 
 std::array<OleColor, 17>& SettingsFile::CustColors()
 {
-    return Record().CustColors;
+    return Record().customColours;
 }
 
 QString SettingsFile::IniFileName(const Program& prog)
@@ -135,18 +106,18 @@ void SettingsFile::LoadIni(Program& prog)
             throw deviceIoError();
         // Fields the file does not hold keep what the controls hold now (the
         // defaults of start-up), never zeros that would turn the panel black.
-        fromControls(prog);
+        fromControls(prog, rec);
         const settings::ReadResult read = settings::readRecord(file.bytes, rec);
         rec = read.record;
         keepPathsOnDisk(rec);
 
         PanelWindow& panel = prog.panel();
-        applyToCells(panel, rec);
+        panel.applySavedLook(rec);
         OptionsWindow& opt = prog.options();
-        opt.SetOptionInfo();
-        prog.console().SetCtrlDataInfo();
-        panel.SetFormInfo();
-        opt.SetProp();
+        opt.loadFromRecord(rec);
+        prog.console().loadFromRecord(rec);
+        panel.loadFromRecord(rec);
+        opt.applyToPanel();
         if (!read.complete())
             throw RtError(rterr::InputPastEnd);
     } catch (const RtError& e) {
@@ -162,7 +133,7 @@ void SettingsFile::LoadIni(Program& prog)
 void SettingsFile::SaveIni(Program& prog)
 {
     try {
-        fromControls(prog);
+        fromControls(prog, Record());
         const QByteArray bytes = settings::writeRecord(Record());
         // The new content replaces the old file only when complete, so a failed
         // save never costs the last settings. A folder that takes no new file

@@ -124,95 +124,105 @@ struct Fields<Reader> {
 template <class F, class R>
 void walk(F f, R& r)
 {
-    // 1. FolderInfo
-    f.text(r.Folder.Text2[0]);
-    f.text(r.Folder.Text2[1]);
+    // 1. Folders
+    f.text(r.folders.routeFolder);
+    f.text(r.folders.announcementFolder);
 
-    // 2. PanelInfo
-    auto& pn = r.Panel;
-    f.i16(pn.Check1);
-    for (auto& c : pn.Command5)
+    // 2. Labels and panel pictures
+    auto& pn = r.panel;
+    f.i16(pn.autoTicketLabels);
+    for (auto& c : pn.labelColours)
         f.colour(c);
-    f.i16(pn.Combo2);
-    f.i16(pn.Check2);
-    for (int i : {0, 1, 7, 6, 3, 2, 4, 5})
-        f.i16(pn.Option3[size_t(i)]);
-    for (auto& t : pn.txtSelectPanel)
+    f.i16(pn.labelScheme);
+    f.i16(pn.zeroPadLabels);
+    f.i16(pn.autoPictures);
+    f.i16(pn.perStatePictures);
+    f.i16(pn.offBuiltInPicture);
+    f.i16(pn.offUserPicture);
+    f.i16(pn.on1BuiltInPicture);
+    f.i16(pn.on1UserPicture);
+    f.i16(pn.on2BuiltInPicture);
+    f.i16(pn.on2UserPicture);
+    for (auto& t : pn.picturePaths)
         f.text(t);
 
-    // 3. DegitColorInfo
-    auto& dc = r.DegitColor;
-    for (auto& c : dc.Command8)
-        f.colour(c);
-    f.i16(dc.Check3[0]);
-    f.i16(dc.Combo4[0]);
-    f.i16(dc.Check3[4]);
-    f.i16(dc.Check3[1]);
-    f.i16(dc.Combo4[1]);
-    f.i16(dc.Check3[2]);
-    f.i16(dc.Combo4[2]);
-    f.i16(dc.Check3[3]);
-    f.i16(dc.Combo4[4]);
-    f.i16(dc.Combo4[3]);
+    // 3. Digits
+    auto& dg = r.digits;
+    f.colour(dg.backColour);
+    f.colour(dg.unlitColour);
+    f.colour(dg.litColour);
+    f.i16(dg.showStopNumber);
+    f.i16(dg.stopNumberCell);
+    f.i16(dg.countStopsFromZero);
+    f.i16(dg.showTicketNumber);
+    f.i16(dg.ticketNumberCell);
+    f.i16(dg.showRouteNumber);
+    f.i16(dg.routeNumberCell);
+    f.i16(dg.showColumnValue);
+    f.i16(dg.valueColumn);
+    f.i16(dg.columnValueCell);
 
-    // 4. ChimeiInfo
-    f.colour(r.Chimei.Command9[0]);
-    f.colour(r.Chimei.Command9[1]);
-    f.i16(r.Chimei.Combo3);
-    f.i16(r.Chimei.Check4);
+    // 4. Stop-name strip
+    f.colour(r.strip.backColour);
+    f.colour(r.strip.litColour);
+    f.i16(r.strip.fontMode);
+    f.i16(r.strip.bold);
 
-    // 5. SoundInfo
-    auto& sd = r.Sound;
-    f.text(sd.txtSelectSound[0]);
-    f.text(sd.txtSelectSound[1]);
-    f.i16(sd.Option2[0]);
-    f.i16(sd.Option2[1]);
-    f.i16(sd.Option6[0]);
-    f.i16(sd.Option6[1]);
-    f.text(sd.txtSelectSound[7]);
-    f.i16(sd.Combo1);
-    for (int i : {8, 9, 10})
-        f.text(sd.txtSelectSound[size_t(i)]);
-    f.i16(sd.Option2[2]);
-    f.i16(sd.Option2[3]);
-    f.i16(sd.Option7[0]);
-    f.i16(sd.Option7[1]);
-    for (int i : {3, 4, 5, 6})
-        f.text(sd.txtSelectSound[size_t(i)]);
+    // 5. Sounds
+    auto& sd = r.sounds;
+    f.text(sd.routeSet);
+    f.text(sd.reset);
+    f.i16(sd.stepAlways);
+    f.i16(sd.stepByColumn);
+    f.i16(sd.stepWaits);
+    f.i16(sd.stepOverlaps);
+    f.text(sd.step);
+    f.i16(sd.stepColumn);
+    for (auto& t : sd.stepByValue)
+        f.text(t);
+    f.i16(sd.preAnnouncementAlways);
+    f.i16(sd.preAnnouncementByFlagChosen);
+    f.i16(sd.preAnnouncementWaits);
+    f.i16(sd.preAnnouncementOverlaps);
+    f.text(sd.preAnnouncement);
+    for (auto& t : sd.preAnnouncementByFlag)
+        f.text(t);
 
-    // 6. PreviewInfo
-    f.i16(r.Preview.chkUseSeiriPrev);
-    f.text(r.Preview.txtSeiriPlgDir);
-    for (auto& o : r.Preview.Option4)
-        f.i16(o);
-    f.text(r.Preview.Label10);
+    // 6. Ticket preview
+    auto& tp = r.ticketPreview;
+    f.i16(tp.enabled);
+    f.text(tp.pluginPath);
+    f.i16(tp.systemDate);
+    f.i16(tp.routeSetDate);
+    f.i16(tp.fixedDate);
+    f.text(tp.fixedDateText);
 
-    // 7. CtrlDataInfo
-    auto& cd = r.CtrlData;
-    f.i16(cd.BackFrame);
-    f.i32(cd.HScroll1[0]);
-    f.i32(cd.HScroll1[1]);
-    f.i16(cd.Check2);
-    f.i16(cd.Check4);
-    f.i32(cd.Left);
-    f.i32(cd.Top);
+    // 7. Console
+    auto& cs = r.console;
+    f.i16(cs.backPanel);
+    f.i32(cs.scrollSpeed);
+    f.i32(cs.scrollPause);
+    f.i16(cs.lateNightFare);
+    f.i16(cs.previewOpen);
+    f.i32(cs.left);
+    f.i32(cs.top);
 
-    // 8. FormInfo
-    f.i32(r.Form.Left);
-    f.i32(r.Form.Top);
+    // 8. Panel window
+    f.i32(r.panelPosition.left);
+    f.i32(r.panelPosition.top);
 
-    // 9. CustColors
-    for (auto& c : r.CustColors)
+    // 9. The colour chooser's custom colours
+    for (auto& c : r.customColours)
         f.colour(c);
 }
 
 template <class F, class R>
 void walkCells(F f, R& r)
 {
-    for (auto& d : r.DegitSet) {
-        f.i16(d.Shift);
-        f.i16(d.ZeroMode);
-        f.i16(d.FillZero);
+    for (auto& d : r.cells) {
+        f.i16(d.shift);
+        f.i16(d.zeroMode);
+        f.i16(d.fillZero);
     }
 }
 
@@ -234,7 +244,7 @@ ReadResult readRecord(const QByteArray& bytes, const SettingsRecord& base)
     Reader r(bytes);
     Fields<Reader> f{r};
     walk(f, result.record);
-    f.i16(result.record.CellCount); // kept for inspection only; exactly 24 cells follow
+    f.i16(result.record.cellCount); // kept for inspection only; exactly 24 cells follow
     walkCells(f, result.record);
     result.fields = r.fields();
     return result;

@@ -9,8 +9,7 @@
 //   check state a short 0 / 1; option state a short -1 selected / 0 not;
 //   list position a short, -1 for nothing selected; position a long in twips;
 //   text a 2-byte unsigned byte count, then that many code page 932 bytes.
-// Control arrays are kept indexed as on their windows (unused numbers stay 0
-// or empty); the order in the file is fixed by the writer and reader alone.
+// The order in the file is fixed by the writer and reader alone.
 #include "core/OleColor.h"
 
 #include <QByteArray>
@@ -20,89 +19,125 @@
 
 namespace settings {
 
-// Record part 1: the data folders, OptionsWindow.Text2(0..1).
+// Record part 1: the data folders.
 struct FolderInfo {
-    std::array<QString, 2> Text2{};
+    QString routeFolder;
+    QString announcementFolder;
 };
 
 // Record part 2: ticket-number labels and panel pictures.
 struct PanelInfo {
-    std::int16_t Check1 = 0;
-    std::array<OleColor, 3> Command5{}; // label colour at OFF, ON1, ON2
-    std::int16_t Combo2 = 0;            // labelling scheme
-    std::int16_t Check2 = 0;
-    std::array<std::int16_t, 8> Option3{}; // 0/1 automatic or per state; 7/6, 3/2, 4/5 built-in or user per state
-    std::array<QString, 3> txtSelectPanel{};
+    std::int16_t autoTicketLabels = 0;
+    std::array<OleColor, 3> labelColours{}; // at OFF, ON1, ON2
+    std::int16_t labelScheme = 0;
+    std::int16_t zeroPadLabels = 0;
+    // Option states: the built-in pictures chosen automatically or per state,
+    // then built-in or user picture for each state.
+    std::int16_t autoPictures = 0;
+    std::int16_t perStatePictures = 0;
+    std::int16_t offBuiltInPicture = 0;
+    std::int16_t offUserPicture = 0;
+    std::int16_t on1BuiltInPicture = 0;
+    std::int16_t on1UserPicture = 0;
+    std::int16_t on2BuiltInPicture = 0;
+    std::int16_t on2UserPicture = 0;
+    std::array<QString, 3> picturePaths{}; // at OFF, ON1, ON2
 };
 
 // Record part 3: digit colours and information digits.
-struct DegitColorInfo {
-    std::array<OleColor, 3> Command8{}; // background, unlit, lit
-    std::array<std::int16_t, 5> Check3{};
-    std::array<std::int16_t, 5> Combo4{};
+struct DigitInfo {
+    OleColor backColour = 0;
+    OleColor unlitColour = 0;
+    OleColor litColour = 0;
+    std::int16_t showStopNumber = 0;
+    std::int16_t stopNumberCell = 0; // list positions: cell 1 is 0
+    std::int16_t countStopsFromZero = 0;
+    std::int16_t showTicketNumber = 0;
+    std::int16_t ticketNumberCell = 0;
+    std::int16_t showRouteNumber = 0;
+    std::int16_t routeNumberCell = 0;
+    std::int16_t showColumnValue = 0;
+    std::int16_t valueColumn = 0; // column 1 is 0
+    std::int16_t columnValueCell = 0;
 };
 
 // Record part 4: the stop-name strip.
-struct ChimeiInfo {
-    std::array<OleColor, 2> Command9{}; // background, lit dots
-    std::int16_t Combo3 = 0;            // font option
-    std::int16_t Check4 = 0;            // bold
+struct StripInfo {
+    OleColor backColour = 0;
+    OleColor litColour = 0;
+    std::int16_t fontMode = 0;
+    std::int16_t bold = 0;
 };
 
-// Record part 5: sound files and how they play. txtSelectSound(2) is not used.
+// Record part 5: sound files and how they play.
 struct SoundInfo {
-    std::array<QString, 11> txtSelectSound{};
-    std::array<std::int16_t, 4> Option2{};
-    std::array<std::int16_t, 2> Option6{};
-    std::array<std::int16_t, 2> Option7{};
-    std::int16_t Combo1 = 0;
+    QString routeSet;
+    QString reset;
+    QString preAnnouncement;
+    std::array<QString, 3> preAnnouncementByFlag{}; // flags 1..3
+    QString step;
+    std::array<QString, 3> stepByValue{}; // the column's values 1..3
+    // Option states.
+    std::int16_t stepAlways = 0;
+    std::int16_t stepByColumn = 0;
+    std::int16_t preAnnouncementAlways = 0;
+    std::int16_t preAnnouncementByFlagChosen = 0;
+    std::int16_t stepWaits = 0;
+    std::int16_t stepOverlaps = 0;
+    std::int16_t preAnnouncementWaits = 0;
+    std::int16_t preAnnouncementOverlaps = 0;
+    std::int16_t stepColumn = 0; // column 1 is 0
 };
 
 // Record part 6: the ticket preview.
-struct PreviewInfo {
-    std::int16_t chkUseSeiriPrev = 0;
-    QString txtSeiriPlgDir;
-    std::array<std::int16_t, 3> Option4{};
-    QString Label10; // the fixed date, yyyy/mm/dd
+struct TicketPreviewInfo {
+    std::int16_t enabled = 0;
+    QString pluginPath;
+    // Option states of the ticket date: today's, the route set's, fixed.
+    std::int16_t systemDate = 0;
+    std::int16_t routeSetDate = 0;
+    std::int16_t fixedDate = 0;
+    QString fixedDateText; // yyyy/mm/dd
 };
 
-// Record part 7: the control panel.
-struct CtrlDataInfo {
-    std::int16_t BackFrame = 0;
-    std::array<std::int32_t, 2> HScroll1{}; // scroll speed, scroll interval
-    std::int16_t Check2 = 0;                // late-night fares
-    std::int16_t Check4 = 0;                // ticket preview side open
-    std::int32_t Left = 0;                  // twips
-    std::int32_t Top = 0;
+// Record part 7: the console.
+struct ConsoleInfo {
+    std::int16_t backPanel = 0; // the entry panel at the back: 0 digit lists, 1 keypad
+    std::int32_t scrollSpeed = 0;
+    std::int32_t scrollPause = 0;
+    std::int16_t lateNightFare = 0;
+    std::int16_t previewOpen = 0;
+    std::int32_t left = 0; // twips
+    std::int32_t top = 0;
 };
 
 // Record part 8: the panel window.
-struct FormInfo {
-    std::int32_t Left = 0; // twips
-    std::int32_t Top = 0;
+struct PanelPositionInfo {
+    std::int32_t left = 0; // twips
+    std::int32_t top = 0;
 };
 
 // Record part 11: one fare cell's digit settings, in file order.
-struct DegitSetInfo {
-    std::int16_t Shift = 0;
-    std::int16_t ZeroMode = 0;
-    std::int16_t FillZero = 0;
+struct CellInfo {
+    std::int16_t shift = 0;
+    std::int16_t zeroMode = 0;
+    std::int16_t fillZero = 0;
 };
 
 constexpr int kCellCount = 24;
 
 struct SettingsRecord {
-    FolderInfo Folder;
-    PanelInfo Panel;
-    DegitColorInfo DegitColor;
-    ChimeiInfo Chimei;
-    SoundInfo Sound;
-    PreviewInfo Preview;
-    CtrlDataInfo CtrlData;
-    FormInfo Form;
-    std::array<OleColor, 17> CustColors{}; // the colour chooser's custom block
-    std::int16_t CellCount = 0;            // as read; the writer always writes 24
-    std::array<DegitSetInfo, kCellCount> DegitSet{}; // Degit(1) .. Degit(24)
+    FolderInfo folders;
+    PanelInfo panel;
+    DigitInfo digits;
+    StripInfo strip;
+    SoundInfo sounds;
+    TicketPreviewInfo ticketPreview;
+    ConsoleInfo console;
+    PanelPositionInfo panelPosition;
+    std::array<OleColor, 17> customColours{}; // the colour chooser's custom block
+    std::int16_t cellCount = 0;               // as read; the writer always writes 24
+    std::array<CellInfo, kCellCount> cells{}; // fare cells 1..24
 };
 
 // The file's length with every text empty.

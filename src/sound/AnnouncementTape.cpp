@@ -29,17 +29,6 @@ bool onVista()
     return GetOsInfo() == QStringLiteral("Windows Vista");
 }
 
-void setTapeButtons(ConsoleWindow& ctl, bool on)
-{
-    for (QWidget* b : {static_cast<QWidget*>(ctl.cmdTapeNext), static_cast<QWidget*>(ctl.cmdTapeBack),
-                       static_cast<QWidget*>(ctl.cmdTapeStop), static_cast<QWidget*>(ctl.cmdTapeSet)})
-        b->setEnabled(on);
-}
-
-QString soundByFlag(OptionsWindow& opt, int flag)
-{
-    return flag >= 1 && flag <= 3 ? opt.txtSelectSound[size_t(3 + flag)]->text() : QString();
-}
 } // namespace
 
 void AnnouncementTape::setEngineFactory(EngineFactory factory)
@@ -56,15 +45,8 @@ void AnnouncementTape::start(Program& prog)
     ConsoleWindow& ctl = prog.console();
     if (!onVista())
         s.engine = s.factory ? s.factory() : speech::createEngine();
-    if (s.engine) {
-        ctl.grpZ_Tape->setEnabled(true);
-        ctl.grpZ_Tape->setTitle(QStringLiteral("音合使用可"));
-        s.usable = true;
-        return;
-    }
-    s.usable = false;
-    ctl.grpZ_Tape->setTitle(QStringLiteral("音合使用不可"));
-    ctl.grpZ_Tape->setEnabled(false);
+    s.usable = bool(s.engine);
+    ctl.showSpeechAvailable(s.usable);
 }
 
 void AnnouncementTape::release(Program&)
@@ -88,12 +70,12 @@ void AnnouncementTape::load(Program& prog, const QString& folder, const QString&
     s.entries = ok ? std::move(parsed.records) : std::vector<TapeRecord>{};
     s.index = 0;
     if (!ok) {
-        ctl.grpZ_Tape->setEnabled(false);
+        ctl.setTapeEnabled(false);
         return;
     }
     if (s.usable) {
-        ctl.grpZ_Tape->setEnabled(true);
-        setTapeButtons(ctl, true);
+        ctl.setTapeEnabled(true);
+        ctl.setTapeButtonsEnabled(true);
     }
 }
 
@@ -105,11 +87,10 @@ void AnnouncementTape::next(Program& prog)
         s.index = entryCount();
         return;
     }
-    OptionsWindow& opt = prog.options();
-    const QString sound = opt.Option2[2]->isChecked() ? opt.txtSelectSound[3]->text()
-                                                       : soundByFlag(opt, soundFlag(s.index));
+    const OptionsWindow& opt = prog.options();
+    const QString sound = opt.preAnnouncementSoundFor(soundFlag(s.index));
     if (!sound.isEmpty())
-        SoundChannels::play(sound, QStringLiteral("S3"), opt.Option7[0]->isChecked() ? -1 : 0, 0);
+        SoundChannels::play(sound, QStringLiteral("S3"), opt.preAnnouncementWaits() ? -1 : 0, 0);
     speak(s.index);
 }
 
@@ -121,11 +102,11 @@ void AnnouncementTape::back(Program& prog)
         s.index = 1;
         return;
     }
-    OptionsWindow& opt = prog.options();
+    const OptionsWindow& opt = prog.options();
     // Back always chooses by the entry's flag, whichever way the options say.
-    const QString sound = soundByFlag(opt, soundFlag(s.index));
+    const QString sound = opt.preAnnouncementSoundFor(soundFlag(s.index), true);
     if (!sound.isEmpty())
-        SoundChannels::play(sound, QStringLiteral("S2"), opt.Option7[0]->isChecked() ? -1 : 0, 0);
+        SoundChannels::play(sound, QStringLiteral("S2"), opt.preAnnouncementWaits() ? -1 : 0, 0);
     speak(s.index);
 }
 

@@ -22,81 +22,81 @@ QString can(std::int32_t flag)
 
 void OptionsWindow::connectPluginPage()
 {
-    connect(chkUseSeiriPrev, &QAbstractButton::toggled, this, [this](bool on) {
-        for (QGroupBox* f : {Frame10, Frame7}) {
+    connect(ticketPreviewCheck, &QAbstractButton::toggled, this, [this](bool on) {
+        for (QGroupBox* f : {ticketPluginFrame, ticketDateFrame}) {
             f->setEnabled(on);
             f->setVisible(on);
         }
     });
 
-    connect(Command1, &QAbstractButton::clicked, this, [this] {
+    connect(ticketPluginChooseButton, &QAbstractButton::clicked, this, [this] {
         const QString filter =
             companion::makeFilter({{QStringLiteral("整理券プラグイン(*.4SP)"), QStringLiteral("*.4SP")}});
         const QString path = Kr3FileDlg(this, 0, filter, QString(), QStringLiteral("プラグインの選択"));
         // A cancelled chooser leaves the plug-in, its list and the company names
         // as they were; so does a path the settings file could not keep.
-        if (path.isEmpty() || !CanStorePath(path))
+        if (path.isEmpty() || !canStorePath(path))
             return;
-        prog_.console().Combo1->clear();
-        if (SetPlgin(path) != 0)
-            txtSeiriPlgDir->setText(path);
+        prog_.console().clearCompanyNames();
+        if (loadTicketPlugin(path) != 0)
+            ticketPluginEdit->setText(path);
         else
             vb::MsgBox(QStringLiteral("指定したファイルはプラグインでないか、内容が不正です"), vb::vbCritical | vb::vbOKOnly,
                        QStringLiteral("プラグインロードエラー"), this);
     });
 
     // The company names and the pane's size stay: only the choice of plug-in goes.
-    connect(Command11, &QAbstractButton::clicked, this, [this] {
-        txtSeiriPlgDir->clear();
-        List1->clear();
-        txtPlginComment->clear();
+    connect(ticketPluginClearButton, &QAbstractButton::clicked, this, [this] {
+        ticketPluginEdit->clear();
+        pluginPropertiesList->clear();
+        pluginNotesText->clear();
     });
 
-    connect(Command7, &QAbstractButton::clicked, this, [this] {
+    connect(chooseDateButton, &QAbstractButton::clicked, this, [this] {
         SystemTime st{};
         if (Call_dlg111(this, st) != 0)
-            Label10->setText(QStringLiteral("%1/%2/%3")
+            fixedDateLabel->setText(QStringLiteral("%1/%2/%3")
                                  .arg(st.year)
                                  .arg(st.month, 2, 10, QLatin1Char('0'))
                                  .arg(st.day, 2, 10, QLatin1Char('0')));
     });
 }
 
-long OptionsWindow::SetPlgin(const QString& path)
+long OptionsWindow::loadTicketPlugin(const QString& path)
 {
     if (path.isEmpty())
         return 0;
     PlgInfo info;
     if (KR4_GetPlgInfo(path, info) == 0)
         return 0;
-    KR4_SetPlgComment(path, txtPlginComment);
+    KR4_SetPlgComment(path, pluginNotesText);
 
-    List1->clear();
-    List1->addItem(QStringLiteral("日付の印字 ") + can(info.CanDate));
-    List1->addItem(QStringLiteral("時刻の印字 ") + can(info.CanTime));
-    List1->addItem(QStringLiteral("系統番号の印字 ") + can(info.CanKeitou));
-    List1->addItem(QStringLiteral("停名の印字 ") + can(info.CanChimei));
-    List1->addItem(QStringLiteral("バーコード印字 ") + can(info.CanBarcode));
+    pluginPropertiesList->clear();
+    pluginPropertiesList->addItem(QStringLiteral("日付の印字 ") + can(info.CanDate));
+    pluginPropertiesList->addItem(QStringLiteral("時刻の印字 ") + can(info.CanTime));
+    pluginPropertiesList->addItem(QStringLiteral("系統番号の印字 ") + can(info.CanKeitou));
+    pluginPropertiesList->addItem(QStringLiteral("停名の印字 ") + can(info.CanChimei));
+    pluginPropertiesList->addItem(QStringLiteral("バーコード印字 ") + can(info.CanBarcode));
     if (info.CanBarcode == 1) {
-        List1->addItem(QStringLiteral("バーコード本数 ---> ") + QString::number(info.BarcodeCount));
-        List1->addItem(QStringLiteral("バーコード系統方式 ") +
+        pluginPropertiesList->addItem(QStringLiteral("バーコード本数 ---> ") + QString::number(info.BarcodeCount));
+        pluginPropertiesList->addItem(QStringLiteral("バーコード系統方式 ") +
                        (info.BarcodeMode == 1 ? QStringLiteral("---> 連番式") : QStringLiteral("---> 系統番号＋往復フラグ")));
-        List1->addItem(QStringLiteral("設定可能な系統範囲 ---> 1 ～ ") + QString::number(info.KeitouMax));
-        List1->addItem(QStringLiteral("停留所認識範囲 ---> ") + QString::number(info.StopFrom) + QStringLiteral(" ～ ") +
+        pluginPropertiesList->addItem(QStringLiteral("設定可能な系統範囲 ---> 1 ～ ") + QString::number(info.KeitouMax));
+        pluginPropertiesList->addItem(QStringLiteral("停留所認識範囲 ---> ") + QString::number(info.StopFrom) + QStringLiteral(" ～ ") +
                        QString::number(info.StopTo));
     }
-    List1->addItem(QStringLiteral("社名切り替え:") + (info.CorpCount > 0 ? can(1) : can(0)));
+    pluginPropertiesList->addItem(QStringLiteral("社名切り替え:") + (info.CorpCount > 0 ? can(1) : can(0)));
 
     ConsoleWindow& ctl = prog_.console();
-    ctl.picSeirikenPrev->resize(info.PrevWidth, info.PrevHeight);
+    ctl.resizeTicketPreview(QSize(info.PrevWidth, info.PrevHeight));
     if (info.CorpCount > 0)
-        KR4_SetCorpAddList(path, ctl.Combo1);
+        ctl.loadCompanyNames(path);
     return 2;
 }
 
 void ConsoleWindow::connectPreviewPane()
 {
-    connect(Check4, &QAbstractButton::toggled, this, [this](bool open) {
+    connect(previewToggle, &QAbstractButton::toggled, this, [this](bool open) {
         const QRect narrowFrame = frameGeometry();
         // The old outer widths, 600 and 359 pixels, less the border.
         setFixedWidth((open ? 600 : 359) - kBorderWidth);
@@ -104,19 +104,19 @@ void ConsoleWindow::connectPreviewPane()
             widenWithinScreen(narrowFrame);
         else
             narrowBack();
-        Check4->setText(open ? QStringLiteral("<<") : QStringLiteral(">>"));
-        Check4->setToolTip(open ? QStringLiteral("整理券プレビューを隠します") : QStringLiteral("整理券プレビューを開きます"));
+        previewToggle->setText(open ? QStringLiteral("<<") : QStringLiteral(">>"));
+        previewToggle->setToolTip(open ? QStringLiteral("整理券プレビューを隠します") : QStringLiteral("整理券プレビューを開きます"));
     });
 
     // The menu pops up without a loop of its own, so the copy stays a plain action.
-    connect(picSeirikenPrev, &PictureBox::mousePressed, this, [this](Qt::MouseButton button, QPoint pos) {
+    connect(ticketPreview, &PictureBox::mousePressed, this, [this](Qt::MouseButton button, QPoint pos) {
         if (button == Qt::RightButton)
-            MnuHide->popup(picSeirikenPrev->mapToGlobal(pos));
+            previewMenu->popup(ticketPreview->mapToGlobal(pos));
     });
-    connect(MnuHideCopy, &QAction::triggered, this, [this] {
+    connect(previewCopyAction, &QAction::triggered, this, [this] {
         QClipboard* clipboard = QGuiApplication::clipboard();
         clipboard->clear();
-        clipboard->setImage(picSeirikenPrev->image());
+        clipboard->setImage(ticketPreview->image());
     });
 }
 
