@@ -1,5 +1,5 @@
 // Composing one stop: 24 fare cells, the info digits and a six-cell name.
-#include "core/DataIo.h"
+#include "core/RouteData.h"
 #include "core/Modal.h"
 #include "core/Platform.h"
 #include "core/Program.h"
@@ -16,14 +16,14 @@ static void BM_DispData(benchmark::State& state)
     prog.start();
     ConsoleWindow& ctl = prog.console();
     OptionsWindow& opt = prog.options();
-    DataIo& d = prog.data();
+    RouteData& d = prog.route();
     for (int r = 1; r <= 2; ++r) {
-        d.SetFareData(r, 1, QStringLiteral("市役所前北口"));
+        d.setField(r, 1, QStringLiteral("市役所前北口"));
         for (int c = 3; c <= 26; ++c)
-            d.SetFareData(r, c, 150 + 10 * c + r);
+            d.setField(r, c, 150 + 10 * c + r);
     }
-    d.KukanNum = 1;
-    d.KeitouNum = QStringLiteral("12");
+    d.section = 1;
+    d.routeNumber = QStringLiteral("12");
     for (QCheckBox* shown : {opt.showStopNumberCheck, opt.showTicketNumberCheck, opt.showRouteNumberCheck,
                              opt.showColumnValueCheck})
         shown->setChecked(true);

@@ -1,6 +1,6 @@
 // Route data file bytes, the route fare table, the file reader and the CSV splitter.
 #include "core/Csv.h"
-#include "core/DataIo.h"
+#include "core/RouteData.h"
 #include "core/Hy3.h"
 #include "core/RtError.h"
 
@@ -20,12 +20,12 @@ QByteArray le16(int v)
     return b;
 }
 
-// One record as raw bytes; cols lists columns 1.. (the rest are 0).
-QByteArray recordBytes(const QByteArray& name, int seiri, std::initializer_list<int> cols = {})
+// One record as raw bytes; columns lists columns 1.. (the rest are 0).
+QByteArray recordBytes(const QByteArray& name, int seiri, std::initializer_list<int> columns = {})
 {
     QByteArray b = le16(int(name.size())) + name + le16(seiri);
     int c = 0;
-    for (int v : cols) {
+    for (int v : columns) {
         b += le16(v);
         ++c;
     }
@@ -43,11 +43,11 @@ QString u(const char* utf8)
 }
 
 // The whole table row by row, to prove that a failure stored nothing.
-std::vector<FareRecord> snapshot(const DataIo& d)
+std::vector<FareRecord> snapshot(const RouteData& d)
 {
     std::vector<FareRecord> rows;
-    for (int r = 1; r <= DataIo::kRows; ++r)
-        rows.push_back(d.FareTable(r));
+    for (int r = 1; r <= RouteData::kRows; ++r)
+        rows.push_back(d.fareRecord(r));
     return rows;
 }
 
@@ -77,18 +77,18 @@ TEST(Hy3Bytes, ReadsTheExampleStop)
     EXPECT_EQ(e.name, u("駅前"));
     EXPECT_TRUE(e.nameClean);
     EXPECT_EQ(e.nameBytes, QByteArray::fromHex("8977914F"));
-    EXPECT_EQ(e.SeiriNum, 1);
-    EXPECT_EQ(e.Col(1), 160);
+    EXPECT_EQ(e.ticketNumber, 1);
+    EXPECT_EQ(e.column(1), 160);
     for (int i = 2; i <= 150; ++i)
-        ASSERT_EQ(e.Col(i), 0) << i;
+        ASSERT_EQ(e.column(i), 0) << i;
     EXPECT_EQ(r.end, file.size());
 }
 
 TEST(Hy3Bytes, WritesTheExampleStopByteForByte)
 {
-    std::array<std::int16_t, 150> cols{};
-    cols[0] = 160;
-    std::optional<hy3::Record> rec = hy3::makeRecord(u("駅前"), 1, cols);
+    std::array<std::int16_t, 150> columns{};
+    columns[0] = 160;
+    std::optional<hy3::Record> rec = hy3::makeRecord(u("駅前"), 1, columns);
     ASSERT_TRUE(rec);
     EXPECT_EQ(hy3::write({*rec}), le16(1) + kEkimae);
 }
@@ -98,13 +98,13 @@ TEST(Hy3Bytes, EveryFieldKeepsItsPlaceAndSign)
     // Distinct values in every column catch a shifted offset or a swapped byte order.
     hy3::Record a;
     a.nameBytes = QByteArray::fromHex("8E7396AF835A8393835E815B"); // 市民センター
-    a.SeiriNum = -2;
+    a.ticketNumber = -2;
     for (int i = 1; i <= 150; ++i)
-        a.Col(i) = std::int16_t(i * 217 - 16000);
+        a.column(i) = std::int16_t(i * 217 - 16000);
     hy3::Record b; // empty name
-    b.SeiriNum = 32767;
-    b.Col(150) = -32768;
-    b.Col(1) = -1;
+    b.ticketNumber = 32767;
+    b.column(150) = -32768;
+    b.column(1) = -1;
     const QByteArray file = hy3::write({a, b});
     EXPECT_EQ(file.size(), 2 + (304 + 12) + 304);
 
@@ -112,12 +112,12 @@ TEST(Hy3Bytes, EveryFieldKeepsItsPlaceAndSign)
     ASSERT_TRUE(r.ok());
     ASSERT_EQ(r.records.size(), 2u);
     EXPECT_EQ(r.records[0].name, u("市民センター"));
-    EXPECT_EQ(r.records[0].SeiriNum, -2);
-    EXPECT_EQ(r.records[0].cols, a.cols);
+    EXPECT_EQ(r.records[0].ticketNumber, -2);
+    EXPECT_EQ(r.records[0].columns, a.columns);
     EXPECT_EQ(r.records[1].name, QString());
-    EXPECT_EQ(r.records[1].SeiriNum, 32767);
-    EXPECT_EQ(r.records[1].Col(1), -1);
-    EXPECT_EQ(r.records[1].Col(150), -32768);
+    EXPECT_EQ(r.records[1].ticketNumber, 32767);
+    EXPECT_EQ(r.records[1].column(1), -1);
+    EXPECT_EQ(r.records[1].column(150), -32768);
     EXPECT_EQ(hy3::write(r.records), file);
 }
 
@@ -128,8 +128,8 @@ TEST(Hy3Bytes, EmptyNameMakesA304ByteRecord)
     hy3::ReadResult r = hy3::readRecords(file, 1);
     ASSERT_TRUE(r.ok());
     EXPECT_TRUE(r.records[0].name.isEmpty());
-    EXPECT_EQ(r.records[0].SeiriNum, 5);
-    EXPECT_EQ(r.records[0].Col(1), 170);
+    EXPECT_EQ(r.records[0].ticketNumber, 5);
+    EXPECT_EQ(r.records[0].column(1), 170);
 }
 
 TEST(Hy3Bytes, UndecodableNameStillLoads)
@@ -185,13 +185,13 @@ const Cut kCuts[] = {
     {"nothing after the count", 2, 1, hy3::Field::NameLength},
     {"half a name length", 3, 1, hy3::Field::NameLength},
     {"inside the first name", 6, 1, hy3::Field::Name},
-    {"before SeiriNum", 8, 1, hy3::Field::SeiriNum},
-    {"inside SeiriNum", 9, 1, hy3::Field::SeiriNum},
+    {"before SeiriNum", 8, 1, hy3::Field::TicketNumber},
+    {"inside SeiriNum", 9, 1, hy3::Field::TicketNumber},
     {"inside the columns", 200, 1, hy3::Field::Columns},
     {"one byte short of record 1", 309, 1, hy3::Field::Columns},
     {"no second record", 310, 2, hy3::Field::NameLength},
     {"inside the second name", 313, 2, hy3::Field::Name},
-    {"inside the second SeiriNum", 317, 2, hy3::Field::SeiriNum},
+    {"inside the second SeiriNum", 317, 2, hy3::Field::TicketNumber},
     {"one byte short of the end", 617, 2, hy3::Field::Columns},
 };
 } // namespace
@@ -237,50 +237,50 @@ TEST(Hy3Bytes, EncodeNameRefusesTextOutsideTheCodePage)
 
 // ---- the fare table ------------------------------------------------------------
 
-TEST(FareTable, StartsEmpty)
+TEST(fareRecord, StartsEmpty)
 {
-    DataIo d;
-    EXPECT_TRUE(d.KeitouNum.isEmpty());
-    EXPECT_EQ(d.KukanNum, 0);
-    EXPECT_EQ(d.DataIndex, 0);
-    EXPECT_EQ(d.DataCount, 0);
+    RouteData d;
+    EXPECT_TRUE(d.routeNumber.isEmpty());
+    EXPECT_EQ(d.section, 0);
+    EXPECT_EQ(d.stopIndex, 0);
+    EXPECT_EQ(d.stopCount, 0);
     for (int r = 1; r <= 301; ++r)
-        ASSERT_EQ(d.FareTable(r), FareRecord{}) << r;
+        ASSERT_EQ(d.fareRecord(r), FareRecord{}) << r;
 }
 
-TEST(FareTable, SetFareDataStoresEachColumnInItsField)
+TEST(fareRecord, SetFareDataStoresEachColumnInItsField)
 {
-    DataIo d;
-    d.SetFareData(7, 1, u("市役所前"));
-    d.SetFareData(7, 2, 12);
-    d.SetFareData(7, 3, 170);
-    d.SetFareData(7, 26, -1);
-    d.SetFareData(7, 152, 32767);
-    d.SetFareData(301, 151, -32768);
-    d.SetFareData(1, 1, 42);          // a number stored as text
-    d.SetFareData(1, 2, u(" 9 "));    // a text stored as a number
-    const FareRecord& r = d.FareTable(7);
-    EXPECT_EQ(r.Chimei, u("市役所前"));
-    EXPECT_EQ(r.SeiriNum, 12);
-    EXPECT_EQ(r.Col(1), 170);
-    EXPECT_EQ(r.Col(24), -1);
-    EXPECT_EQ(r.Col(150), 32767);
-    EXPECT_EQ(d.FareTable(301).Col(149), -32768);
-    EXPECT_EQ(d.FareTable(1).Chimei, u("42"));
-    EXPECT_EQ(d.FareTable(1).SeiriNum, 9);
+    RouteData d;
+    d.setField(7, 1, u("市役所前"));
+    d.setField(7, 2, 12);
+    d.setField(7, 3, 170);
+    d.setField(7, 26, -1);
+    d.setField(7, 152, 32767);
+    d.setField(301, 151, -32768);
+    d.setField(1, 1, 42);          // a number stored as text
+    d.setField(1, 2, u(" 9 "));    // a text stored as a number
+    const FareRecord& r = d.fareRecord(7);
+    EXPECT_EQ(r.stopName, u("市役所前"));
+    EXPECT_EQ(r.ticketNumber, 12);
+    EXPECT_EQ(r.column(1), 170);
+    EXPECT_EQ(r.column(24), -1);
+    EXPECT_EQ(r.column(150), 32767);
+    EXPECT_EQ(d.fareRecord(301).column(149), -32768);
+    EXPECT_EQ(d.fareRecord(1).stopName, u("42"));
+    EXPECT_EQ(d.fareRecord(1).ticketNumber, 9);
     // Nothing else moved.
     FareRecord expected7;
-    expected7.Chimei = u("市役所前");
-    expected7.SeiriNum = 12;
-    expected7.Col(1) = 170;
-    expected7.Col(24) = -1;
-    expected7.Col(150) = 32767;
+    expected7.stopName = u("市役所前");
+    expected7.ticketNumber = 12;
+    expected7.column(1) = 170;
+    expected7.column(24) = -1;
+    expected7.column(150) = 32767;
     EXPECT_EQ(r, expected7);
-    EXPECT_EQ(d.FareTable(6), FareRecord{});
-    EXPECT_EQ(d.FareTable(8), FareRecord{});
+    EXPECT_EQ(d.fareRecord(6), FareRecord{});
+    EXPECT_EQ(d.fareRecord(8), FareRecord{});
 }
 
-TEST(FareTable, FailedStoreLeavesTableAsItWas)
+TEST(fareRecord, FailedStoreLeavesTableAsItWas)
 {
     struct Case {
         int row, column;
@@ -294,46 +294,46 @@ TEST(FareTable, FailedStoreLeavesTableAsItWas)
         {1, 2, 32768, rterr::Overflow},             {1, 3, -32769, rterr::Overflow},
         {301, 152, 100000, rterr::Overflow},        {5, 2, 1LL << 40, rterr::Overflow},
     };
-    DataIo d;
-    d.SetFareData(1, 1, u("駅前"));
-    d.SetFareData(1, 2, 1);
-    d.SetFareData(1, 3, 160);
-    d.SetFareData(301, 152, 5);
+    RouteData d;
+    d.setField(1, 1, u("駅前"));
+    d.setField(1, 2, 1);
+    d.setField(1, 3, 160);
+    d.setField(301, 152, 5);
     const std::vector<FareRecord> before = snapshot(d);
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.row << "," << c.column << "," << c.value);
-        EXPECT_EQ(errorOf([&] { d.SetFareData(c.row, c.column, c.value); }), c.error);
+        EXPECT_EQ(errorOf([&] { d.setField(c.row, c.column, c.value); }), c.error);
         EXPECT_EQ(snapshot(d), before);
     }
     // Texts: out of range, too big for 16 bits, not a number at all.
-    EXPECT_EQ(errorOf([&] { d.SetFareData(302, 1, u("x")); }), rterr::SubscriptOutOfRange);
-    EXPECT_EQ(errorOf([&] { d.SetFareData(1, 2, u("40000")); }), rterr::Overflow);
-    EXPECT_EQ(errorOf([&] { d.SetFareData(1, 2, u("99999999999999999999999")); }), rterr::Overflow);
-    EXPECT_EQ(errorOf([&] { d.SetFareData(1, 3, u("abc")); }), 13);
+    EXPECT_EQ(errorOf([&] { d.setField(302, 1, u("x")); }), rterr::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { d.setField(1, 2, u("40000")); }), rterr::Overflow);
+    EXPECT_EQ(errorOf([&] { d.setField(1, 2, u("99999999999999999999999")); }), rterr::Overflow);
+    EXPECT_EQ(errorOf([&] { d.setField(1, 3, u("abc")); }), 13);
     EXPECT_EQ(snapshot(d), before);
 }
 
-TEST(FareTable, RowsAndColumnsOutsideTheTableFail)
+TEST(fareRecord, RowsAndColumnsOutsideTheTableFail)
 {
-    DataIo d;
-    EXPECT_EQ(errorOf([&] { d.FareTable(0); }), rterr::SubscriptOutOfRange);
-    EXPECT_EQ(errorOf([&] { d.FareTable(302); }), rterr::SubscriptOutOfRange);
-    EXPECT_EQ(errorOf([&] { d.FareTable(1).Col(0); }), rterr::SubscriptOutOfRange);
-    EXPECT_EQ(errorOf([&] { d.FareTable(1).Col(151); }), rterr::SubscriptOutOfRange);
-    EXPECT_EQ(errorOf([&] { d.FareTable(301).Col(150); }), 0);
+    RouteData d;
+    EXPECT_EQ(errorOf([&] { d.fareRecord(0); }), rterr::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { d.fareRecord(302); }), rterr::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { d.fareRecord(1).column(0); }), rterr::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { d.fareRecord(1).column(151); }), rterr::SubscriptOutOfRange);
+    EXPECT_EQ(errorOf([&] { d.fareRecord(301).column(150); }), 0);
 }
 
-TEST(FareTable, ClearEmptiesEveryRow)
+TEST(fareRecord, ClearEmptiesEveryRow)
 {
-    DataIo d;
+    RouteData d;
     for (int r = 1; r <= 301; r += 50) {
-        d.SetFareData(r, 1, u("名"));
-        d.SetFareData(r, 2, r);
-        d.SetFareData(r, 152, -1);
+        d.setField(r, 1, u("名"));
+        d.setField(r, 2, r);
+        d.setField(r, 152, -1);
     }
-    d.ClearFareData();
+    d.clearTable();
     for (int r = 1; r <= 301; ++r)
-        ASSERT_EQ(d.FareTable(r), FareRecord{}) << r;
+        ASSERT_EQ(d.fareRecord(r), FareRecord{}) << r;
 }
 
 // ---- file names ------------------------------------------------------------------
@@ -347,7 +347,7 @@ TEST(FareFileName, RouteNumberReadAsNumber)
         {"123456789012345678901234567890", "123456789012345678901234567890.hy3"},
     };
     for (const auto& [in, out] : cases)
-        EXPECT_EQ(DataIo::hy3FileName(u(in)), u(out)) << in;
+        EXPECT_EQ(RouteData::routeFileName(u(in)), u(out)) << in;
 }
 
 TEST(FareFileName, FolderJoining)
@@ -361,7 +361,7 @@ TEST(FareFileName, FolderJoining)
         {"/", "/7.hy3"},
     };
     for (const auto& [folder, joined] : cases)
-        EXPECT_EQ(DataIo::joinFolder(u(folder), u("7.hy3")), u(joined)) << folder;
+        EXPECT_EQ(RouteData::joinFolder(u(folder), u("7.hy3")), u(joined)) << folder;
 }
 
 // ---- reading files into the table ----------------------------------------------
@@ -383,93 +383,93 @@ protected:
     {
         std::vector<hy3::Record> recs;
         for (int e = 1; e <= n; ++e) {
-            std::array<std::int16_t, 150> cols{};
+            std::array<std::int16_t, 150> columns{};
             for (int i = 1; i < e && i <= 150; ++i)
-                cols[size_t(i - 1)] = std::int16_t(base + 10 * (e - i));
-            cols[149] = std::int16_t(e);
-            recs.push_back(*hy3::makeRecord(prefix + QString::number(e), std::int16_t(e), cols));
+                columns[size_t(i - 1)] = std::int16_t(base + 10 * (e - i));
+            columns[149] = std::int16_t(e);
+            recs.push_back(*hy3::makeRecord(prefix + QString::number(e), std::int16_t(e), columns));
         }
         return hy3::write(recs);
     }
 
-    static void load(DataIo& d, const QString& path)
+    static void load(RouteData& d, const QString& path)
     {
-        DataIo::FareFile f = DataIo::FareFile::open(path);
-        d.DataCount = f.count();
+        RouteData::FareFile f = RouteData::FareFile::open(path);
+        d.stopCount = f.count();
         f.transfer(d);
     }
 };
 
 TEST_F(FareFileTest, ExampleFileFillsRowOneOnly)
 {
-    DataIo d;
+    RouteData d;
     load(d, put("1.hy3", route(20, u("前の停留所"), 200)));
     load(d, put("2.hy3", le16(1) + kEkimae));
-    EXPECT_EQ(d.DataCount, 1);
-    EXPECT_EQ(d.FareTable(1).Chimei, u("駅前"));
-    EXPECT_EQ(d.FareTable(1).SeiriNum, 1);
-    EXPECT_EQ(d.FareTable(1).Col(1), 160);
+    EXPECT_EQ(d.stopCount, 1);
+    EXPECT_EQ(d.fareRecord(1).stopName, u("駅前"));
+    EXPECT_EQ(d.fareRecord(1).ticketNumber, 1);
+    EXPECT_EQ(d.fareRecord(1).column(1), 160);
     for (int r = 2; r <= 301; ++r)
-        ASSERT_EQ(d.FareTable(r), FareRecord{}) << r;
+        ASSERT_EQ(d.fareRecord(r), FareRecord{}) << r;
 }
 
 TEST_F(FareFileTest, ShorterRouteLeavesNoTraceOfLongerOne)
 {
-    DataIo d;
+    RouteData d;
     load(d, put("30.hy3", route(30, u("長い系統"), 300)));
-    ASSERT_EQ(d.FareTable(30).Chimei, u("長い系統30"));
+    ASSERT_EQ(d.fareRecord(30).stopName, u("長い系統30"));
     load(d, put("5.hy3", route(5, u("短い系統"), 170)));
-    EXPECT_EQ(d.DataCount, 5);
+    EXPECT_EQ(d.stopCount, 5);
     for (int r = 1; r <= 5; ++r) {
-        EXPECT_EQ(d.FareTable(r).Chimei, u("短い系統") + QString::number(r));
-        EXPECT_EQ(d.FareTable(r).SeiriNum, r);
-        EXPECT_EQ(d.FareTable(r).Col(150), r);
+        EXPECT_EQ(d.fareRecord(r).stopName, u("短い系統") + QString::number(r));
+        EXPECT_EQ(d.fareRecord(r).ticketNumber, r);
+        EXPECT_EQ(d.fareRecord(r).column(150), r);
     }
-    EXPECT_EQ(d.FareTable(5).Col(1), 170 + 40);
-    EXPECT_EQ(d.FareTable(5).Col(5), 0);
+    EXPECT_EQ(d.fareRecord(5).column(1), 170 + 40);
+    EXPECT_EQ(d.fareRecord(5).column(5), 0);
     for (int r = 6; r <= 301; ++r)
-        ASSERT_EQ(d.FareTable(r), FareRecord{}) << r;
+        ASSERT_EQ(d.fareRecord(r), FareRecord{}) << r;
 }
 
 TEST_F(FareFileTest, UndecodableNameLoadsAsReplacement)
 {
-    DataIo d;
+    RouteData d;
     load(d, put("3.hy3", le16(2) + recordBytes(QByteArray::fromHex("81208977"), 1) + recordBytes("A", 2, {150})));
-    EXPECT_EQ(d.FareTable(1).Chimei, u("\uFFFD 駅"));
-    EXPECT_EQ(d.FareTable(2).Chimei, u("A"));
-    EXPECT_EQ(d.FareTable(2).Col(1), 150);
+    EXPECT_EQ(d.fareRecord(1).stopName, u("\uFFFD 駅"));
+    EXPECT_EQ(d.fareRecord(2).stopName, u("A"));
+    EXPECT_EQ(d.fareRecord(2).column(1), 150);
 }
 
 TEST_F(FareFileTest, MoreThan301StopsFillTheTableThenFail)
 {
-    DataIo d;
-    DataIo::FareFile f = DataIo::FareFile::open(put("9.hy3", route(305, u("停"), 100)));
+    RouteData d;
+    RouteData::FareFile f = RouteData::FareFile::open(put("9.hy3", route(305, u("停"), 100)));
     EXPECT_EQ(f.count(), 305);
     EXPECT_EQ(errorOf([&] { f.transfer(d); }), rterr::SubscriptOutOfRange);
     for (int r = 1; r <= 301; ++r) {
-        ASSERT_EQ(d.FareTable(r).Chimei, u("停") + QString::number(r)) << r;
-        ASSERT_EQ(d.FareTable(r).Col(150), r) << r;
+        ASSERT_EQ(d.fareRecord(r).stopName, u("停") + QString::number(r)) << r;
+        ASSERT_EQ(d.fareRecord(r).column(150), r) << r;
     }
-    EXPECT_EQ(d.FareTable(301).SeiriNum, 301);
+    EXPECT_EQ(d.fareRecord(301).ticketNumber, 301);
 }
 
 TEST_F(FareFileTest, CountsTheRouteSetRefusesReadNothing)
 {
     // Zero and negative counts: open succeeds and says so; nothing is read yet.
     for (int n : {0, -1, -32768}) {
-        DataIo::FareFile f = DataIo::FareFile::open(put("n.hy3", le16(n) + kEkimae));
+        RouteData::FareFile f = RouteData::FareFile::open(put("n.hy3", le16(n) + kEkimae));
         EXPECT_EQ(f.count(), n);
     }
 }
 
 TEST_F(FareFileTest, ShortFileLeavesTheTableUntouched)
 {
-    DataIo d;
+    RouteData d;
     load(d, put("4.hy3", route(8, u("元の系統"), 220)));
     const std::vector<FareRecord> before = snapshot(d);
     for (const Cut& c : kCuts) {
         SCOPED_TRACE(c.what);
-        DataIo::FareFile f = DataIo::FareFile::open(put("cut.hy3", kTwoStops.left(c.length)));
+        RouteData::FareFile f = RouteData::FareFile::open(put("cut.hy3", kTwoStops.left(c.length)));
         EXPECT_EQ(f.count(), 2);
         EXPECT_EQ(errorOf([&] { f.transfer(d); }), rterr::InputPastEnd);
         EXPECT_EQ(f.incompleteRecord(), c.record);
@@ -497,7 +497,7 @@ TEST_F(FareFileTest, OpenFailuresCarryTheirNumbers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(errorOf([&] { DataIo::FareFile::open(c.path); }), c.error);
+        EXPECT_EQ(errorOf([&] { RouteData::FareFile::open(c.path); }), c.error);
     }
     // The existence check must not leave a new file behind.
     EXPECT_FALSE(QFile::exists(missing));
@@ -507,11 +507,11 @@ TEST_F(FareFileTest, OpenFailuresCarryTheirNumbers)
 TEST_F(FareFileTest, FileNameAndFolderFindTheFile)
 {
     put("7.hy3", le16(1) + kEkimae);
-    DataIo d;
-    d.KeitouNum = u("007");
-    load(d, DataIo::joinFolder(dir.path(), DataIo::hy3FileName(d.KeitouNum)));
-    EXPECT_EQ(d.FareTable(1).Chimei, u("駅前"));
-    EXPECT_EQ(d.KeitouNum, u("007"));
+    RouteData d;
+    d.routeNumber = u("007");
+    load(d, RouteData::joinFolder(dir.path(), RouteData::routeFileName(d.routeNumber)));
+    EXPECT_EQ(d.fareRecord(1).stopName, u("駅前"));
+    EXPECT_EQ(d.routeNumber, u("007"));
 }
 
 // ---- CSV -------------------------------------------------------------------------
@@ -611,11 +611,11 @@ TEST(FareFileName, NumberAndFileNameReadTheTextAlike)
     for (auto [text, number] : rows) {
         SCOPED_TRACE(text);
         const QString t = QString::fromUtf8(text);
-        EXPECT_EQ(DataIo::valNumber(t, 2147483647LL), number);
+        EXPECT_EQ(RouteData::leadingNumber(t, 2147483647LL), number);
         if (number < 2147483647LL) {
-            EXPECT_EQ(DataIo::hy3FileName(t), QString::number(number) + QStringLiteral(".hy3"));
+            EXPECT_EQ(RouteData::routeFileName(t), QString::number(number) + QStringLiteral(".hy3"));
         }
     }
-    EXPECT_EQ(DataIo::valNumber(QStringLiteral("999"), 1000), 999);
-    EXPECT_EQ(DataIo::valNumber(QStringLiteral("12345"), 1000), 1000);
+    EXPECT_EQ(RouteData::leadingNumber(QStringLiteral("999"), 1000), 999);
+    EXPECT_EQ(RouteData::leadingNumber(QStringLiteral("12345"), 1000), 1000);
 }

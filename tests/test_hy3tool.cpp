@@ -1,7 +1,7 @@
 // The route data tool, run as a real process, and the sample routes it builds.
 #include "FileFaults.h"
 #include "core/Csv.h"
-#include "core/DataIo.h"
+#include "core/RouteData.h"
 #include "core/Hy3.h"
 
 #include <QDir>
@@ -84,11 +84,11 @@ QString header()
 }
 
 // A CSV line for one stop: name, ticket, then the given columns, the rest 0.
-QString line(const QString& name, const QString& seiri, QStringList cols = {})
+QString line(const QString& name, const QString& seiri, QStringList columns = {})
 {
-    while (cols.size() < 150)
-        cols.append(u("0"));
-    return csv::formatRow(QStringList{name, seiri} + cols);
+    while (columns.size() < 150)
+        columns.append(u("0"));
+    return csv::formatRow(QStringList{name, seiri} + columns);
 }
 
 class Hy3Tool : public testing::Test {
@@ -97,10 +97,10 @@ protected:
     QString path(const QString& name) const { return dir.filePath(name); }
 
     // Loads a route file the way the program does.
-    static void load(DataIo& d, const QString& file)
+    static void load(RouteData& d, const QString& file)
     {
-        DataIo::FareFile f = DataIo::FareFile::open(file);
-        d.DataCount = f.count();
+        RouteData::FareFile f = RouteData::FareFile::open(file);
+        d.stopCount = f.count();
         f.transfer(d);
     }
 };
@@ -162,31 +162,31 @@ TEST_F(Hy3Tool, SampleRoutesAreUsableRoutes)
     for (const QString& csvPath : routes) {
         const QString base = QFileInfo(csvPath).completeBaseName();
         SCOPED_TRACE(base.toStdString());
-        EXPECT_EQ(DataIo::hy3FileName(base), base + ".hy3"); // no leading zeros
+        EXPECT_EQ(RouteData::routeFileName(base), base + ".hy3"); // no leading zeros
         const QString file = path(base + ".hy3");
         ASSERT_EQ(hy3tool({"to-hy3", csvPath, file}).exitCode, 0);
-        DataIo d;
+        RouteData d;
         load(d, file);
-        const int n = d.DataCount;
+        const int n = d.stopCount;
         ASSERT_GE(n, 2); // the first stop can only start a run with a second one after it
         ASSERT_LE(n, 301);
         for (int r = 1; r <= n; ++r) {
-            const FareRecord& s = d.FareTable(r);
-            ASSERT_FALSE(s.Chimei.isEmpty()) << r;
-            ASSERT_EQ(s.SeiriNum, r) << r;
+            const FareRecord& s = d.fareRecord(r);
+            ASSERT_FALSE(s.stopName.isEmpty()) << r;
+            ASSERT_EQ(s.ticketNumber, r) << r;
             for (int i = 1; i <= 24; ++i) {
                 if (i >= r) {
                     // Nobody holds ticket i yet at stop r.
-                    ASSERT_EQ(s.Col(i), 0) << r << "/" << i;
+                    ASSERT_EQ(s.column(i), 0) << r << "/" << i;
                     continue;
                 }
-                ASSERT_GT(s.Col(i), 0) << r << "/" << i;
+                ASSERT_GT(s.column(i), 0) << r << "/" << i;
                 // The fare never falls with distance: later boarding pays no more.
                 if (i > 1) {
-                    ASSERT_LE(s.Col(i), s.Col(i - 1)) << r << "/" << i;
+                    ASSERT_LE(s.column(i), s.column(i - 1)) << r << "/" << i;
                 }
                 if (r > i + 1) {
-                    ASSERT_GE(s.Col(i), d.FareTable(r - 1).Col(i)) << r << "/" << i;
+                    ASSERT_GE(s.column(i), d.fareRecord(r - 1).column(i)) << r << "/" << i;
                 }
             }
         }
@@ -196,8 +196,8 @@ TEST_F(Hy3Tool, SampleRoutesAreUsableRoutes)
 TEST_F(Hy3Tool, SampleRouteContents)
 {
     const QString src = QStringLiteral(TABRINO_SOURCE_DIR "/examples/routes/");
-    DataIo r1, r12, r35;
-    const std::pair<const char*, DataIo*> routes[] = {{"1", &r1}, {"12", &r12}, {"35", &r35}};
+    RouteData r1, r12, r35;
+    const std::pair<const char*, RouteData*> routes[] = {{"1", &r1}, {"12", &r12}, {"35", &r35}};
     for (auto [route, d] : routes) {
         const QString file = path(QString::fromLatin1(route) + ".hy3");
         ASSERT_EQ(hy3tool({"to-hy3", src + route + ".csv", file}).exitCode, 0);
@@ -205,33 +205,33 @@ TEST_F(Hy3Tool, SampleRouteContents)
     }
 
     // Route 1: a city route of at least 12 stops, rising fares, nothing past column 24.
-    ASSERT_GE(r1.DataCount, 12);
-    EXPECT_EQ(r1.FareTable(1).Chimei, u("駅前"));
-    EXPECT_EQ(r1.FareTable(2).Col(1), 170);
-    EXPECT_GT(r1.FareTable(r1.DataCount).Col(1), r1.FareTable(2).Col(1));
-    for (int r = 1; r <= r1.DataCount; ++r)
+    ASSERT_GE(r1.stopCount, 12);
+    EXPECT_EQ(r1.fareRecord(1).stopName, u("駅前"));
+    EXPECT_EQ(r1.fareRecord(2).column(1), 170);
+    EXPECT_GT(r1.fareRecord(r1.stopCount).column(1), r1.fareRecord(2).column(1));
+    for (int r = 1; r <= r1.stopCount; ++r)
         for (int c = 25; c <= 150; ++c)
-            ASSERT_EQ(r1.FareTable(r).Col(c), 0) << r << "/" << c;
+            ASSERT_EQ(r1.fareRecord(r).column(c), 0) << r << "/" << c;
 
     // Route 12: names long enough to scroll, with the characters the strip turns.
     int longNames = 0;
     bool bar = false, bracket = false, stop = false;
-    for (int r = 1; r <= r12.DataCount; ++r) {
-        const QString& name = r12.FareTable(r).Chimei;
+    for (int r = 1; r <= r12.stopCount; ++r) {
+        const QString& name = r12.fareRecord(r).stopName;
         longNames += name.size() >= 7;
         bar |= name.contains(u("ー"));
         bracket |= name.contains(u("「")) || name.contains(u("（"));
         stop |= name.contains(u("。"));
     }
-    EXPECT_GE(longNames, r12.DataCount - 1);
+    EXPECT_GE(longNames, r12.stopCount - 1);
     EXPECT_TRUE(bar);
     EXPECT_TRUE(bracket);
     EXPECT_TRUE(stop);
 
     // Route 35: column 100 chooses the stepping sound, and all three sounds occur.
     QSet<int> sounds;
-    for (int r = 1; r <= r35.DataCount; ++r) {
-        const int v = r35.FareTable(r).Col(100);
+    for (int r = 1; r <= r35.stopCount; ++r) {
+        const int v = r35.fareRecord(r).column(100);
         EXPECT_TRUE(v >= 1 && v <= 3) << r;
         sounds.insert(v);
     }
@@ -327,16 +327,16 @@ TEST_F(Hy3Tool, ToHy3AcceptsBoundariesBomAndBlankLines)
     spit(path("in.csv"), text.toUtf8());
     const ToolRun r = hy3tool({"to-hy3", path("in.csv"), path("out.hy3")});
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
-    DataIo d;
+    RouteData d;
     load(d, path("out.hy3"));
-    EXPECT_EQ(d.DataCount, 2);
-    EXPECT_EQ(d.FareTable(1).Chimei, u("駅前"));
-    EXPECT_EQ(d.FareTable(1).SeiriNum, -32768);
-    EXPECT_EQ(d.FareTable(1).Col(1), 32767);
-    EXPECT_EQ(d.FareTable(1).Col(2), 5);
-    EXPECT_EQ(d.FareTable(1).Col(3), 7);
-    EXPECT_EQ(d.FareTable(2).Chimei, u("市役所前"));
-    EXPECT_EQ(d.FareTable(2).Col(1), 170);
+    EXPECT_EQ(d.stopCount, 2);
+    EXPECT_EQ(d.fareRecord(1).stopName, u("駅前"));
+    EXPECT_EQ(d.fareRecord(1).ticketNumber, -32768);
+    EXPECT_EQ(d.fareRecord(1).column(1), 32767);
+    EXPECT_EQ(d.fareRecord(1).column(2), 5);
+    EXPECT_EQ(d.fareRecord(1).column(3), 7);
+    EXPECT_EQ(d.fareRecord(2).stopName, u("市役所前"));
+    EXPECT_EQ(d.fareRecord(2).column(1), 170);
 }
 
 TEST_F(Hy3Tool, ToCsvRefusesNamesThatWouldNotComeBack)

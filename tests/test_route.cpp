@@ -5,7 +5,7 @@
 
 #include "controls/StopNameStrip.h"
 #include "controls/SegmentDigit.h"
-#include "core/DataIo.h"
+#include "core/RouteData.h"
 #include "core/Hy3.h"
 #include "core/Platform.h"
 #include "core/ConsoleWindow.h"
@@ -25,10 +25,10 @@ namespace {
 // Stop k of a test route: name, ticket number k, column i = 100 k + i.
 hy3::Record stop(int k, const QString& name)
 {
-    std::array<std::int16_t, hy3::kColumns> cols{};
+    std::array<std::int16_t, hy3::kColumns> columns{};
     for (int i = 0; i < hy3::kColumns; ++i)
-        cols[size_t(i)] = std::int16_t(100 * k + i + 1);
-    return *hy3::makeRecord(name, std::int16_t(k), cols);
+        columns[size_t(i)] = std::int16_t(100 * k + i + 1);
+    return *hy3::makeRecord(name, std::int16_t(k), columns);
 }
 
 // A stop name the strip tells apart from every other: two kanji of their own
@@ -121,7 +121,7 @@ protected:
             if (!(cell(i) == DegitValue(100 * k + i)))
                 others += " " + std::to_string(i);
         EXPECT_EQ(others, "") << "cells that do not show stop " << k << "'s fares";
-        EXPECT_EQ(data().FareTable(k).Chimei, name);
+        EXPECT_EQ(data().fareRecord(k).stopName, name);
         EXPECT_TRUE(stripShows(name)) << "the strip does not show " << name.toStdString();
     }
     void expectBlankPanel()
@@ -130,7 +130,7 @@ protected:
             EXPECT_TRUE(cell(i) == DegitValue(QString())) << "cell " << i;
         EXPECT_TRUE(stripShows(QString())) << "a name stands on the cleared panel";
     }
-    DataIo& data() { return prog->data(); }
+    RouteData& data() { return prog->route(); }
 
     QTemporaryDir dir;
     ConsoleWindow* c = nullptr;
@@ -171,10 +171,10 @@ TEST_F(RouteTest, RouteSetRunsTheResetAndShowsTheStartingStop)
     setRoute("007", "3");
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(slept, std::vector<int>{3000}) << "the three-second reset, on the test clock";
-    EXPECT_EQ(data().KeitouNum, QStringLiteral("007"));
-    EXPECT_EQ(data().KukanNum, 3);
-    EXPECT_EQ(data().DataIndex, 2);
-    EXPECT_EQ(data().DataCount, 10);
+    EXPECT_EQ(data().routeNumber, QStringLiteral("007"));
+    EXPECT_EQ(data().section, 3);
+    EXPECT_EQ(data().stopIndex, 2);
+    EXPECT_EQ(data().stopCount, 10);
     EXPECT_TRUE(c->stepBackButton->isEnabled());
     EXPECT_TRUE(c->stepForwardButton->isEnabled());
     EXPECT_TRUE(c->clearDisplayButton->isEnabled());
@@ -202,9 +202,9 @@ TEST_F(RouteTest, ListPanelReadsTheFileWithoutLeadingZeros)
     c->sectionDigitLists[2]->setCurrentRow(2); // section lists 0 and 1 unselected: "0"
     c->listResetButton->click();
     EXPECT_TRUE(boxes.empty());
-    EXPECT_EQ(data().KeitouNum, QStringLiteral("00012"));
-    EXPECT_EQ(data().KukanNum, 2);
-    EXPECT_EQ(data().DataCount, 5);
+    EXPECT_EQ(data().routeNumber, QStringLiteral("00012"));
+    EXPECT_EQ(data().section, 2);
+    EXPECT_EQ(data().stopCount, 5);
 }
 
 TEST_F(RouteTest, SectionIsClampedIntoOneTo300)
@@ -216,8 +216,8 @@ TEST_F(RouteTest, SectionIsClampedIntoOneTo300)
         SCOPED_TRACE(section);
         setRoute("1", section);
         EXPECT_TRUE(boxes.empty());
-        EXPECT_EQ(data().KukanNum, expected);
-        EXPECT_EQ(data().DataIndex, expected - 1);
+        EXPECT_EQ(data().section, expected);
+        EXPECT_EQ(data().stopIndex, expected - 1);
     }
 }
 
@@ -271,11 +271,11 @@ TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
         EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
         EXPECT_EQ(slept.size(), 1u) << "no reset ran";
         // The run is exactly as it was: route, section, count, stop and table.
-        EXPECT_EQ(data().KeitouNum, QStringLiteral("1"));
-        EXPECT_EQ(data().KukanNum, 2);
-        EXPECT_EQ(data().DataCount, 6);
-        EXPECT_EQ(data().DataIndex, 2) << "the run stays at the previous route's stop";
-        EXPECT_EQ(data().FareTable(7).Chimei, QString());
+        EXPECT_EQ(data().routeNumber, QStringLiteral("1"));
+        EXPECT_EQ(data().section, 2);
+        EXPECT_EQ(data().stopCount, 6);
+        EXPECT_EQ(data().stopIndex, 2) << "the run stays at the previous route's stop";
+        EXPECT_EQ(data().fareRecord(7).stopName, QString());
         expectShowsStop(3, stopName(3), 2);
         // The next steps compose the loaded route's stops whole, from its own
         // section up, with its own route number.
@@ -289,7 +289,7 @@ TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
     // Stepping goes on over the loaded route, up to its own last stop.
     for (int i = 0; i < 10; ++i)
         c->stepForwardButton->click();
-    EXPECT_EQ(data().DataIndex, 5) << "the loaded route's last stop, whatever the refused count";
+    EXPECT_EQ(data().stopIndex, 5) << "the loaded route's last stop, whatever the refused count";
 }
 
 TEST_F(RouteTest, RefusedCountLeavesSteppingOnTheLoadedRoute)
@@ -312,12 +312,12 @@ TEST_F(RouteTest, RefusedCountLeavesSteppingOnTheLoadedRoute)
         EXPECT_EQ(boxes[0].text, message);
         c->stepForwardButton->click();
         ++at;
-        EXPECT_EQ(data().DataIndex, at - 1);
+        EXPECT_EQ(data().stopIndex, at - 1);
         expectShowsStop(at, stopName(at), 1);
     }
     c->stepForwardButton->click();
     c->stepForwardButton->click();
-    EXPECT_EQ(data().DataIndex, 5) << "up to the loaded route's last stop, and no further";
+    EXPECT_EQ(data().stopIndex, 5) << "up to the loaded route's last stop, and no further";
 }
 
 TEST_F(RouteTest, MoreThan301StopsAreRefusedAndTheRunKeepsItsRoute)
@@ -331,12 +331,12 @@ TEST_F(RouteTest, MoreThan301StopsAreRefusedAndTheRunKeepsItsRoute)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("インデックスが有効範囲にありません。"));
     EXPECT_EQ(slept.size(), 1u) << "no reset ran";
-    EXPECT_EQ(data().DataCount, 6);
-    EXPECT_EQ(data().DataIndex, 2);
+    EXPECT_EQ(data().stopCount, 6);
+    EXPECT_EQ(data().stopIndex, 2);
     for (int k = 1; k <= 6; ++k)
-        EXPECT_EQ(data().FareTable(k).Chimei, stopName(k)) << "row " << k << " holds the refused route";
-    EXPECT_EQ(data().FareTable(7).Chimei, QString());
-    EXPECT_EQ(data().FareTable(301).Chimei, QString());
+        EXPECT_EQ(data().fareRecord(k).stopName, stopName(k)) << "row " << k << " holds the refused route";
+    EXPECT_EQ(data().fareRecord(7).stopName, QString());
+    EXPECT_EQ(data().fareRecord(301).stopName, QString());
     expectShowsStop(3, stopName(3), 2);
     c->stepForwardButton->click();
     expectShowsStop(4, stopName(4), 2);
@@ -349,9 +349,9 @@ TEST_F(RouteTest, MoreThan301StopsAsTheFirstRouteLoadNothing)
     setRoute("9", "300");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("インデックスが有効範囲にありません。"));
-    EXPECT_EQ(data().DataCount, 0);
-    EXPECT_EQ(data().DataIndex, 0);
-    EXPECT_EQ(data().FareTable(1).Chimei, QString());
+    EXPECT_EQ(data().stopCount, 0);
+    EXPECT_EQ(data().stopIndex, 0);
+    EXPECT_EQ(data().fareRecord(1).stopName, QString());
     EXPECT_FALSE(c->stepForwardButton->isEnabled());
 }
 
@@ -360,25 +360,25 @@ TEST_F(RouteTest, SteppingStopsAtBothEndsAndComposesEachStop)
     writeRoute(QStringLiteral("1.hy3"), route(3));
     setRoute("1", "1");
     c->stepBackButton->click();
-    EXPECT_EQ(data().DataIndex, 0) << "nothing before the first stop";
+    EXPECT_EQ(data().stopIndex, 0) << "nothing before the first stop";
     c->stepForwardButton->click();
     c->stepForwardButton->click();
-    EXPECT_EQ(data().DataIndex, 2);
+    EXPECT_EQ(data().stopIndex, 2);
     EXPECT_TRUE(cell(1) == DegitValue(301));
     EXPECT_TRUE(stripShows(stopName(3)));
     c->stepForwardButton->click();
-    EXPECT_EQ(data().DataIndex, 2) << "nothing after the last stop";
+    EXPECT_EQ(data().stopIndex, 2) << "nothing after the last stop";
     c->stepBackButton->click();
-    EXPECT_EQ(data().DataIndex, 1);
+    EXPECT_EQ(data().stopIndex, 1);
     EXPECT_TRUE(cell(5) == DegitValue(205));
 }
 
 TEST_F(RouteTest, InfoDigitsOverwriteInTheirOrderAndLateNightDoubles)
 {
     std::vector<hy3::Record> r = route(4);
-    r[1].cols[0] = -1;   // stop 2, column 1
-    r[1].cols[1] = 0;    // column 2
-    r[1].cols[2] = 20000; // column 3: doubled beyond 16 bits
+    r[1].columns[0] = -1;   // stop 2, column 1
+    r[1].columns[1] = 0;    // column 2
+    r[1].columns[2] = 20000; // column 3: doubled beyond 16 bits
     writeRoute(QStringLiteral("12.hy3"), r);
     c->lateNightFareCheck->setChecked(true);
     setRoute("00012", "1");
@@ -462,7 +462,7 @@ TEST_P(QueuedClickTest, PanelEndsShowingOneStopWhole)
     case Queued::StepDuringReset:
         queueDuringReset(c->stepForwardButton);
         c->keypadResetButton->click();
-        EXPECT_EQ(data().DataIndex, 1);
+        EXPECT_EQ(data().stopIndex, 1);
         expectShowsStop(2, stopName(2), 1);
         break;
     case Queued::ClearDuringReset:
@@ -485,7 +485,7 @@ TEST_P(QueuedClickTest, PanelEndsShowingOneStopWhole)
         c->stepForwardButton->click();
         SoundChannels::setPlayObserver(nullptr);
         EXPECT_EQ(plays, 2) << "the second click stepped with its own sound";
-        EXPECT_EQ(data().DataIndex, 2);
+        EXPECT_EQ(data().stopIndex, 2);
         expectShowsStop(3, stopName(3), 1);
         break;
     }
@@ -631,22 +631,22 @@ TEST_F(RouteTest, BundledFirstRouteLoadsFromTheWorkingFolder)
     setRoute("1", "1");
     QDir::setCurrent(before);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_GE(data().DataCount, 12);
-    EXPECT_EQ(data().DataIndex, 0);
-    EXPECT_FALSE(data().FareTable(1).Chimei.isEmpty());
-    EXPECT_TRUE(stripShows(data().FareTable(1).Chimei));
+    EXPECT_GE(data().stopCount, 12);
+    EXPECT_EQ(data().stopIndex, 0);
+    EXPECT_FALSE(data().fareRecord(1).stopName.isEmpty());
+    EXPECT_TRUE(stripShows(data().fareRecord(1).stopName));
     c->stepForwardButton->click();
-    EXPECT_TRUE(cell(1) == DegitValue(int(data().FareTable(2).Col(1))));
-    EXPECT_GT(data().FareTable(2).Col(1), 0) << "a fare is owed from the first stop";
+    EXPECT_TRUE(cell(1) == DegitValue(int(data().fareRecord(2).column(1))));
+    EXPECT_GT(data().fareRecord(2).column(1), 0) << "a fare is owed from the first stop";
 }
 
 TEST_F(RouteTest, SteppingSoundComesFromTheStopArrivedAtAndPrecedesTheFares)
 {
     std::vector<hy3::Record> r = route(5);
-    r[1].cols[99] = 2; // column 100 of stop 2
-    r[2].cols[99] = 0; // stop 3: no sound
-    r[3].cols[99] = 3;
-    r[4].cols[99] = -1;
+    r[1].columns[99] = 2; // column 100 of stop 2
+    r[2].columns[99] = 0; // stop 3: no sound
+    r[3].columns[99] = 3;
+    r[4].columns[99] = -1;
     writeRoute(QStringLiteral("35.hy3"), r);
     OptionsWindow::SoundRow* rows[] = {&o->stepSound, &o->stepSoundsByValue[0], &o->stepSoundsByValue[1],
                                        &o->stepSoundsByValue[2]};

@@ -357,7 +357,7 @@ TEST_F(SettingsTest, FirstSaveOfAnUnchangedRunIsTheDefaultsFile)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d{2}/\\d{2}$")).match(date).hasMatch()) << date.toStdString();
     EXPECT_FALSE(QFileInfo::exists(iniPath())) << "loading never creates the file";
 
-    SettingsFile::SaveIni(*prog);
+    SettingsFile::save(*prog);
 
     LayoutFile want = defaults(platform::OuterSize(&prog->console()));
     want.text(61, date.toLatin1());
@@ -387,14 +387,14 @@ TEST_F(SettingsTest, ShorterTextsLeaveAFileExactlyAsLongAsItsContent)
     ASSERT_EQ(prog->options().routeFolder.pathEdit->text().size(), 300);
     prog->options().routeFolder.pathEdit->clear();
     prog->options().ticketPluginEdit->clear();
-    SettingsFile::SaveIni(*prog);
+    SettingsFile::save(*prog);
     EXPECT_EQ(QFileInfo(iniPath()).size(), 382 + 10);
 }
 
 TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFileByteForByte)
 {
     prog->start();
-    SettingsFile::SaveIni(*prog);
+    SettingsFile::save(*prog);
     const QByteArray before = readAll(iniPath());
     ASSERT_EQ(before.size(), 392);
 
@@ -420,7 +420,7 @@ TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFileByteForByte)
         {
             filefaults::FileSizeLimit full(c.room);
             ASSERT_TRUE(full.ok());
-            SettingsFile::SaveIni(*prog);
+            SettingsFile::save(*prog);
         }
         EXPECT_TRUE(readAll(iniPath()) == before) << hexDiff(readAll(iniPath()), before).toStdString();
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -434,7 +434,7 @@ TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFileByteForByte)
 
     // With room again the same save goes through.
     boxes.clear();
-    SettingsFile::SaveIni(*prog);
+    SettingsFile::save(*prog);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(readAll(iniPath()).size(), newSize);
 }
@@ -442,7 +442,7 @@ TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFileByteForByte)
 TEST_F(SettingsTest, AFolderThatTakesNoNewFileStillSavesIntoTheFileThere)
 {
     prog->start();
-    SettingsFile::SaveIni(*prog);
+    SettingsFile::save(*prog);
     ASSERT_EQ(readAll(iniPath()).size(), 392);
     prog->options().routeFolder.pathEdit->setText(QStringLiteral("/data/hy3"));
 
@@ -455,7 +455,7 @@ TEST_F(SettingsTest, AFolderThatTakesNoNewFileStillSavesIntoTheFileThere)
         const bool folderTakesFiles = QFile(probe).open(QIODevice::WriteOnly);
         if (!folderTakesFiles) {
             answers = {QStringLiteral("OK")};
-            SettingsFile::SaveIni(*prog);
+            SettingsFile::save(*prog);
         }
         ::chmod(folder.constData(), 0755);
         if (folderTakesFiles) {
@@ -489,7 +489,7 @@ TEST_F(SettingsTest, AFileThatCannotBeCreatedIsReportedWithoutAModuleLine)
         boxes.clear();
         c.prepare();
         answers = {QStringLiteral("OK")};
-        SettingsFile::SaveIni(*prog);
+        SettingsFile::save(*prog);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, c.text);
         EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
@@ -551,7 +551,7 @@ TEST_F(SettingsTest, AMissingOrUnusableFileIsSilentAndTheDefaultsStay)
         EXPECT_EQ(f.frameGeometry().topLeft(), QPoint(0, 0));
         const QSize screen = platform::ScreenSize();
         EXPECT_EQ(p.console().frameGeometry().bottomRight(), QPoint(screen.width() - 1, screen.height() - 1));
-        EXPECT_EQ(SettingsFile::CustColors(), (std::array<OleColor, 17>{}));
+        EXPECT_EQ(SettingsFile::customColours(), (std::array<OleColor, 17>{}));
         EXPECT_FALSE(QFileInfo(dir.filePath(QStringLiteral("tabrino.in4"))).isFile());
     }
 }
@@ -593,7 +593,7 @@ TEST_F(SettingsTest, EveryFieldSurvivesALoadAndASave)
     startWith(file);
     ASSERT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
 
-    SettingsFile::SaveIni(*prog);
+    SettingsFile::save(*prog);
     const QByteArray got = readAll(iniPath());
     EXPECT_TRUE(got == file) << hexDiff(got, file).toStdString();
 }
@@ -650,7 +650,7 @@ protected:
             EXPECT_EQ(read(), file.numAt(n)) << "field " << n;
 
         for (int k = 1; k <= 17; ++k)
-            EXPECT_EQ(SettingsFile::CustColors()[size_t(k - 1)], file.numAt(LayoutFile::cust(k))) << "custom colour " << k;
+            EXPECT_EQ(SettingsFile::customColours()[size_t(k - 1)], file.numAt(LayoutFile::cust(k))) << "custom colour " << k;
         for (int i = 1; i <= 24; ++i) {
             const SegmentDigit* d = f.fareCells[size_t(i)];
             EXPECT_EQ(d->Shift(), file.numAt(LayoutFile::cell(i, 0))) << "cell " << i;
@@ -781,12 +781,12 @@ TEST_F(SettingsTest, TheCustomColoursComeBackToTheChooserAndGoOutAsItLeftThem)
     }
     startWith(file.bytes());
     ASSERT_TRUE(boxes.empty());
-    EXPECT_EQ(SettingsFile::CustColors(), block);
+    EXPECT_EQ(SettingsFile::customColours(), block);
 
     // The chooser keeps a new custom colour in the block during the run.
-    SettingsFile::CustColors()[4] = 0xABCDEF;
+    SettingsFile::customColours()[4] = 0xABCDEF;
     file.num(LayoutFile::cust(5), 0xABCDEF);
-    SettingsFile::SaveIni(*prog);
+    SettingsFile::save(*prog);
     const QByteArray got = readAll(iniPath());
     const QByteArray want = file.bytes();
     EXPECT_TRUE(got == want) << hexDiff(got, want).toStdString();
@@ -797,9 +797,9 @@ TEST_F(SettingsTest, PositionsBetweenPixelsGoToTheNearestPixel)
     startWith(defaults().num(69, 100).num(70, 37).bytes());
     ASSERT_TRUE(boxes.empty());
     EXPECT_EQ(prog->panel().frameGeometry().topLeft(), QPoint(7, 2));
-    prog->panel().storeInRecord(SettingsFile::Record());
-    EXPECT_EQ(SettingsFile::Record().panelPosition.left, 105);
-    EXPECT_EQ(SettingsFile::Record().panelPosition.top, 30);
+    prog->panel().storeInRecord(SettingsFile::record());
+    EXPECT_EQ(SettingsFile::record().panelPosition.left, 105);
+    EXPECT_EQ(SettingsFile::record().panelPosition.top, 30);
 }
 
 TEST_F(SettingsTest, AnOutOfRangeLabellingSchemeStopsTheLoadAtField7)
@@ -934,7 +934,7 @@ TEST_F(SettingsTest, AFileShorterThanARecordKeepsTheDefaultsPastItsEndAndSaysSo)
         EXPECT_EQ(f.ticketLabels[1]->isVisibleTo(&f), want.numAt(3) == 1) << "SetProp applied the options";
 
         // At exit the file holds exactly that: nothing the user did not make.
-        SettingsFile::SaveIni(p);
+        SettingsFile::save(p);
         const QByteArray got = readAll(iniPath());
         EXPECT_TRUE(got == want.bytes()) << hexDiff(got, want.bytes()).toStdString();
         EXPECT_EQ(boxes.size(), 1u);
@@ -985,7 +985,7 @@ TEST_F(SettingsTest, PathsWithTheWaveDashFamilyComeBackAsTheyStandOnDisk)
             p.start();
             p.options().routeFolder.pathEdit->setText(folder);
             p.options().routeSetSound.pathEdit->setText(sound);
-            SettingsFile::SaveIni(p);
+            SettingsFile::save(p);
         }
         const QByteArray bytes = readAll(iniPath());
         const QByteArray stored = cp932::fromUnicode(folder);

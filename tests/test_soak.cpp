@@ -3,7 +3,7 @@
 // every wait on the test clock, and memory that does not grow.
 #include "TestSupport.h"
 
-#include "core/DataIo.h"
+#include "core/RouteData.h"
 #include "core/ConsoleWindow.h"
 #include "panel/PanelWindow.h"
 #include "settings/OptionsWindow.h"
@@ -129,9 +129,9 @@ TEST_F(SoakTest, TenThousandActionsLeaveTheConsoleWorking)
             break;
         default: QCoreApplication::processEvents(); break;
         }
-        const DataIo& d = prog->data();
-        ASSERT_GE(d.DataIndex, 0) << "step " << step;
-        ASSERT_LE(d.DataIndex, DataIo::kRows - 1) << "step " << step;
+        const RouteData& d = prog->route();
+        ASSERT_GE(d.stopIndex, 0) << "step " << step;
+        ASSERT_LE(d.stopIndex, RouteData::kRows - 1) << "step " << step;
         if (step == 999)
             afterFirstThousand = residentKiB();
     }
@@ -156,8 +156,8 @@ TEST_F(SoakTest, TenThousandActionsLeaveTheConsoleWorking)
     c.keypadKeys[11]->click();
     c.keypadKeys[1]->click();
     c.keypadResetButton->click();
-    EXPECT_EQ(prog->data().DataIndex, 0);
+    EXPECT_EQ(prog->route().stopIndex, 0);
     c.stepForwardButton->click();
-    EXPECT_EQ(prog->data().DataIndex, 1);
+    EXPECT_EQ(prog->route().stopIndex, 1);
     modal::clearResponder();
 }

@@ -4,7 +4,7 @@
 #include "TestSupport.h"
 
 #include "core/Cp932.h"
-#include "core/DataIo.h"
+#include "core/RouteData.h"
 #include "core/Hy3.h"
 #include "core/ConsoleWindow.h"
 #include "settings/OptionsWindow.h"
@@ -164,31 +164,31 @@ TEST_F(TapeTest, IndexEdgesAndSteppingByFlag)
 {
     writeTape("一,1,0\r\n二,0,0\r\n三,1,0\r\n");
     setRoute("12");
-    const int start = prog->data().DataIndex;
+    const int start = prog->route().stopIndex;
 
     c->tapeBackButton->click(); // before the first entry: index 1, nothing spoken
     EXPECT_EQ(AnnouncementTape::currentIndex(), 1);
     EXPECT_TRUE(spokenTexts().empty());
-    EXPECT_EQ(prog->data().DataIndex, start) << "already at the first stop: stepping back does nothing";
+    EXPECT_EQ(prog->route().stopIndex, start) << "already at the first stop: stepping back does nothing";
 
     c->tapeNextButton->click(); // entry 2, step flag 0
     EXPECT_EQ(spokenTexts(), std::vector<QString>{QStringLiteral("二")});
-    EXPECT_EQ(prog->data().DataIndex, start);
+    EXPECT_EQ(prog->route().stopIndex, start);
     c->tapeNextButton->click(); // entry 3, step flag 1
     EXPECT_EQ(spokenTexts().back(), QStringLiteral("三"));
-    EXPECT_EQ(prog->data().DataIndex, start + 1);
+    EXPECT_EQ(prog->route().stopIndex, start + 1);
     c->tapeNextButton->click(); // past the last: nothing spoken, still steps (flag of entry 3)
     EXPECT_EQ(spokenTexts().size(), 2u);
     EXPECT_EQ(AnnouncementTape::currentIndex(), 3);
-    EXPECT_EQ(prog->data().DataIndex, start + 2);
+    EXPECT_EQ(prog->route().stopIndex, start + 2);
 
     c->tapeBackButton->click(); // entry 2, flag 0
     c->tapeBackButton->click(); // entry 1, flag 1: steps back
     EXPECT_EQ(spokenTexts().back(), QStringLiteral("一"));
-    EXPECT_EQ(prog->data().DataIndex, start + 1);
+    EXPECT_EQ(prog->route().stopIndex, start + 1);
     c->tapeBackButton->click(); // at entry 1: nothing spoken, still steps back
     EXPECT_EQ(spokenTexts().size(), 4u);
-    EXPECT_EQ(prog->data().DataIndex, start);
+    EXPECT_EQ(prog->route().stopIndex, start);
 }
 
 TEST_F(TapeTest, PreAnnouncementSoundsByOptionAndChannel)

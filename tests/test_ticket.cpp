@@ -990,7 +990,7 @@ TEST_F(PluginPageTest, OpeningThePreviewKeepsTheConsoleOnTheScreen)
     // Saved open at home, the next run opens it moved as before, and closing it brings it home.
     c->move(home);
     c->previewToggle->click();
-    SettingsFile::SaveIni(*prog);
+    SettingsFile::save(*prog);
     ASSERT_TRUE(boxes.empty());
     Program next;
     next.exeName = prog->exeName;

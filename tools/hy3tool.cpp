@@ -60,7 +60,7 @@ QString partTitle(hy3::Field f)
     switch (f) {
     case hy3::Field::NameLength: return QStringLiteral("停留所名の長さ");
     case hy3::Field::Name: return QStringLiteral("停留所名");
-    case hy3::Field::SeiriNum: return QStringLiteral("整理券番号");
+    case hy3::Field::TicketNumber: return QStringLiteral("整理券番号");
     case hy3::Field::Columns: return QStringLiteral("データ列");
     case hy3::Field::None: break;
     }
@@ -164,8 +164,8 @@ int toCsv(const QString& inPath, const QString& outPath)
             refused = true;
             continue;
         }
-        QStringList fields{r.name, QString::number(r.SeiriNum)};
-        for (std::int16_t v : r.cols)
+        QStringList fields{r.name, QString::number(r.ticketNumber)};
+        for (std::int16_t v : r.columns)
             fields.append(QString::number(v));
         text += csv::formatRow(fields);
         text += u'\n';
@@ -223,7 +223,7 @@ int toHy3(const QString& inPath, const QString& outPath)
             continue;
         }
         bool lineOk = true;
-        std::array<std::int16_t, hy3::kColumns> cols{};
+        std::array<std::int16_t, hy3::kColumns> columns{};
         std::int16_t seiri = 0;
         for (int k = 1; k < kCsvFields; ++k) {
             std::int16_t v = 0;
@@ -237,10 +237,10 @@ int toHy3(const QString& inPath, const QString& outPath)
             } else if (k == 1) {
                 seiri = v;
             } else {
-                cols[size_t(k - 2)] = v;
+                columns[size_t(k - 2)] = v;
             }
         }
-        std::optional<hy3::Record> rec = hy3::makeRecord(row.fields[0], seiri, cols);
+        std::optional<hy3::Record> rec = hy3::makeRecord(row.fields[0], seiri, columns);
         if (!rec) {
             err(where + QStringLiteral("停留所名「%1」にコードページ932(Shift_JIS)で表せない文字があります。")
                             .arg(row.fields[0]));

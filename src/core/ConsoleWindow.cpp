@@ -16,7 +16,7 @@
 
 #include "companion/Companion.h"
 #include "controls/SegmentDigit.h"
-#include "core/DataIo.h"
+#include "core/RouteData.h"
 #include "core/FileRead.h"
 #include "core/Modal.h"
 
@@ -294,7 +294,7 @@ void ConsoleWindow::closeEvent(QCloseEvent* event)
     prog_.panel().setStopName(QString());
     SoundChannels::closeAll();
     AnnouncementTape::release(prog_);
-    SettingsFile::SaveIni(prog_);
+    SettingsFile::save(prog_);
     event->accept();
     prog_.end(0);
 }
@@ -426,7 +426,7 @@ bool ConsoleWindow::eventFilter(QObject* watched, QEvent* event)
 void ConsoleWindow::setRoute(EntryPanel from)
 {
     const OptionsWindow& opt = prog_.options();
-    DataIo& d = prog_.data();
+    RouteData& d = prog_.route();
     PanelWindow& panel = prog_.panel();
 
     const QString fareFolder = opt.routeFolderPath();
@@ -445,18 +445,18 @@ void ConsoleWindow::setRoute(EntryPanel from)
     }
     // The entry becomes the run's only once the route is set: a refused one
     // leaves route, section, stop and table exactly as they were.
-    long long kukan = DataIo::valNumber(section, 1000);
+    long long kukan = RouteData::leadingNumber(section, 1000);
     if (kukan == 0)
         kukan = 1;
     if (kukan >= 301)
         kukan = 300;
-    const QString fileName = DataIo::hy3FileName(route);
+    const QString fileName = RouteData::routeFileName(route);
     const QString baseName = fileName.chopped(4);
 
     std::int16_t n = 0;
     try {
         AnnouncementTape::load(prog_, tapeFolder, baseName);
-        DataIo::FareFile file = DataIo::FareFile::open(DataIo::joinFolder(fareFolder, fileName));
+        RouteData::FareFile file = RouteData::FareFile::open(RouteData::joinFolder(fareFolder, fileName));
         n = file.count();
         if (n == 0) {
             vb::MsgBox(QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります..."), vb::vbOKOnly,
@@ -470,19 +470,19 @@ void ConsoleWindow::setRoute(EntryPanel from)
         }
         // Read aside: a route with more stops than the table holds fails
         // part-way, and the run's table must not be left half new.
-        DataIo loaded;
+        RouteData loaded;
         file.transfer(loaded);
-        d.TakeFareTable(loaded);
+        d.takeTable(loaded);
     } catch (const RtError& e) {
         const QString text = e.number() == rterr::FileNotFound ? QStringLiteral("指定した系統のデータがありません...")
                                                                : e.description();
         vb::MsgBox(text, vb::vbOKOnly, QString(), this);
         return;
     }
-    d.KeitouNum = route;
-    d.KukanNum = std::int16_t(kukan);
-    d.DataCount = n;
-    d.DataIndex = std::int16_t(kukan - 1);
+    d.routeNumber = route;
+    d.section = std::int16_t(kukan);
+    d.stopCount = n;
+    d.stopIndex = std::int16_t(kukan - 1);
 
     panel.setStopName(QStringLiteral("系統選別中"));
     panel.lightAllSegments();
@@ -493,7 +493,7 @@ void ConsoleWindow::setRoute(EntryPanel from)
     stepForwardButton->setEnabled(true);
     clearDisplayButton->setEnabled(true);
     routeSetDate = opt.ticketDate() == TicketDate::Fixed ? opt.fixedDate() : todayMonthDayYear();
-    showStop(d.DataIndex + 1);
+    showStop(d.stopIndex + 1);
 }
 
 void ConsoleWindow::stepBack()
@@ -508,31 +508,31 @@ void ConsoleWindow::stepForward()
 
 void ConsoleWindow::step(int direction)
 {
-    DataIo& d = prog_.data();
-    if (direction < 0 ? d.DataIndex <= 0 : d.DataIndex >= d.DataCount - 1)
+    RouteData& d = prog_.route();
+    if (direction < 0 ? d.stopIndex <= 0 : d.stopIndex >= d.stopCount - 1)
         return;
-    d.DataIndex = std::int16_t(d.DataIndex + direction);
+    d.stopIndex = std::int16_t(d.stopIndex + direction);
 
     const OptionsWindow& opt = prog_.options();
-    if (const std::optional<QString> sound = opt.stepSoundFor(d.FareTable(d.DataIndex + 1)))
+    if (const std::optional<QString> sound = opt.stepSoundFor(d.fareRecord(d.stopIndex + 1)))
         SoundChannels::play(*sound, QStringLiteral("S2"), opt.stepSoundWaits() ? -1 : 0, 0);
-    showStop(d.DataIndex + 1);
+    showStop(d.stopIndex + 1);
 }
 
 void ConsoleWindow::showStop(int n)
 {
-    if (n < 1 || n > DataIo::kRows)
+    if (n < 1 || n > RouteData::kRows)
         return;
     const OptionsWindow& opt = prog_.options();
     PanelWindow& panel = prog_.panel();
-    const DataIo& d = prog_.data();
-    const FareRecord& rec = d.FareTable(n);
+    const RouteData& d = prog_.route();
+    const FareRecord& rec = d.fareRecord(n);
     const quint64 composition = ++panelChanges_;
 
     // Doubling is done in 32 bits, so a fare beyond the 16-bit range shows as it is.
     const bool lateNight = lateNightFareCheck->isChecked();
-    for (int i = std::max<int>(d.KukanNum, 1); i <= PanelWindow::kFareCells; ++i) {
-        int v = rec.Col(i);
+    for (int i = std::max<int>(d.section, 1); i <= PanelWindow::kFareCells; ++i) {
+        int v = rec.column(i);
         if (lateNight && v != -1)
             v *= 2;
         panel.showFare(i, v);
@@ -544,10 +544,10 @@ void ConsoleWindow::showStop(int n)
             panel.showFare(cell, value);
     };
     showInfo(info.showStopNumber, info.stopNumberCell, info.countStopsFromZero ? n - 1 : n);
-    showInfo(info.showTicketNumber, info.ticketNumberCell, int(rec.SeiriNum));
-    showInfo(info.showRouteNumber, info.routeNumberCell, d.KeitouNum);
+    showInfo(info.showTicketNumber, info.ticketNumberCell, int(rec.ticketNumber));
+    showInfo(info.showRouteNumber, info.routeNumberCell, d.routeNumber);
     if (info.valueColumn >= 1)
-        showInfo(info.showColumnValue, info.columnValueCell, int(rec.Col(info.valueColumn)));
+        showInfo(info.showColumnValue, info.columnValueCell, int(rec.column(info.valueColumn)));
 
     QString dateText;
     switch (opt.ticketDate()) {
@@ -558,10 +558,10 @@ void ConsoleWindow::showStop(int n)
 
     ticketPreview->Cls();
     if (opt.ticketPreviewEnabled()) {
-        const long long keitou = DataIo::valNumber(d.KeitouNum, 2147483647LL);
-        KR4_DrawSeiriken(opt.ticketPluginPath(), &ticketPreview->image(), rec.Chimei, dateText,
+        const long long keitou = RouteData::leadingNumber(d.routeNumber, 2147483647LL);
+        KR4_DrawSeiriken(opt.ticketPluginPath(), &ticketPreview->image(), rec.stopName, dateText,
                          QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), std::int32_t(keitou),
-                         rec.SeiriNum, std::int16_t(n), std::int16_t(companyList->currentIndex()));
+                         rec.ticketNumber, std::int16_t(n), std::int16_t(companyList->currentIndex()));
         ticketPreview->update();
     }
     platform::DoEvents();
@@ -569,7 +569,7 @@ void ConsoleWindow::showStop(int n)
     // stop it composed, or a display clear, is newer than this one.
     if (composition != panelChanges_)
         return;
-    panel.setStopName(rec.Chimei);
+    panel.setStopName(rec.stopName);
 }
 
 void ConsoleWindow::onClearDisplayToggled()
@@ -588,7 +588,7 @@ void ConsoleWindow::onClearDisplayToggled()
             w->setEnabled(true);
         panel.restartClock();
         tapeFrame->setEnabled(AnnouncementTape::isUsable());
-        showStop(prog_.data().DataIndex + 1);
+        showStop(prog_.route().stopIndex + 1);
     }
 }
 
@@ -611,7 +611,7 @@ void ConsoleWindow::openOptions()
     if (clearDisplayButton->isChecked())
         return;
     panel.setStopName(QString());
-    panel.setStopName(prog_.data().FareTable(prog_.data().DataIndex + 1).Chimei);
+    panel.setStopName(prog_.route().fareRecord(prog_.route().stopIndex + 1).stopName);
 }
 
 QString ConsoleWindow::versionText(int year) const

@@ -23,18 +23,18 @@ void putU16(QByteArray& out, std::uint16_t v)
 }
 } // namespace
 
-std::int16_t& hy3::Record::Col(int i)
+std::int16_t& hy3::Record::column(int i)
 {
     if (i < 1 || i > kColumns)
         throw RtError(rterr::SubscriptOutOfRange);
-    return cols[size_t(i - 1)];
+    return columns[size_t(i - 1)];
 }
 
-std::int16_t hy3::Record::Col(int i) const
+std::int16_t hy3::Record::column(int i) const
 {
     if (i < 1 || i > kColumns)
         throw RtError(rterr::SubscriptOutOfRange);
-    return cols[size_t(i - 1)];
+    return columns[size_t(i - 1)];
 }
 
 std::optional<std::int16_t> hy3::readCount(const QByteArray& file)
@@ -77,13 +77,13 @@ hy3::ReadResult hy3::readRecords(const QByteArray& file, int n)
         r.nameBytes = QByteArray(data + pos, len);
         pos += len;
         if (size - pos < 2)
-            return fail(e, Field::SeiriNum);
-        r.SeiriNum = i16At(data + pos);
+            return fail(e, Field::TicketNumber);
+        r.ticketNumber = i16At(data + pos);
         pos += 2;
         if (size - pos < 2 * kColumns)
             return fail(e, Field::Columns);
         for (int c = 0; c < kColumns; ++c)
-            r.cols[size_t(c)] = i16At(data + pos + 2 * c);
+            r.columns[size_t(c)] = i16At(data + pos + 2 * c);
         pos += 2 * kColumns;
 
         cp932::Decoded d = cp932::decode(r.nameBytes);
@@ -112,8 +112,8 @@ QByteArray hy3::write(const std::vector<Record>& records)
     for (const Record& r : records) {
         putU16(out, std::uint16_t(r.nameBytes.size()));
         out.append(r.nameBytes);
-        putU16(out, std::uint16_t(r.SeiriNum));
-        for (std::int16_t v : r.cols)
+        putU16(out, std::uint16_t(r.ticketNumber));
+        for (std::int16_t v : r.columns)
             putU16(out, std::uint16_t(v));
     }
     return out;
@@ -130,7 +130,7 @@ std::optional<QByteArray> hy3::encodeName(const QString& name)
 }
 
 std::optional<hy3::Record> hy3::makeRecord(const QString& name, std::int16_t seiriNum,
-                                           const std::array<std::int16_t, kColumns>& cols)
+                                           const std::array<std::int16_t, kColumns>& columns)
 {
     std::optional<QByteArray> bytes = encodeName(name);
     if (!bytes)
@@ -139,7 +139,7 @@ std::optional<hy3::Record> hy3::makeRecord(const QString& name, std::int16_t sei
     r.nameBytes = *bytes;
     r.name = name;
     r.nameClean = true;
-    r.SeiriNum = seiriNum;
-    r.cols = cols;
+    r.ticketNumber = seiriNum;
+    r.columns = columns;
     return r;
 }

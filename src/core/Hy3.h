@@ -1,8 +1,8 @@
 #pragma once
 // The route data file <route>.hy3 as bytes: a signed 16-bit little-endian stop
 // count N, then N stop records of
-//   u16 L, L name bytes (code page 932, no terminator), i16 SeiriNum, 150 × i16 Col.
-// Pure functions over a byte array; opening and reading files is DataIo's job
+//   u16 L, L name bytes (code page 932, no terminator), i16 ticketNumber, 150 × i16 column.
+// Pure functions over a byte array; opening and reading files is RouteData's job
 // and the converter's (tools/hy3tool.cpp).
 #include <QByteArray>
 #include <QString>
@@ -15,7 +15,7 @@ namespace hy3 {
 
 constexpr int kColumns = 150;
 constexpr qsizetype kCountBytes = 2;
-// A record without its name bytes: name length, SeiriNum and the 150 columns.
+// A record without its name bytes: name length, ticketNumber and the 150 columns.
 constexpr qsizetype kFixedRecordBytes = 2 + 2 + 2 * kColumns; // 304
 
 struct Record {
@@ -25,19 +25,19 @@ struct Record {
     QString name;
     // False when some name bytes did not decode (the route still loads).
     bool nameClean = true;
-    std::int16_t SeiriNum = 0;
-    // cols[i - 1] is Col(i).
-    std::array<std::int16_t, kColumns> cols{};
+    std::int16_t ticketNumber = 0;
+    // columns[i - 1] is column(i).
+    std::array<std::int16_t, kColumns> columns{};
 
     // 1-based column access, i = 1..150; outside that range throws RtError(9).
-    std::int16_t& Col(int i);
-    std::int16_t Col(int i) const;
+    std::int16_t& column(int i);
+    std::int16_t column(int i) const;
 
     bool operator==(const Record&) const = default;
 };
 
 // The part of a record in which the file ended.
-enum class Field { None, NameLength, Name, SeiriNum, Columns };
+enum class Field { None, NameLength, Name, TicketNumber, Columns };
 
 struct ReadResult {
     // All N records when ok(); always empty otherwise, never a partial list.
@@ -73,6 +73,6 @@ std::optional<QByteArray> encodeName(const QString& name);
 // A record whose name is set from Unicode text (bytes and decoded form agree);
 // nothing when encodeName refuses the text.
 std::optional<Record> makeRecord(const QString& name, std::int16_t seiriNum,
-                                 const std::array<std::int16_t, kColumns>& cols);
+                                 const std::array<std::int16_t, kColumns>& columns);
 
 } // namespace hy3

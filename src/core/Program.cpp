@@ -1,6 +1,6 @@
 #include "core/Program.h"
 
-#include "core/DataIo.h"
+#include "core/RouteData.h"
 #include "core/ConsoleWindow.h"
 #include "panel/PanelWindow.h"
 #include "settings/OptionsWindow.h"
@@ -11,7 +11,7 @@
 #include <QStyleFactory>
 #include <QFileInfo>
 
-Program::Program() : data_(std::make_unique<DataIo>())
+Program::Program() : route_(std::make_unique<RouteData>())
 {
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     exeName = exe.completeBaseName();

@@ -11,7 +11,7 @@ class QApplication;
 class PanelWindow;
 class ConsoleWindow;
 class OptionsWindow;
-struct DataIo;
+struct RouteData;
 
 class Program {
 public:
@@ -26,7 +26,7 @@ public:
     PanelWindow& panel();
     ConsoleWindow& console();
     OptionsWindow& options();
-    DataIo& data() { return *data_; }
+    RouteData& route() { return *route_; }
 
     bool panelLoaded() const { return bool(panel_); }
     bool consoleLoaded() const { return bool(console_); }
@@ -43,7 +43,7 @@ public:
     void end(int status);
 
 private:
-    std::unique_ptr<DataIo> data_;
+    std::unique_ptr<RouteData> route_;
     std::unique_ptr<OptionsWindow> options_;
     std::unique_ptr<ConsoleWindow> console_;
     std::unique_ptr<PanelWindow> panel_;

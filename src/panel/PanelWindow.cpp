@@ -273,7 +273,7 @@ void PanelWindow::load()
     platform::SetWindowRgn(this, platform::CreateRoundRectRgn(0, 0, client.right() + 1, client.bottom() + 1, 0, 0));
     update();
 
-    SettingsFile::LoadIni(prog_);
+    SettingsFile::load(prog_);
     // Saved positions may come from another screen set-up (a monitor since
     // unplugged, another scale factor): the console, the only way to end the
     // program, must never open where nobody can see it.

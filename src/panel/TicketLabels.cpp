@@ -54,7 +54,7 @@ QString TicketLabels::labelErrorText(int number, const QString& description)
         .arg(description);
 }
 
-void TicketLabels::SeirikenNumSet(PanelWindow& form, int scheme, int pad)
+void TicketLabels::apply(PanelWindow& form, int scheme, int pad)
 {
     try {
         const Captions c = schemeCaptions(scheme, pad);

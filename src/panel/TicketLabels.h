@@ -20,7 +20,7 @@ struct Captions {
 Captions schemeCaptions(int scheme, int pad);
 
 // Writes the captions onto the panel's labels; a failure shows "エラー！".
-void SeirikenNumSet(PanelWindow& form, int scheme, int pad);
+void apply(PanelWindow& form, int scheme, int pad);
 
 // The text of the "エラー！" box for a failure while writing the labels.
 QString labelErrorText(int number, const QString& description);

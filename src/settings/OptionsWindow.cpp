@@ -2,7 +2,7 @@
 
 #include "controls/StopNameStrip.h"
 #include "core/Faces.h"
-#include "core/DataIo.h"
+#include "core/RouteData.h"
 #include "core/Program.h"
 #include "core/ConsoleWindow.h"
 #include "panel/PanelWindow.h"
@@ -570,7 +570,7 @@ void OptionsWindow::applyToPanel()
     PanelWindow& panel = prog_.panel();
 
     panel.setTicketLabelsVisible(autoTicketLabelsCheck->checkState() != Qt::Unchecked);
-    TicketLabels::SeirikenNumSet(panel, labelSchemeList->currentIndex(), zeroPadLabelsCheck->isChecked() ? 1 : 0);
+    TicketLabels::apply(panel, labelSchemeList->currentIndex(), zeroPadLabelsCheck->isChecked() ? 1 : 0);
     const OleColor labelColour = labelColourFor(ctl.backlight());
     for (int i = 1; i <= PanelWindow::kFareCells; ++i)
         panel.setLabelColor(i, labelColour);
@@ -622,7 +622,7 @@ std::optional<QString> OptionsWindow::stepSoundFor(const FareRecord& stop) const
     if (stepSoundAlwaysChoice->isChecked())
         return stepSound.pathEdit->text();
     const int column = stepSoundColumnList->currentIndex() + 1;
-    const int value = column >= 1 ? stop.Col(column) : 0;
+    const int value = column >= 1 ? stop.column(column) : 0;
     if (value < 1 || value > 3)
         return std::nullopt;
     return stepSoundsByValue[size_t(value - 1)].pathEdit->text();

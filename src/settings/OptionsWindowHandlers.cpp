@@ -129,6 +129,6 @@ bool OptionsWindow::canStorePath(const QString& path)
 void OptionsWindow::chooseButtonColour(GraphicalButton* button)
 {
     OleColor c = button->backColor();
-    if (Kr3ChooseColor(this, c, SettingsFile::CustColors()) != 0)
+    if (Kr3ChooseColor(this, c, SettingsFile::customColours()) != 0)
         button->setBackColor(c);
 }

@@ -65,18 +65,18 @@ void keepPathsOnDisk(settings::SettingsRecord& rec)
 }
 } // namespace
 
-settings::SettingsRecord& SettingsFile::Record()
+settings::SettingsRecord& SettingsFile::record()
 {
     static settings::SettingsRecord record;
     return record;
 }
 
-std::array<OleColor, 17>& SettingsFile::CustColors()
+std::array<OleColor, 17>& SettingsFile::customColours()
 {
-    return Record().customColours;
+    return record().customColours;
 }
 
-QString SettingsFile::IniFileName(const Program& prog)
+QString SettingsFile::fileName(const Program& prog)
 {
     QString name = prog.exeDir;
     if (!name.endsWith(u'/'))
@@ -84,16 +84,16 @@ QString SettingsFile::IniFileName(const Program& prog)
     return name + prog.exeName + QStringLiteral(".in4");
 }
 
-void SettingsFile::LoadIni(Program& prog)
+void SettingsFile::load(Program& prog)
 {
-    settings::SettingsRecord& rec = Record();
+    settings::SettingsRecord& rec = record();
     // Each run starts from an empty record with its 24 cells; nothing of an
     // earlier load (or of a missing file) carries over.
     rec = settings::SettingsRecord{};
 
     // The existence test: no file, or nothing that can be read as one (a
     // folder or a pipe of that name, a file that cannot be opened), is silent.
-    const fileio::ReadResult file = fileio::readFile(IniFileName(prog));
+    const fileio::ReadResult file = fileio::readFile(fileName(prog));
     using fileio::ReadStatus;
     if (file.status == ReadStatus::NotFound || file.status == ReadStatus::CannotOpen
         || file.status == ReadStatus::NotRegular)
@@ -130,16 +130,16 @@ void SettingsFile::LoadIni(Program& prog)
     }
 }
 
-void SettingsFile::SaveIni(Program& prog)
+void SettingsFile::save(Program& prog)
 {
     try {
-        fromControls(prog, Record());
-        const QByteArray bytes = settings::writeRecord(Record());
+        fromControls(prog, record());
+        const QByteArray bytes = settings::writeRecord(record());
         // The new content replaces the old file only when complete, so a failed
         // save never costs the last settings. A folder that takes no new file
         // (while the file itself may be written) gets the file rewritten in
         // place rather than never saved.
-        const QString name = IniFileName(prog);
+        const QString name = fileName(prog);
         const fileio::WriteResult written =
             fileio::writeFile(name, bytes, fileio::WriteMode::InPlaceIfFolderIsReadOnly);
         if (written.failedAt == fileio::WriteResult::Open)

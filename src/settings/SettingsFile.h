@@ -11,25 +11,25 @@ class Program;
 
 namespace SettingsFile {
 // The settings record, module data between the Get/Set operations and the file.
-settings::SettingsRecord& Record();
+settings::SettingsRecord& record();
 
 // The 17-colour custom block of the colour chooser, kept in the settings file.
-std::array<OleColor, 17>& CustColors();
+std::array<OleColor, 17>& customColours();
 
 // The executable's folder, a "/" unless it already ends with one, the
 // executable's name and ".in4".
-QString IniFileName(const Program& prog);
+QString fileName(const Program& prog);
 
 // Reads the settings file and copies it into the controls, then applies the
 // options to the panel. A missing file is silent; any other failure stops the
 // load with a message, keeping what was applied before it. A file shorter
 // than a whole record is applied as far as it goes, the controls keep their
 // values for the fields it does not hold, and the message says it was short.
-void LoadIni(Program& prog);
+void load(Program& prog);
 
 // Copies the controls into the settings file. The new file replaces the old
 // one only once it is written in full; a failure keeps the old file as it was
 // and shows a message. A folder that takes no new file has the file
 // rewritten in place.
-void SaveIni(Program& prog);
+void save(Program& prog);
 } // namespace SettingsFile

@@ -1,4 +1,4 @@
-#include "core/DataIo.h"
+#include "core/RouteData.h"
 
 #include "core/FileRead.h"
 #include "core/Hy3.h"
@@ -35,87 +35,87 @@ long long textToInteger(const QString& value)
 }
 } // namespace
 
-std::int16_t& FareRecord::Col(int i)
+std::int16_t& FareRecord::column(int i)
 {
-    if (i < 1 || i > int(cols.size()))
+    if (i < 1 || i > int(columns.size()))
         throw RtError(rterr::SubscriptOutOfRange);
-    return cols[size_t(i - 1)];
+    return columns[size_t(i - 1)];
 }
 
-std::int16_t FareRecord::Col(int i) const
+std::int16_t FareRecord::column(int i) const
 {
-    if (i < 1 || i > int(cols.size()))
+    if (i < 1 || i > int(columns.size()))
         throw RtError(rterr::SubscriptOutOfRange);
-    return cols[size_t(i - 1)];
+    return columns[size_t(i - 1)];
 }
 
-DataIo::DataIo() : table_(size_t(kRows)) {}
+RouteData::RouteData() : table_(size_t(kRows)) {}
 
-FareRecord& DataIo::FareTable(int row)
-{
-    if (row < 1 || row > kRows)
-        throw RtError(rterr::SubscriptOutOfRange);
-    return table_[size_t(row - 1)];
-}
-
-const FareRecord& DataIo::FareTable(int row) const
+FareRecord& RouteData::fareRecord(int row)
 {
     if (row < 1 || row > kRows)
         throw RtError(rterr::SubscriptOutOfRange);
     return table_[size_t(row - 1)];
 }
 
-void DataIo::ClearFareData()
+const FareRecord& RouteData::fareRecord(int row) const
+{
+    if (row < 1 || row > kRows)
+        throw RtError(rterr::SubscriptOutOfRange);
+    return table_[size_t(row - 1)];
+}
+
+void RouteData::clearTable()
 {
     for (FareRecord& r : table_)
         r = FareRecord{};
 }
 
-void DataIo::checkCell(int row, int column) const
+void RouteData::checkCell(int row, int column) const
 {
     if (row < 1 || row > kRows || column < 1 || column > kFields)
         throw RtError(rterr::SubscriptOutOfRange);
 }
 
-void DataIo::SetFareData(int row, int column, const QString& value)
+void RouteData::setField(int row, int column, const QString& value)
 {
     checkCell(row, column);
     if (column == 1) {
-        table_[size_t(row - 1)].Chimei = value;
+        table_[size_t(row - 1)].stopName = value;
         return;
     }
-    SetFareData(row, column, textToInteger(value));
+    setField(row, column, textToInteger(value));
 }
 
-void DataIo::SetFareData(int row, int column, long long value)
+void RouteData::setField(int row, int column, long long value)
 {
     checkCell(row, column);
     FareRecord& r = table_[size_t(row - 1)];
     if (column == 1) {
-        r.Chimei = QString::number(value);
+        r.stopName = QString::number(value);
         return;
     }
     const std::int16_t v = toInt16(value);
     if (column == 2)
-        r.SeiriNum = v;
+        r.ticketNumber = v;
     else
-        r.cols[size_t(column - 3)] = v;
+        r.columns[size_t(column - 3)] = v;
 }
 
-QString DataIo::valDigits(const QString& keitouNum)
+QString RouteData::leadingDigits(const QString& routeNumber)
 {
     // Val() skips blanks, tabs and line feeds wherever they stand.
     auto blank = [](QChar c) { return c == u' ' || c == u'\t' || c == u'\n'; };
     qsizetype i = 0;
-    const qsizetype n = keitouNum.size();
-    while (i < n && blank(keitouNum[i]))
+    const qsizetype n = routeNumber.size();
+    while (i < n && blank(routeNumber[i]))
         ++i;
     // A sign is read and dropped: file names carry none.
-    if (i < n && (keitouNum[i] == u'+' || keitouNum[i] == u'-'))
+    if (i < n && (routeNumber[i] == u'+' || routeNumber[i] == u'-'))
         ++i;
     QString digits;
     for (; i < n; ++i) {
-        const QChar c = keitouNum[i];
+        const QChar c = routeNumber[i];
         if (blank(c))
             continue;
         if (c < u'0' || c > u'9')
@@ -129,10 +129,10 @@ QString DataIo::valDigits(const QString& keitouNum)
     return digits;
 }
 
-long long DataIo::valNumber(const QString& text, long long cap)
+long long RouteData::leadingNumber(const QString& text, long long cap)
 {
     long long v = 0;
-    for (QChar c : valDigits(text)) {
+    for (QChar c : leadingDigits(text)) {
         v = v * 10 + (c.unicode() - u'0');
         if (v >= cap)
             return cap; // digits beyond any route or section
@@ -140,19 +140,19 @@ long long DataIo::valNumber(const QString& text, long long cap)
     return v;
 }
 
-QString DataIo::hy3FileName(const QString& keitouNum)
+QString RouteData::routeFileName(const QString& routeNumber)
 {
-    return valDigits(keitouNum) + QStringLiteral(".hy3");
+    return leadingDigits(routeNumber) + QStringLiteral(".hy3");
 }
 
-QString DataIo::joinFolder(const QString& folder, const QString& name)
+QString RouteData::joinFolder(const QString& folder, const QString& name)
 {
     if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
         return folder + name;
     return folder + u'/' + name;
 }
 
-DataIo::FareFile DataIo::FareFile::open(const QString& path)
+RouteData::FareFile RouteData::FareFile::open(const QString& path)
 {
     // Reading never creates a missing file; a pipe or a device is no route
     // file (it would block, or never end), and one far larger than any route
@@ -175,7 +175,7 @@ DataIo::FareFile DataIo::FareFile::open(const QString& path)
     return FareFile(std::move(file.bytes), *n);
 }
 
-void DataIo::FareFile::transfer(DataIo& data)
+void RouteData::FareFile::transfer(RouteData& data)
 {
     hy3::ReadResult read = hy3::readRecords(bytes_, count_);
     incompleteRecord_ = read.badRecord;
@@ -183,13 +183,13 @@ void DataIo::FareFile::transfer(DataIo& data)
     if (!read.ok())
         throw RtError(read.error);
 
-    data.ClearFareData();
+    data.clearTable();
     int e = 1;
     for (const hy3::Record& r : read.records) {
-        data.SetFareData(e, 1, r.name);
-        data.SetFareData(e, 2, r.SeiriNum);
+        data.setField(e, 1, r.name);
+        data.setField(e, 2, r.ticketNumber);
         for (int c = 3; c <= kFields; ++c)
-            data.SetFareData(e, c, r.cols[size_t(c - 3)]);
+            data.setField(e, c, r.columns[size_t(c - 3)]);
         ++e;
     }
 }

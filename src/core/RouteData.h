@@ -4,14 +4,14 @@
 //
 // A route set uses it in this order:
 //
-//   DataIo& d = ...;
-//   QString path = DataIo::joinFolder(fareFolder, DataIo::hy3FileName(routeText));
-//   DataIo::FareFile file = DataIo::FareFile::open(path); // RtError 53 / 76 / 75 / 62
+//   RouteData& d = ...;
+//   QString path = RouteData::joinFolder(fareFolder, RouteData::routeFileName(routeText));
+//   RouteData::FareFile file = RouteData::FareFile::open(path); // RtError 53 / 76 / 75 / 62
 //   ... refuse N = 0 or a section not below N (nothing read yet) ...
-//   DataIo loaded;
+//   RouteData loaded;
 //   file.transfer(loaded);                                // RtError 62 / 9
-//   d.TakeFareTable(loaded);
-//   d.KeitouNum = routeText;  d.KukanNum = section;  d.DataCount = file.count(); ...
+//   d.takeTable(loaded);
+//   d.routeNumber = routeText;  d.section = section;  d.stopCount = file.count(); ...
 //
 // A refused route thus leaves the run's state and table as they were.
 //
@@ -23,58 +23,58 @@
 #include <vector>
 
 struct FareRecord {
-    QString Chimei;
-    std::int16_t SeiriNum = 0;
-    // cols[i - 1] is Col(i).
-    std::array<std::int16_t, 150> cols{};
+    QString stopName;
+    std::int16_t ticketNumber = 0;
+    // columns[i - 1] is column(i).
+    std::array<std::int16_t, 150> columns{};
 
     // 1-based, i = 1..150; outside that range throws RtError(9).
-    std::int16_t& Col(int i);
-    std::int16_t Col(int i) const;
+    std::int16_t& column(int i);
+    std::int16_t column(int i) const;
 
     bool operator==(const FareRecord&) const = default;
 };
 
-struct DataIo {
-    static constexpr int kRows = 301;    // FareTable rows 1..301
-    static constexpr int kFields = 152;  // 1 Chimei, 2 SeiriNum, 3..152 Col(1..150)
+struct RouteData {
+    static constexpr int kRows = 301;    // fareRecord rows 1..301
+    static constexpr int kFields = 152;  // 1 stopName, 2 ticketNumber, 3..152 column(1..150)
 
-    DataIo();
+    RouteData();
 
     // Operating state; everything starts as 0 or the empty text.
-    QString KeitouNum;          // route number text as entered, leading zeros kept
-    std::int16_t KukanNum = 0;  // section, 1..300 once a route set has run
-    std::int16_t DataIndex = 0; // current stop, from 0; its row is DataIndex + 1
-    std::int16_t DataCount = 0; // stop records of the route the table holds (1..301 once set)
+    QString routeNumber;          // route number text as entered, leading zeros kept
+    std::int16_t section = 0;  // section, 1..300 once a route set has run
+    std::int16_t stopIndex = 0; // current stop, from 0; its row is stopIndex + 1
+    std::int16_t stopCount = 0; // stop records of the route the table holds (1..301 once set)
 
     // The route fare table, rows 1..301; another row throws RtError(9).
-    FareRecord& FareTable(int row);
-    const FareRecord& FareTable(int row) const;
+    FareRecord& fareRecord(int row);
+    const FareRecord& fareRecord(int row) const;
 
-    // Every row: empty name, SeiriNum 0, all columns 0.
-    void ClearFareData();
+    // Every row: empty name, ticketNumber 0, all columns 0.
+    void clearTable();
     // The table becomes the one `from` holds; `from` gets the one this held.
-    void TakeFareTable(DataIo& from) { table_.swap(from.table_); }
+    void takeTable(RouteData& from) { table_.swap(from.table_); }
 
-    // Stores one field: column 1 Chimei, 2 SeiriNum, 3..152 Col(column - 2).
+    // Stores one field: column 1 stopName, 2 ticketNumber, 3..152 column(column - 2).
     // A row outside 1..301 or a column outside 1..152 throws RtError(9); a value
     // outside the signed 16-bit range throws RtError(6); nothing is stored then.
     // A number given for column 1 is stored as its decimal text; a text given for
     // a numeric column must be an integer (surrounding blanks allowed), otherwise
     // RtError(13).
-    void SetFareData(int row, int column, const QString& value);
-    void SetFareData(int row, int column, long long value);
+    void setField(int row, int column, const QString& value);
+    void setField(int row, int column, long long value);
 
     // The route data file's name for a route number: the text read as a number
     // (blanks skipped, ASCII digits read up to the first other character, as the
     // old Val() did) in plain decimal digits, then ".hy3". "007" -> "7.hy3",
     // "00012" -> "12.hy3", "" -> "0.hy3".
-    static QString hy3FileName(const QString& keitouNum);
+    static QString routeFileName(const QString& routeNumber);
     // The same reading as plain decimal digits without leading zeros ("0" when
     // none), and as a number that stops at `cap`. The route set reads the
     // section, and the ticket drawing the route, this one way.
-    static QString valDigits(const QString& text);
-    static long long valNumber(const QString& text, long long cap);
+    static QString leadingDigits(const QString& text);
+    static long long leadingNumber(const QString& text, long long cap);
 
     // folder + name with one separator between: "/" is added unless the folder
     // is empty (a bare name, relative to the current directory) or already ends
@@ -102,7 +102,7 @@ struct DataIo {
         // is untouched (incompleteRecord() then says which record, 1-based).
         // N above 301: rows 1..301 are filled, then RtError(9) for row 302.
         // N <= 0 clears the table and stores nothing.
-        void transfer(DataIo& data);
+        void transfer(RouteData& data);
 
         // 1-based number of the record at which the last transfer found the file
         // short, 0 otherwise.
