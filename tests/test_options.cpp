@@ -140,7 +140,7 @@ TEST_F(OptionsTest, EnabledStatesFollowTheBoxesAlsoFromCode)
 
 TEST_F(OptionsTest, DigitColourPreviewFollowsAtOnceTheCellsOnlyAtOk)
 {
-    const OleColor spare = f->Degit[0]->DegitForeColor();
+    const OleColor spare = f->Degit[0]->litColor();
     onDialog = [](QDialog* d) {
         auto* cd = qobject_cast<QColorDialog*>(d);
         ASSERT_NE(cd, nullptr);
@@ -150,12 +150,12 @@ TEST_F(OptionsTest, DigitColourPreviewFollowsAtOnceTheCellsOnlyAtOk)
     editOptions([&] {
         o->Command8[2]->click();
         EXPECT_EQ(o->Command8[2]->backColor(), rgb(0x123456));
-        EXPECT_EQ(o->Z_Degit1->DegitForeColor(), rgb(0x123456)) << "the preview follows at once";
-        EXPECT_EQ(f->Degit[1]->DegitForeColor(), rgb(0xF8D272)) << "the cells wait for OK";
+        EXPECT_EQ(o->Z_Degit1->litColor(), rgb(0x123456)) << "the preview follows at once";
+        EXPECT_EQ(f->Degit[1]->litColor(), rgb(0xF8D272)) << "the cells wait for OK";
     });
     for (int i = 1; i <= 24; ++i)
-        EXPECT_EQ(f->Degit[size_t(i)]->DegitForeColor(), rgb(0x123456)) << i;
-    EXPECT_EQ(f->Degit[0]->DegitForeColor(), spare) << "the spare cell keeps its colours";
+        EXPECT_EQ(f->Degit[size_t(i)]->litColor(), rgb(0x123456)) << i;
+    EXPECT_EQ(f->Degit[0]->litColor(), spare) << "the spare cell keeps its colours";
 }
 
 // The window manager can close the options window although it shows no close
@@ -199,8 +199,8 @@ TEST_F(OptionsTest, ClosingTheWindowAppliesTheOptionsAsOkDoes)
         EXPECT_TRUE(f->isEnabled());
         const OleColor want = OleColor(colour.red() | colour.green() << 8 | colour.blue() << 16);
         for (int i = 1; i <= 24; ++i)
-            EXPECT_EQ(f->Degit[size_t(i)]->DegitForeColor(), want) << i;
-        EXPECT_EQ(f->ChimeiCtl->FontMode(), round % 2);
+            EXPECT_EQ(f->Degit[size_t(i)]->litColor(), want) << i;
+        EXPECT_EQ(f->ChimeiCtl->fontMode(), round % 2);
     }
 }
 
@@ -307,15 +307,15 @@ TEST_F(OptionsTest, OpeningAFolderHandsTheDesktopAFileUrlOnly)
 TEST_F(OptionsTest, MinchoAtOkDrawsTheNextStopNameInMincho)
 {
     editOptions([&] { o->Combo3->setCurrentIndex(1); }); // 明朝体
-    EXPECT_EQ(f->ChimeiCtl->FontMode(), 1);
-    f->ChimeiCtl->SetChimei(QStringLiteral("駅"));
+    EXPECT_EQ(f->ChimeiCtl->fontMode(), 1);
+    f->ChimeiCtl->setStopName(QStringLiteral("駅"));
     QImage expected(f->ChimeiCtl->strip().size(), QImage::Format_RGB32);
     expected.fill(oleToColor(f->ChimeiCtl->BackColor()));
-    DrawDot16(expected, 2, 80, QStringLiteral("駅"), 1, false, oleToColor(f->ChimeiCtl->ForeColor()).rgb());
+    dot16::drawPiece(expected, 2, 80, QStringLiteral("駅"), 1, false, oleToColor(f->ChimeiCtl->dotColor()).rgb());
     EXPECT_EQ(f->ChimeiCtl->strip().convertToFormat(QImage::Format_RGB32), expected);
     QImage gothic = expected;
     gothic.fill(oleToColor(f->ChimeiCtl->BackColor()));
-    DrawDot16(gothic, 2, 80, QStringLiteral("駅"), 0, false, oleToColor(f->ChimeiCtl->ForeColor()).rgb());
+    dot16::drawPiece(gothic, 2, 80, QStringLiteral("駅"), 0, false, oleToColor(f->ChimeiCtl->dotColor()).rgb());
     EXPECT_NE(gothic, expected) << "the two faces differ for this character";
 }
 

@@ -219,10 +219,10 @@ TEST_F(PanelTest, StartsWithPictureCellsLabelsAndBlankStrip)
             SegmentDigit* d = f->Degit[size_t(i)];
             EXPECT_EQ(d->objectName(), arrayName("Degit", i));
             EXPECT_EQ(d->geometry(), QRect(lefts[k], tops[r], 76, 29));
-            EXPECT_EQ(d->DegitSize(), 2);
-            EXPECT_EQ(d->DegitStyle(), 1);
-            EXPECT_EQ(d->Keta(), 4);
-            EXPECT_TRUE(d->Value() == DegitValue(0));
+            EXPECT_EQ(d->digitSize(), 2);
+            EXPECT_EQ(d->digitStyle(), 1);
+            EXPECT_EQ(d->digitCount(), 4);
+            EXPECT_TRUE(d->Value() == DigitValue(0));
             EXPECT_TRUE(d->isVisible());
             QLabel* lb = f->lblSeiriNum[size_t(i)];
             EXPECT_EQ(lb->geometry(), QRect(labelLefts[k], labelTops[r], 52, 16));
@@ -230,7 +230,7 @@ TEST_F(PanelTest, StartsWithPictureCellsLabelsAndBlankStrip)
             EXPECT_EQ(lb->text(), TicketLabels::fullWidthNumber(i, false));
             EXPECT_EQ(labelColour(i), rgb(0xFFFFFF));
             EXPECT_EQ(d->BackColor(), rgb(0x808080));
-            EXPECT_EQ(d->DegitForeColor(), rgb(0xF8D272));
+            EXPECT_EQ(d->litColor(), rgb(0xF8D272));
         }
     }
     EXPECT_FALSE(f->Degit[0]->isVisible());
@@ -239,16 +239,16 @@ TEST_F(PanelTest, StartsWithPictureCellsLabelsAndBlankStrip)
     EXPECT_EQ(f->lblSeiriNum[0]->geometry(), QRect(79, 3, 52, 16));
     for (int i = 0; i < 2; ++i) {
         EXPECT_FALSE(f->TimeDegit[size_t(i)]->isVisible());
-        EXPECT_EQ(f->TimeDegit[size_t(i)]->Keta(), 2);
+        EXPECT_EQ(f->TimeDegit[size_t(i)]->digitCount(), 2);
     }
     EXPECT_EQ(f->TimeDegit[0]->geometry(), QRect(363, 2, 26, 20));
     EXPECT_EQ(f->TimeDegit[1]->geometry(), QRect(390, 2, 26, 20));
     EXPECT_FALSE(f->Timer1->isActive());
     EXPECT_EQ(f->Timer1->interval(), 1000);
     EXPECT_EQ(f->ChimeiCtl->geometry(), QRect(29, 41, 35, 192));
-    EXPECT_EQ(f->ChimeiCtl->ForeColor(), rgb(0xFFFF00)) << "the options' dot colour since start-up";
-    EXPECT_EQ(f->ChimeiCtl->Appearance(), 0);
-    EXPECT_EQ(f->ChimeiCtl->FontMode(), -1) << "nothing chosen in the font list";
+    EXPECT_EQ(f->ChimeiCtl->dotColor(), rgb(0xFFFF00)) << "the options' dot colour since start-up";
+    EXPECT_EQ(f->ChimeiCtl->appearance(), 0);
+    EXPECT_EQ(f->ChimeiCtl->fontMode(), -1) << "nothing chosen in the font list";
     // The label faces map to installed faces.
     EXPECT_EQ(faceOf(1), QStringLiteral("Z_NumC2"));
     EXPECT_EQ(f->lblSeiriNum[1]->font().family(), faces::family(QStringLiteral("Z_NumC2")));
@@ -271,16 +271,16 @@ TEST_F(PanelTest, SetPropFollowsTheOptionsAndLeavesTheSpareCellAlone)
     for (int i = 1; i <= 24; ++i) {
         EXPECT_EQ(labelColour(i), rgb(0x123456)) << "ON1 takes Command5(1), label " << i;
         EXPECT_EQ(f->Degit[size_t(i)]->BackColor(), rgb(0x010203));
-        EXPECT_EQ(f->Degit[size_t(i)]->DegitForeColor(), rgb(0xFF0000));
+        EXPECT_EQ(f->Degit[size_t(i)]->litColor(), rgb(0xFF0000));
     }
-    EXPECT_EQ(f->TimeDegit[1]->DegitForeColor(), rgb(0xFF0000));
+    EXPECT_EQ(f->TimeDegit[1]->litColor(), rgb(0xFF0000));
     EXPECT_EQ(f->Degit[0]->BackColor(), spareBack);
     EXPECT_EQ(f->lblSeiriNum[1]->text(), QStringLiteral("な し"));
     EXPECT_EQ(faceOf(1), QStringLiteral("ＭＳ Ｐゴシック"));
     EXPECT_EQ(f->lblSeiriNum[2]->text(), QStringLiteral("０２"));
-    EXPECT_EQ(f->ChimeiCtl->ForeColor(), rgb(0x00FF00));
-    EXPECT_EQ(f->ChimeiCtl->FontMode(), 1);
-    EXPECT_TRUE(f->ChimeiCtl->FontBold());
+    EXPECT_EQ(f->ChimeiCtl->dotColor(), rgb(0x00FF00));
+    EXPECT_EQ(f->ChimeiCtl->fontMode(), 1);
+    EXPECT_TRUE(f->ChimeiCtl->fontBold());
 
     // Back to scheme 0: label 1 gets its number face and caption again.
     o->Combo2->setCurrentIndex(0);
@@ -474,13 +474,13 @@ TEST_F(PanelTest, DoubleClickCopiesTheCellSettingsOnlyWhenConfirmed)
         EXPECT_EQ(d->ZeroMode(), 1);
         EXPECT_EQ(d->Shift(), 1);
         EXPECT_EQ(d->FillZero(), 3);
-        EXPECT_TRUE(d->Value() == DegitValue(i * 10)) << "values stay";
+        EXPECT_TRUE(d->Value() == DigitValue(i * 10)) << "values stay";
     }
     // The cells redrew with the new settings: 10 now shows as 010 shifted by one.
     SegmentDigit expect;
-    expect.ReadProperties(SegmentDigit::Properties{});
-    expect.setDegitSize(2);
-    expect.setDegitStyle(1);
+    expect.loadProperties(SegmentDigit::Properties{});
+    expect.setDigitSize(2);
+    expect.setDigitStyle(1);
     expect.setShift(1);
     expect.setFillZero(3);
     expect.setZeroMode(1);

@@ -538,7 +538,7 @@ TEST_F(SettingsTest, AMissingOrUnusableFileIsSilentAndTheDefaultsStay)
         EXPECT_TRUE(boxes.empty());
         PanelWindow& f = p.panel();
         for (int i = 1; i <= 24; ++i)
-            EXPECT_EQ(f.Degit[size_t(i)]->Value(), DegitValue(0)) << "cell " << i << " keeps the 0 of start-up";
+            EXPECT_EQ(f.Degit[size_t(i)]->Value(), DigitValue(0)) << "cell " << i << " keeps the 0 of start-up";
         EXPECT_TRUE(p.options().Check1->isChecked());
         EXPECT_TRUE(p.options().Frame3->isEnabled());
         EXPECT_TRUE(p.options().Option3[0]->isChecked());
@@ -683,19 +683,19 @@ TEST_F(SettingsTest, ALoadReachesThePanelAndTheStatesThatFollowTheControls)
     for (int i = 1; i <= 24; ++i) {
         SCOPED_TRACE(i);
         const SegmentDigit* d = f.Degit[size_t(i)];
-        EXPECT_EQ(d->Value(), DegitValue(QStringLiteral(" "))) << "blank until a route is set";
+        EXPECT_EQ(d->Value(), DigitValue(QStringLiteral(" "))) << "blank until a route is set";
         EXPECT_EQ(d->Shift(), i % 4);
         EXPECT_EQ(d->ZeroMode(), (i + 1) % 4);
         EXPECT_EQ(d->FillZero(), i % 5);
         EXPECT_EQ(d->BackColor(), 0x0000FFu);
-        EXPECT_EQ(d->BaseForeColor(), 0x00FF00u);
-        EXPECT_EQ(d->DegitForeColor(), 0xFF0000u);
+        EXPECT_EQ(d->unlitColor(), 0x00FF00u);
+        EXPECT_EQ(d->litColor(), 0xFF0000u);
     }
-    EXPECT_EQ(f.Degit[0]->Value(), DegitValue(0)) << "the spare cell is not touched";
-    EXPECT_EQ(f.TimeDegit[1]->DegitForeColor(), 0xFF0000u);
+    EXPECT_EQ(f.Degit[0]->Value(), DigitValue(0)) << "the spare cell is not touched";
+    EXPECT_EQ(f.TimeDegit[1]->litColor(), 0xFF0000u);
     EXPECT_EQ(o.Z_Degit1->BackColor(), 0x0000FFu);
     EXPECT_EQ(f.ChimeiCtl->BackColor(), 0x202020u);
-    EXPECT_EQ(f.ChimeiCtl->ForeColor(), 0x0080FFu);
+    EXPECT_EQ(f.ChimeiCtl->dotColor(), 0x0080FFu);
 
     // Handlers ran as for the user's own clicks.
     EXPECT_FALSE(o.Frame3->isEnabled());
@@ -704,8 +704,8 @@ TEST_F(SettingsTest, ALoadReachesThePanelAndTheStatesThatFollowTheControls)
     EXPECT_TRUE(o.Combo4[0]->isEnabled() && o.Check3[4]->isEnabled() && o.Combo4[4]->isEnabled());
     EXPECT_EQ(c.Label1[0]->text(), QStringLiteral("1000"));
     EXPECT_EQ(c.Label1[1]->text(), QStringLiteral("2500"));
-    EXPECT_EQ(f.ChimeiCtl->Speed(), 1000);
-    EXPECT_EQ(f.ChimeiCtl->ScrollStartWait(), 2500);
+    EXPECT_EQ(f.ChimeiCtl->scrollSpeed(), 1000);
+    EXPECT_EQ(f.ChimeiCtl->scrollPauseMs(), 2500);
     EXPECT_EQ(c.BackFrame, 1);
     const QObjectList& kids = c.children();
     EXPECT_LT(kids.indexOf(c.Frame1[1]), kids.indexOf(c.Frame1[0])) << "the keypad went to the back";
@@ -714,7 +714,7 @@ TEST_F(SettingsTest, ALoadReachesThePanelAndTheStatesThatFollowTheControls)
     EXPECT_EQ(c.frameGeometry().topLeft(), QPoint(100, 200));
     EXPECT_EQ(f.frameGeometry().topLeft(), QPoint(30, 40));
     EXPECT_FALSE(f.lblSeiriNum[1]->isVisibleTo(&f)) << "Check1 cleared hides the labels";
-    EXPECT_TRUE(f.ChimeiCtl->FontBold());
+    EXPECT_TRUE(f.ChimeiCtl->fontBold());
     EXPECT_EQ(o.Label10->text(), QStringLiteral("2009/03/05"));
     EXPECT_EQ(o.Text2[1]->text(), QStringLiteral("/data/漢字"));
 }
@@ -750,8 +750,8 @@ TEST_F(SettingsTest, TheStripScrollsAsTheBarsSayFromTheStart)
         EXPECT_EQ(c.HScroll1[1]->vbValue(), s.wait);
         EXPECT_EQ(c.Label1[0]->text(), QString::number(s.speed));
         EXPECT_EQ(c.Label1[1]->text(), QString::number(s.wait));
-        EXPECT_EQ(p.panel().ChimeiCtl->Speed(), s.speed);
-        EXPECT_EQ(p.panel().ChimeiCtl->ScrollStartWait(), s.wait);
+        EXPECT_EQ(p.panel().ChimeiCtl->scrollSpeed(), s.speed);
+        EXPECT_EQ(p.panel().ChimeiCtl->scrollPauseMs(), s.wait);
     }
 }
 
@@ -818,7 +818,7 @@ TEST_F(SettingsTest, AnOutOfRangeLabellingSchemeStopsTheLoadAtField7)
     EXPECT_FALSE(o.Frame3->isEnabled());
     EXPECT_EQ(o.Command5[0]->backColor(), 0x010101u);
     EXPECT_EQ(o.Command5[2]->backColor(), 0x030303u);
-    EXPECT_EQ(prog->panel().Degit[1]->Value(), DegitValue(QStringLiteral(" ")));
+    EXPECT_EQ(prog->panel().Degit[1]->Value(), DigitValue(QStringLiteral(" ")));
     // Not reached.
     EXPECT_EQ(o.Combo2->currentIndex(), 0);
     EXPECT_FALSE(o.Check2->isChecked());
@@ -880,7 +880,7 @@ TEST_F(SettingsTest, AReadErrorStopsTheLoadBeforeAnythingIsApplied)
     prog->start();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("エラー Code:57\r\n内容:デバイス I/O エラーです。") + kLoadModule);
-    EXPECT_EQ(prog->panel().Degit[1]->Value(), DegitValue(0)) << "the cells keep start-up's 0";
+    EXPECT_EQ(prog->panel().Degit[1]->Value(), DigitValue(0)) << "the cells keep start-up's 0";
     EXPECT_TRUE(prog->options().Check1->isChecked());
 }
 
@@ -919,12 +919,12 @@ TEST_F(SettingsTest, AFileShorterThanARecordKeepsTheDefaultsPastItsEndAndSaysSo)
         PanelWindow& f = p.panel();
         for (int i = 1; i <= 24; ++i) {
             EXPECT_EQ(f.Degit[size_t(i)]->BackColor(), want.numAt(20)) << "cell " << i;
-            EXPECT_EQ(f.Degit[size_t(i)]->BaseForeColor(), want.numAt(21)) << "cell " << i;
-            EXPECT_EQ(f.Degit[size_t(i)]->DegitForeColor(), want.numAt(22)) << "cell " << i;
+            EXPECT_EQ(f.Degit[size_t(i)]->unlitColor(), want.numAt(21)) << "cell " << i;
+            EXPECT_EQ(f.Degit[size_t(i)]->litColor(), want.numAt(22)) << "cell " << i;
             EXPECT_EQ(f.Degit[size_t(i)]->FillZero(), want.numAt(LayoutFile::cell(i, 2))) << "cell " << i;
         }
         EXPECT_EQ(f.ChimeiCtl->BackColor(), want.numAt(33));
-        EXPECT_EQ(f.ChimeiCtl->ForeColor(), want.numAt(34));
+        EXPECT_EQ(f.ChimeiCtl->dotColor(), want.numAt(34));
         EXPECT_EQ(p.console().HScroll1[0]->vbValue(), want.numAt(63));
         EXPECT_EQ(f.lblSeiriNum[1]->isVisibleTo(&f), want.numAt(3) == 1) << "SetProp applied the options";
 

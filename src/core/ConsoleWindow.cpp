@@ -290,7 +290,7 @@ void ConsoleWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    prog_.panel().ChimeiCtl->SetChimei(QString());
+    prog_.panel().ChimeiCtl->setStopName(QString());
     SoundChannels::closeAll();
     AnnouncementTape::release(prog_);
     SettingsFile::SaveIni(prog_);
@@ -470,9 +470,9 @@ void ConsoleWindow::Command1_Click(int index)
     d.DataCount = n;
     d.DataIndex = std::int16_t(kukan - 1);
 
-    panel.ChimeiCtl->SetChimei(QStringLiteral("系統選別中"));
+    panel.ChimeiCtl->setStopName(QStringLiteral("系統選別中"));
     for (int i = 1; i <= 24; ++i)
-        panel.Degit[size_t(i)]->ResetDegit(true);
+        panel.Degit[size_t(i)]->setAllSegments(true);
     platform::DoEvents();
     platform::Sleep(3000);
     for (int i = 1; i <= 24; ++i)
@@ -568,7 +568,7 @@ void ConsoleWindow::DispData(int n)
     picSeirikenPrev->Cls();
     if (opt.chkUseSeiriPrev->isChecked()) {
         const long long keitou = DataIo::valNumber(d.KeitouNum, 2147483647LL);
-        KR4_DrawSeiriken(opt.txtSeiriPlgDir->text(), &picSeirikenPrev->image(), rec.Chimei, dateText,
+        companion::drawTicket(opt.txtSeiriPlgDir->text(), &picSeirikenPrev->image(), rec.Chimei, dateText,
                          QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), std::int32_t(keitou),
                          rec.SeiriNum, std::int16_t(n), std::int16_t(Combo1->currentIndex()));
         picSeirikenPrev->update();
@@ -578,7 +578,7 @@ void ConsoleWindow::DispData(int n)
     // stop it composed, or a display clear, is newer than this one.
     if (composition != panelChanges_)
         return;
-    panel.ChimeiCtl->SetChimei(rec.Chimei);
+    panel.ChimeiCtl->setStopName(rec.Chimei);
 }
 
 void ConsoleWindow::Check1_Click()
@@ -588,9 +588,9 @@ void ConsoleWindow::Check1_Click()
     QWidget* const resting[] = {Frame1[0], Frame1[1], Command2[0], Command2[1], Frame6};
     if (Check1->isChecked()) {
         ++panelChanges_;
-        panel.ChimeiCtl->SetChimei(QString());
+        panel.ChimeiCtl->setStopName(QString());
         for (int i = 1; i <= 24; ++i)
-            panel.Degit[size_t(i)]->ResetDegit(false);
+            panel.Degit[size_t(i)]->setAllSegments(false);
         panel.Timer1->stop();
         panel.TimeDegit[0]->setValue(QString());
         panel.TimeDegit[1]->setValue(QString());
@@ -611,8 +611,8 @@ void ConsoleWindow::HScroll1_Change(int index)
 {
     Label1[size_t(index)]->setText(QString::number(HScroll1[size_t(index)]->vbValue()));
     StopNameStrip* strip = prog_.panel().ChimeiCtl;
-    strip->setSpeed(std::int16_t(HScroll1[0]->vbValue()));
-    strip->setScrollStartWait(HScroll1[1]->vbValue());
+    strip->setScrollSpeed(std::int16_t(HScroll1[0]->vbValue()));
+    strip->setScrollPauseMs(HScroll1[1]->vbValue());
 }
 
 void ConsoleWindow::Command4_Click()
@@ -626,8 +626,8 @@ void ConsoleWindow::Command4_Click()
     // While the display is cleared the name stays off, as the fares do.
     if (Check1->isChecked())
         return;
-    panel.ChimeiCtl->SetChimei(QString());
-    panel.ChimeiCtl->SetChimei(prog_.data().FareTable(prog_.data().DataIndex + 1).Chimei);
+    panel.ChimeiCtl->setStopName(QString());
+    panel.ChimeiCtl->setStopName(prog_.data().FareTable(prog_.data().DataIndex + 1).Chimei);
 }
 
 QString ConsoleWindow::versionText(int year) const
@@ -647,7 +647,7 @@ void ConsoleWindow::Command8_Click()
     const QString text = versionText(QDate::currentDate().year());
     PanelWindow& panel = prog_.panel();
     panel.setEnabled(false);
-    Call_dlg110(this, 1, text);
+    companion::showVersionBox(this, 1, text);
     panel.setEnabled(true);
 }
 

@@ -48,31 +48,31 @@ PanelWindow::PanelWindow(Program& prog, QWidget* parent) : QWidget(parent, Qt::W
 
     ChimeiCtl = layout::place(new StopNameStrip, this, QStringLiteral("ChimeiCtl"), 29, 41, 35, 192);
     StopNameStrip::SavedProperties strip;
-    strip.ForeColor = rgb(0xFFC080);
-    strip.Appearance = 0;
-    ChimeiCtl->ReadProperties(strip);
+    strip.dotColor = rgb(0xFFC080);
+    strip.appearance = 0;
+    ChimeiCtl->loadProperties(strip);
 
     SegmentDigit::Properties fare;
-    fare.DegitSize = 2;
-    fare.DegitStyle = 1;
+    fare.digitSize = 2;
+    fare.digitStyle = 1;
     for (int r = 0; r < 4; ++r) {
         for (int k = 0; k < 6; ++k) {
             const int i = 6 * r + k + 1;
             SegmentDigit* d = layout::place(new SegmentDigit, this, arrayName("Degit", i), kCellLefts[k], kCellTops[r], 76, 29);
-            d->ReadProperties(fare);
-            connect(d, &SegmentDigit::DblClick, this, [this, i] { Degit_DblClick(i); });
+            d->loadProperties(fare);
+            connect(d, &SegmentDigit::doubleClicked, this, [this, i] { Degit_DblClick(i); });
             Degit[size_t(i)] = d;
         }
     }
     Degit[0] = layout::place(new SegmentDigit, this, arrayName("Degit", 0), 140, 2, 52, 20);
     Degit[0]->hide();
-    connect(Degit[0], &SegmentDigit::DblClick, this, [this] { Degit_DblClick(0); });
+    connect(Degit[0], &SegmentDigit::doubleClicked, this, [this] { Degit_DblClick(0); });
 
     SegmentDigit::Properties clock;
-    clock.Keta = 2;
+    clock.digitCount = 2;
     for (int i = 0; i < 2; ++i) {
         TimeDegit[size_t(i)] = layout::place(new SegmentDigit, this, arrayName("TimeDegit", i), 363 + 27 * i, 2, 26, 20);
-        TimeDegit[size_t(i)]->ReadProperties(clock);
+        TimeDegit[size_t(i)]->loadProperties(clock);
         TimeDegit[size_t(i)]->hide();
     }
 
@@ -141,15 +141,15 @@ void PanelWindow::setLabelColor(int index, unsigned int oleColor)
 void PanelWindow::Degit_DblClick(int index)
 {
     SegmentDigit* cell = Degit[size_t(index)];
-    if (!cell->UserSet())
+    if (!cell->allowsSettingsDialog())
         return;
     ConsoleWindow& ctl = prog_.console();
     ctl.setEnabled(false);
-    if (cell->ShowSetDlg() == 1) {
+    if (cell->openSettingsDialog() == 1) {
         const int zeroMode = cell->ZeroMode(), shift = cell->Shift(), fill = cell->FillZero();
         for (int i = 1; i <= 24; ++i) {
             SegmentDigit* d = Degit[size_t(i)];
-            const DegitValue v = d->Value();
+            const DigitValue v = d->Value();
             d->setShift(shift);
             d->setFillZero(fill);
             d->setZeroMode(zeroMode);

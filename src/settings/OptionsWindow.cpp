@@ -314,11 +314,11 @@ void OptionsWindow::buildPage2()
     {
         SegmentDigit::Properties p;
         p.Value = QStringLiteral("123");
-        p.UserSet = false;
+        p.allowsSettingsDialog = false;
         p.BackColor = rgb(0x808080);
-        p.BaseForeColor = rgb(0x969696);
-        p.DegitForeColor = rgb(0xF8D272);
-        Z_Degit1->ReadProperties(p);
+        p.unlitColor = rgb(0x969696);
+        p.litColor = rgb(0xF8D272);
+        Z_Degit1->loadProperties(p);
     }
 
     Frame5[1] = layout::frame(pg, arrayName("Frame5", 1), QStringLiteral("情報用数字の設定"), 10, 83, 517, 204);
@@ -510,7 +510,7 @@ void OptionsWindow::buildPage5()
 
 void OptionsWindow::Form_Load()
 {
-    Z_Degit1->setDegitSize(0);
+    Z_Degit1->setDigitSize(0);
     for (int i = 1; i <= 24; ++i)
         for (int k = 0; k < 4; ++k)
             Combo4[k]->addItem(QString::number(i));
@@ -580,8 +580,8 @@ void OptionsWindow::SetProp()
 
     auto paintCell = [this](SegmentDigit* d) {
         d->setBackColor(Command8[0]->backColor());
-        d->setBaseForeColor(Command8[1]->backColor());
-        d->setDegitForeColor(Command8[2]->backColor());
+        d->setUnlitColor(Command8[1]->backColor());
+        d->setLitColor(Command8[2]->backColor());
     };
     for (int i = 1; i <= 24; ++i)
         paintCell(panel.Degit[size_t(i)]);

@@ -49,7 +49,7 @@ void OptionsWindow::connectHandlers()
             const QString filter = companion::makeFilter({{QStringLiteral("ビットマップ(*.bmp)"), QStringLiteral("*.bmp")},
                                                           {QStringLiteral("GIF画像(*.gif)"), QStringLiteral("*.gif")},
                                                           {QStringLiteral("JPEG画像(*.jpg)"), QStringLiteral("*.jpg")}});
-            const QString path = Kr3FileDlg(this, 0, filter, QString(), QStringLiteral("パネル画像の選択"));
+            const QString path = companion::chooseFile(this, 0, filter, QString(), QStringLiteral("パネル画像の選択"));
             if (!path.isEmpty() && CanStorePath(path))
                 txtSelectPanel[size_t(i)]->setText(path);
         });
@@ -63,7 +63,7 @@ void OptionsWindow::connectHandlers()
             const QString filter = companion::makeFilter({{QStringLiteral("Waveサウンド(*.wav)"), QStringLiteral("*.wav")},
                                                           {QStringLiteral("MP3サウンド(*.mp3)"), QStringLiteral("*.mp3")},
                                                           {QStringLiteral("MIDIシーケンス(*.mid)"), QStringLiteral("*.mid")}});
-            const QString path = Kr3FileDlg(this, 0, filter, QString(), QStringLiteral("サウンドの選択"));
+            const QString path = companion::chooseFile(this, 0, filter, QString(), QStringLiteral("サウンドの選択"));
             if (!path.isEmpty() && CanStorePath(path))
                 txtSelectSound[size_t(i)]->setText(path);
         });
@@ -78,8 +78,8 @@ void OptionsWindow::connectHandlers()
         connect(b, &QAbstractButton::clicked, this, [this, b] {
             GetBtnColor(b);
             Z_Degit1->setBackColor(Command8[0]->backColor());
-            Z_Degit1->setBaseForeColor(Command8[1]->backColor());
-            Z_Degit1->setDegitForeColor(Command8[2]->backColor());
+            Z_Degit1->setUnlitColor(Command8[1]->backColor());
+            Z_Degit1->setLitColor(Command8[2]->backColor());
         });
     }
 
@@ -109,7 +109,7 @@ void OptionsWindow::connectHandlers()
 
 QString OptionsWindow::GetPathString()
 {
-    return Kr3FolderDlg(this, QStringLiteral("フォルダーを選択してください"));
+    return companion::chooseFolder(this, QStringLiteral("フォルダーを選択してください"));
 }
 
 bool OptionsWindow::CanStorePath(const QString& path)
@@ -126,6 +126,6 @@ bool OptionsWindow::CanStorePath(const QString& path)
 void OptionsWindow::GetBtnColor(GraphicalButton* button)
 {
     OleColor c = button->backColor();
-    if (Kr3ChooseColor(this, c, SettingsFile::CustColors()) != 0)
+    if (companion::chooseColour(this, c, SettingsFile::CustColors()) != 0)
         button->setBackColor(c);
 }

@@ -48,14 +48,14 @@ void applyToCells(PanelWindow& panel, const settings::SettingsRecord& rec)
         d->setShift(e.Shift);
         d->setFillZero(e.FillZero);
         d->setBackColor(colours[0]);
-        d->setBaseForeColor(colours[1]);
-        d->setDegitForeColor(colours[2]);
+        d->setUnlitColor(colours[1]);
+        d->setLitColor(colours[2]);
         d->setValue(QStringLiteral(" "));
     }
     for (SegmentDigit* d : panel.TimeDegit) {
         d->setBackColor(colours[0]);
-        d->setBaseForeColor(colours[1]);
-        d->setDegitForeColor(colours[2]);
+        d->setUnlitColor(colours[1]);
+        d->setLitColor(colours[2]);
     }
     panel.ChimeiCtl->setBackColor(rec.Chimei.Command9[0]);
     panel.ChimeiCtl->setForeColor(rec.Chimei.Command9[1]);

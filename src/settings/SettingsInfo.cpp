@@ -176,8 +176,8 @@ void OptionsWindow::SetOptionInfo()
 
     // 4. The preview cell shows the digit colours.
     Z_Degit1->setBackColor(Command8[0]->backColor());
-    Z_Degit1->setBaseForeColor(Command8[1]->backColor());
-    Z_Degit1->setDegitForeColor(Command8[2]->backColor());
+    Z_Degit1->setUnlitColor(Command8[1]->backColor());
+    Z_Degit1->setLitColor(Command8[2]->backColor());
 
     // 5. The stop-name strip.
     const settings::ChimeiInfo& ch = rec.Chimei;

@@ -32,7 +32,7 @@ void OptionsWindow::connectPluginPage()
     connect(Command1, &QAbstractButton::clicked, this, [this] {
         const QString filter =
             companion::makeFilter({{QStringLiteral("整理券プラグイン(*.4SP)"), QStringLiteral("*.4SP")}});
-        const QString path = Kr3FileDlg(this, 0, filter, QString(), QStringLiteral("プラグインの選択"));
+        const QString path = companion::chooseFile(this, 0, filter, QString(), QStringLiteral("プラグインの選択"));
         // A cancelled chooser leaves the plug-in, its list and the company names
         // as they were; so does a path the settings file could not keep.
         if (path.isEmpty() || !CanStorePath(path))
@@ -54,7 +54,7 @@ void OptionsWindow::connectPluginPage()
 
     connect(Command7, &QAbstractButton::clicked, this, [this] {
         SystemTime st{};
-        if (Call_dlg111(this, st) != 0)
+        if (companion::chooseDate(this, st) != 0)
             Label10->setText(QStringLiteral("%1/%2/%3")
                                  .arg(st.year)
                                  .arg(st.month, 2, 10, QLatin1Char('0'))
@@ -66,31 +66,31 @@ long OptionsWindow::SetPlgin(const QString& path)
 {
     if (path.isEmpty())
         return 0;
-    PlgInfo info;
-    if (KR4_GetPlgInfo(path, info) == 0)
+    TicketPluginInfo info;
+    if (companion::readTicketPluginInfo(path, info) == 0)
         return 0;
-    KR4_SetPlgComment(path, txtPlginComment);
+    companion::showTicketPluginRemarks(path, txtPlginComment);
 
     List1->clear();
-    List1->addItem(QStringLiteral("日付の印字 ") + can(info.CanDate));
-    List1->addItem(QStringLiteral("時刻の印字 ") + can(info.CanTime));
-    List1->addItem(QStringLiteral("系統番号の印字 ") + can(info.CanKeitou));
-    List1->addItem(QStringLiteral("停名の印字 ") + can(info.CanChimei));
-    List1->addItem(QStringLiteral("バーコード印字 ") + can(info.CanBarcode));
-    if (info.CanBarcode == 1) {
-        List1->addItem(QStringLiteral("バーコード本数 ---> ") + QString::number(info.BarcodeCount));
+    List1->addItem(QStringLiteral("日付の印字 ") + can(info.printsDate));
+    List1->addItem(QStringLiteral("時刻の印字 ") + can(info.printsTime));
+    List1->addItem(QStringLiteral("系統番号の印字 ") + can(info.printsRouteNumber));
+    List1->addItem(QStringLiteral("停名の印字 ") + can(info.printsStopName));
+    List1->addItem(QStringLiteral("バーコード印字 ") + can(info.printsBarcodes));
+    if (info.printsBarcodes == 1) {
+        List1->addItem(QStringLiteral("バーコード本数 ---> ") + QString::number(info.barcodeCount));
         List1->addItem(QStringLiteral("バーコード系統方式 ") +
-                       (info.BarcodeMode == 1 ? QStringLiteral("---> 連番式") : QStringLiteral("---> 系統番号＋往復フラグ")));
-        List1->addItem(QStringLiteral("設定可能な系統範囲 ---> 1 ～ ") + QString::number(info.KeitouMax));
-        List1->addItem(QStringLiteral("停留所認識範囲 ---> ") + QString::number(info.StopFrom) + QStringLiteral(" ～ ") +
-                       QString::number(info.StopTo));
+                       (info.barcodeMode == 1 ? QStringLiteral("---> 連番式") : QStringLiteral("---> 系統番号＋往復フラグ")));
+        List1->addItem(QStringLiteral("設定可能な系統範囲 ---> 1 ～ ") + QString::number(info.maxRouteNumber));
+        List1->addItem(QStringLiteral("停留所認識範囲 ---> ") + QString::number(info.firstStopNumber) + QStringLiteral(" ～ ") +
+                       QString::number(info.lastStopNumber));
     }
-    List1->addItem(QStringLiteral("社名切り替え:") + (info.CorpCount > 0 ? can(1) : can(0)));
+    List1->addItem(QStringLiteral("社名切り替え:") + (info.companyCount > 0 ? can(1) : can(0)));
 
     ConsoleWindow& ctl = prog_.console();
-    ctl.picSeirikenPrev->resize(info.PrevWidth, info.PrevHeight);
-    if (info.CorpCount > 0)
-        KR4_SetCorpAddList(path, ctl.Combo1);
+    ctl.picSeirikenPrev->resize(info.previewWidth, info.previewHeight);
+    if (info.companyCount > 0)
+        companion::addTicketPluginCompanies(path, ctl.Combo1);
     return 2;
 }
 
