@@ -1,8 +1,8 @@
 #pragma once
 // What a segment digit cell shows: its value (unset, a number or a text) turned
 // into the characters lit on the cell by the zero mode, the zero filling, the
-// shift and the number of positions (the digit count). Pure, so the rules are testable apart
-// from any drawing.
+// shift and the number of positions (the digit count). Pure, so the rules are
+// testable apart from any drawing.
 #include <QString>
 #include <optional>
 #include <variant>
