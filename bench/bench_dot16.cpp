@@ -1,4 +1,4 @@
-// The 16-dot cells: drawing a cell already rendered (what every SetChimei does
+// The 16-dot cells: drawing a cell already rendered (what every setStopName does
 // for a name seen before) and the first rendering of distinct kanji.
 #include "controls/Dot16.h"
 #include "controls/Dot16Rules.h"
@@ -25,65 +25,65 @@ std::vector<QString> distinctKanji(int n)
     return out;
 }
 
-void BM_DrawDot16Cached(benchmark::State& state)
+void BM_DrawPieceCached(benchmark::State& state)
 {
     QImage strip(37, 192, QImage::Format_RGB32);
     strip.fill(qRgb(0x80, 0x80, 0x80));
     const QString piece = QString::fromUtf8("駅");
-    DrawDot16(strip, 2, 80, piece, 0, false, qRgb(0xFF, 0xBE, 0x00)); // render once
+    dot16::drawPiece(strip, 2, 80, piece, 0, false, qRgb(0xFF, 0xBE, 0x00)); // render once
     for (auto _ : state) {
-        DrawDot16(strip, 2, 80, piece, 0, false, qRgb(0xFF, 0xBE, 0x00));
+        dot16::drawPiece(strip, 2, 80, piece, 0, false, qRgb(0xFF, 0xBE, 0x00));
         benchmark::DoNotOptimize(strip.constBits());
     }
 }
-BENCHMARK(BM_DrawDot16Cached);
+BENCHMARK(BM_DrawPieceCached);
 
-void BM_Dot16PatternCached(benchmark::State& state)
+void BM_PatternOfCached(benchmark::State& state)
 {
     const QString piece = QString::fromUtf8("駅");
-    Dot16Pattern(piece, 0, false);
+    dot16::patternOf(piece, 0, false);
     for (auto _ : state)
-        benchmark::DoNotOptimize(&Dot16Pattern(piece, 0, false));
+        benchmark::DoNotOptimize(&dot16::patternOf(piece, 0, false));
 }
-BENCHMARK(BM_Dot16PatternCached);
+BENCHMARK(BM_PatternOfCached);
 
 // First-time rendering of `range(0)` distinct kanji with the faces already open;
 // the time per cell is the time divided by the items.
-void BM_Dot16PatternCold(benchmark::State& state)
+void BM_PatternOfCold(benchmark::State& state)
 {
     const std::vector<QString> kanji = distinctKanji(int(state.range(0)));
     const bool bold = state.range(1) != 0;
-    Dot16Pattern(kanji.front(), 0, bold); // opens the face outside the timing
-    Dot16Pattern(kanji.front(), 1, bold);
+    dot16::patternOf(kanji.front(), 0, bold); // opens the face outside the timing
+    dot16::patternOf(kanji.front(), 1, bold);
     for (auto _ : state) {
         state.PauseTiming();
         dot16::clearPatternCache();
         state.ResumeTiming();
         int mode = 0;
         for (const QString& k : kanji) {
-            benchmark::DoNotOptimize(&Dot16Pattern(k, mode, bold));
+            benchmark::DoNotOptimize(&dot16::patternOf(k, mode, bold));
             mode ^= 1;
         }
     }
     state.SetItemsProcessed(state.iterations() * int64_t(kanji.size()));
 }
-BENCHMARK(BM_Dot16PatternCold)->Args({30, 0})->Args({200, 0})->Args({30, 1});
+BENCHMARK(BM_PatternOfCold)->Args({30, 0})->Args({200, 0})->Args({30, 1});
 
 // Characters outside JIS X 0208 go to the outline fallback face.
-void BM_Dot16PatternColdFallback(benchmark::State& state)
+void BM_PatternOfColdFallback(benchmark::State& state)
 {
     const QString pieces = QString::fromUtf8("丨①②③④⑤髙﨑ⅰⅱⅲ∵");
-    Dot16Pattern(pieces.left(1), 0, false);
+    dot16::patternOf(pieces.left(1), 0, false);
     for (auto _ : state) {
         state.PauseTiming();
         dot16::clearPatternCache();
         state.ResumeTiming();
         for (int i = 0; i < pieces.size(); ++i)
-            benchmark::DoNotOptimize(&Dot16Pattern(pieces.mid(i, 1), 0, false));
+            benchmark::DoNotOptimize(&dot16::patternOf(pieces.mid(i, 1), 0, false));
     }
     state.SetItemsProcessed(state.iterations() * pieces.size());
 }
-BENCHMARK(BM_Dot16PatternColdFallback);
+BENCHMARK(BM_PatternOfColdFallback);
 
 // The first cell of a run: the faces are opened (the kanji face inflated from its
 // .pcf.gz) on first use. "駅" needs the Gothic kanji face, "ー" the outline face.

@@ -1,6 +1,6 @@
 // The segment digit cell: one redraw of a fare cell (4 positions, size 2,
 // face B) and the text rule alone.
-#include "controls/DegitText.h"
+#include "controls/DigitText.h"
 #include "controls/SegmentDigit.h"
 
 #include <benchmark/benchmark.h>
@@ -10,10 +10,10 @@ namespace {
 void BM_SegmentDigit_Redraw(benchmark::State& state)
 {
     SegmentDigit cell;
-    cell.setKeta(4);
-    cell.setDegitSize(2);
-    cell.setDegitStyle(int(state.range(0)));
-    const DegitValue values[2] = {1230, 450};
+    cell.setDigitCount(4);
+    cell.setDigitSize(2);
+    cell.setDigitStyle(int(state.range(0)));
+    const DigitValue values[2] = {1230, 450};
     int i = 0;
     for (auto _ : state) {
         cell.setValue(values[i]);
@@ -23,29 +23,29 @@ void BM_SegmentDigit_Redraw(benchmark::State& state)
 }
 BENCHMARK(BM_SegmentDigit_Redraw)->Arg(1)->Arg(0)->Arg(2)->ArgName("style");
 
-void BM_SegmentDigit_ResetDegit(benchmark::State& state)
+void BM_SegmentDigit_SetAllSegments(benchmark::State& state)
 {
     SegmentDigit cell;
-    cell.setDegitSize(2);
-    cell.setDegitStyle(1);
+    cell.setDigitSize(2);
+    cell.setDigitStyle(1);
     bool on = true;
     for (auto _ : state) {
-        cell.ResetDegit(on);
+        cell.setAllSegments(on);
         on = !on;
         benchmark::DoNotOptimize(cell.image().constBits());
     }
 }
-BENCHMARK(BM_SegmentDigit_ResetDegit);
+BENCHMARK(BM_SegmentDigit_SetAllSegments);
 
-void BM_DegitText(benchmark::State& state)
+void BM_DigitText(benchmark::State& state)
 {
-    const DegitValue values[] = {1230, 0, -1, QStringLiteral("012"), QStringLiteral(" ")};
+    const DigitValue values[] = {1230, 0, -1, QStringLiteral("012"), QStringLiteral(" ")};
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(degit::shownText(values[i], 2, 3, 1, 4));
+        benchmark::DoNotOptimize(digit::shownText(values[i], 2, 3, 1, 4));
         i = (i + 1) % std::size(values);
     }
 }
-BENCHMARK(BM_DegitText);
+BENCHMARK(BM_DigitText);
 
 } // namespace

@@ -1,7 +1,7 @@
 // Setting a stop name on the strip: a still 6-cell name and a scrolling 30-cell
 // one, warm (the same name again, every glyph already rendered) and cold (new
 // characters each time, so every cell is rendered from the face first). Each
-// SetChimei lets pending events run twice; that is part of what is measured.
+// setStopName lets pending events run twice; that is part of what is measured.
 #include "controls/StopNameStrip.h"
 #include "core/Cp932.h"
 
@@ -70,17 +70,17 @@ KanjiPool& pool()
 const QString kSix = QStringLiteral("県庁前広場東");
 const QString kThirty = QStringLiteral("国立大学附属病院前中央通り経由市民会館行き系統選別中都心線前");
 
-void BM_SetChimei_Warm(benchmark::State& state, const QString& name)
+void BM_SetStopName_Warm(benchmark::State& state, const QString& name)
 {
     StopNameStrip& ctl = control();
-    ctl.SetChimei(name);
+    ctl.setStopName(name);
     for (auto _ : state)
-        ctl.SetChimei(name);
-    ctl.SetChimei(QString());
+        ctl.setStopName(name);
+    ctl.setStopName(QString());
     state.counters["cells"] = double(name.size());
 }
 
-void BM_SetChimei_Cold(benchmark::State& state, int cells)
+void BM_SetStopName_Cold(benchmark::State& state, int cells)
 {
     StopNameStrip& ctl = control();
     for (auto _ : state) {
@@ -91,15 +91,15 @@ void BM_SetChimei_Cold(benchmark::State& state, int cells)
             state.SkipWithError("kanji pool spent; run with fewer iterations");
             break;
         }
-        ctl.SetChimei(name);
+        ctl.setStopName(name);
     }
-    ctl.SetChimei(QString());
+    ctl.setStopName(QString());
     state.counters["cells"] = double(cells);
 }
 
-BENCHMARK_CAPTURE(BM_SetChimei_Warm, six_cells, kSix)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_SetChimei_Warm, thirty_cells, kThirty)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_SetChimei_Cold, six_cells, 6)->Iterations(100)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(BM_SetChimei_Cold, thirty_cells, 30)->Iterations(150)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SetStopName_Warm, six_cells, kSix)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SetStopName_Warm, thirty_cells, kThirty)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SetStopName_Cold, six_cells, 6)->Iterations(100)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_SetStopName_Cold, thirty_cells, 30)->Iterations(150)->Unit(benchmark::kMicrosecond);
 
 } // namespace

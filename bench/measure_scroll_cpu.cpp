@@ -31,9 +31,9 @@ int main(int argc, char** argv)
 
     StopNameStrip ctl;
     ctl.show();
-    ctl.setSpeed(1);
-    ctl.setScrollStartWait(0);
-    ctl.SetChimei(QStringLiteral("国立大学附属病院前中央通り経由市民会館行"));
+    ctl.setScrollSpeed(1);
+    ctl.setScrollPauseMs(0);
+    ctl.setStopName(QStringLiteral("国立大学附属病院前中央通り経由市民会館行"));
     app.processEvents();
 
     const double topBefore = ctl.stripTop();

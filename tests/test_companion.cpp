@@ -87,17 +87,17 @@ protected:
     int shown = 0;
 };
 
-// ---- Call_dlg100 ---------------------------------------------------------
+// ---- companion::askDigitSettings ------------------------------------------
 
-TEST_F(CompanionTest, DigitDialogOffersRangesOfKetaAndReturnsEditedValuesOnOk)
+TEST_F(CompanionTest, DigitDialogOffersRangesOfTheDigitCountAndReturnsEditedValuesOnOk)
 {
     struct Case {
-        std::int16_t keta;
+        std::int16_t digitCount;
         int shiftMax;
         int fillMax;
     };
     for (Case c : {Case{1, 0, 1}, Case{4, 3, 4}, Case{15, 14, 15}}) {
-        SCOPED_TRACE(c.keta);
+        SCOPED_TRACE(c.digitCount);
         std::int16_t zm = 1, sh = 0, fz = 1;
         onDialog = [&](QDialog* d) {
             EXPECT_EQ(d->objectName(), QStringLiteral("Call_dlg100"));
@@ -120,7 +120,7 @@ TEST_F(CompanionTest, DigitDialogOffersRangesOfKetaAndReturnsEditedValuesOnOk)
             fill->setValue(c.fillMax);
             ok->click();
         };
-        EXPECT_EQ(Call_dlg100(nullptr, c.keta, zm, sh, fz), 1);
+        EXPECT_EQ(companion::askDigitSettings(nullptr, c.digitCount, zm, sh, fz), 1);
         EXPECT_EQ(zm, 3);
         EXPECT_EQ(sh, c.shiftMax);
         EXPECT_EQ(fz, c.fillMax);
@@ -156,7 +156,7 @@ TEST_F(CompanionTest, DigitDialogShowsCurrentValuesAndCancelLeavesThemUnchanged)
             fill->setValue(0);
             c.close(d);
         };
-        EXPECT_EQ(Call_dlg100(nullptr, 4, zm, sh, fz), 0);
+        EXPECT_EQ(companion::askDigitSettings(nullptr, 4, zm, sh, fz), 0);
         EXPECT_EQ(zm, 2);
         EXPECT_EQ(sh, 1);
         EXPECT_EQ(fz, 3);
@@ -166,7 +166,7 @@ TEST_F(CompanionTest, DigitDialogShowsCurrentValuesAndCancelLeavesThemUnchanged)
 TEST_F(CompanionTest, DigitDialogClampsOutOfRangeValuesForShowingOnly)
 {
     struct Case {
-        std::int16_t keta, zm, sh, fz;
+        std::int16_t digitCount, zm, sh, fz;
         int shownZm, shownSh, shownFz, shiftMax, fillMax;
     };
     const Case cases[] = {
@@ -176,7 +176,7 @@ TEST_F(CompanionTest, DigitDialogClampsOutOfRangeValuesForShowingOnly)
         {-5, 0, 1, 1, 0, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "keta " << c.keta << " zm " << c.zm);
+        SCOPED_TRACE(testing::Message() << "digitCount " << c.digitCount << " zm " << c.zm);
         std::int16_t zm = c.zm, sh = c.sh, fz = c.fz;
         onDialog = [&](QDialog* d) {
             EXPECT_EQ(child<QComboBox>(d, "cboZeroMode")->currentIndex(), c.shownZm);
@@ -186,21 +186,21 @@ TEST_F(CompanionTest, DigitDialogClampsOutOfRangeValuesForShowingOnly)
             EXPECT_EQ(child<QSpinBox>(d, "spnFillZero")->maximum(), c.fillMax);
             d->reject();
         };
-        EXPECT_EQ(Call_dlg100(nullptr, c.keta, zm, sh, fz), 0);
+        EXPECT_EQ(companion::askDigitSettings(nullptr, c.digitCount, zm, sh, fz), 0);
         EXPECT_EQ(zm, c.zm);
         EXPECT_EQ(sh, c.sh);
         EXPECT_EQ(fz, c.fz);
 
         // Confirming what is shown gives the shown, in-range values.
         onDialog = [](QDialog* d) { child<QPushButton>(d, "btnOK")->click(); };
-        EXPECT_EQ(Call_dlg100(nullptr, c.keta, zm, sh, fz), 1);
+        EXPECT_EQ(companion::askDigitSettings(nullptr, c.digitCount, zm, sh, fz), 1);
         EXPECT_EQ(zm, c.shownZm);
         EXPECT_EQ(sh, c.shownSh);
         EXPECT_EQ(fz, c.shownFz);
     }
 }
 
-// ---- Kr3FileDlg / Kr3FolderDlg -------------------------------------------
+// ---- companion::chooseFile / companion::chooseFolder ----------------------
 
 class FileDialogTest : public CompanionTest {
 protected:
@@ -265,8 +265,8 @@ TEST_F(FileDialogTest, FilterTextsBecomeTheDialogsNameFilters)
             EXPECT_EQ(shownTexts, descriptions);
             pressReject(child<QDialogButtonBox>(d, "buttonBox"));
         };
-        const QString r = form == 0 ? Kr3FileDlg(nullptr, 0, soundFilter(), QString(), QStringLiteral("サウンドの選択"))
-                                    : Kr3FileDlg(nullptr, 0, bytes, QString(), QStringLiteral("サウンドの選択"));
+        const QString r = form == 0 ? companion::chooseFile(nullptr, 0, soundFilter(), QString(), QStringLiteral("サウンドの選択"))
+                                    : companion::chooseFile(nullptr, 0, bytes, QString(), QStringLiteral("サウンドの選択"));
         EXPECT_TRUE(r.isEmpty());
     }
     EXPECT_EQ(shown, 2);
@@ -308,17 +308,17 @@ TEST_F(FileDialogTest, ChosenFileIsReturnedAndCancelGivesEmpty)
         EXPECT_EQ(child<QDialogButtonBox>(d, "buttonBox")->buttons().size(), 2);
         typeAndAccept(d, wav);
     };
-    EXPECT_EQ(Kr3FileDlg(nullptr, 0, soundFilter(), QString(), QStringLiteral("サウンドの選択")), wav);
+    EXPECT_EQ(companion::chooseFile(nullptr, 0, soundFilter(), QString(), QStringLiteral("サウンドの選択")), wav);
 
     onDialog = [&](QDialog* d) {
         child<QLineEdit>(d, "fileNameEdit")->setText(wav);
         pressReject(child<QDialogButtonBox>(d, "buttonBox"));
     };
-    EXPECT_EQ(Kr3FileDlg(nullptr, 0, soundFilter(), QString(), QStringLiteral("サウンドの選択")), QString());
+    EXPECT_EQ(companion::chooseFile(nullptr, 0, soundFilter(), QString(), QStringLiteral("サウンドの選択")), QString());
 
     // Closed without a button.
     onDialog = nullptr;
-    EXPECT_EQ(Kr3FileDlg(nullptr, 0, soundFilter(), QString(), QStringLiteral("サウンドの選択")), QString());
+    EXPECT_EQ(companion::chooseFile(nullptr, 0, soundFilter(), QString(), QStringLiteral("サウンドの選択")), QString());
     EXPECT_EQ(modal::unanswered(), 1);
 }
 
@@ -331,7 +331,7 @@ TEST_F(FileDialogTest, InitialFileOrFolderIsWhereTheDialogStarts)
         EXPECT_EQ(QDir(fd->directory()).canonicalPath(), QDir(tmp.path()).canonicalPath());
         pressAccept(child<QDialogButtonBox>(d, "buttonBox"));
     };
-    const QString r = Kr3FileDlg(nullptr, 0, QString(), mp3, QStringLiteral("t"));
+    const QString r = companion::chooseFile(nullptr, 0, QString(), mp3, QStringLiteral("t"));
     EXPECT_EQ(QFileInfo(r).canonicalFilePath(), QFileInfo(mp3).canonicalFilePath());
 
     onDialog = [&](QDialog* d) {
@@ -340,7 +340,7 @@ TEST_F(FileDialogTest, InitialFileOrFolderIsWhereTheDialogStarts)
         EXPECT_EQ(QDir(fd->directory()).canonicalPath(), QDir(tmp.path()).canonicalPath());
         d->reject();
     };
-    EXPECT_EQ(Kr3FileDlg(nullptr, 0, QString(), tmp.path(), QStringLiteral("t")), QString());
+    EXPECT_EQ(companion::chooseFile(nullptr, 0, QString(), tmp.path(), QStringLiteral("t")), QString());
 }
 
 TEST_F(FileDialogTest, FolderChosenOrCancelled)
@@ -354,17 +354,17 @@ TEST_F(FileDialogTest, FolderChosenOrCancelled)
         EXPECT_EQ(fd->fileMode(), QFileDialog::Directory);
         typeAndAccept(d, folder);
     };
-    const QString r = Kr3FolderDlg(nullptr, QStringLiteral("フォルダーを選択してください"));
+    const QString r = companion::chooseFolder(nullptr, QStringLiteral("フォルダーを選択してください"));
     EXPECT_EQ(QFileInfo(r).canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
 
     onDialog = [&](QDialog* d) {
         child<QLineEdit>(d, "fileNameEdit")->setText(folder);
         pressReject(child<QDialogButtonBox>(d, "buttonBox"));
     };
-    EXPECT_EQ(Kr3FolderDlg(nullptr, QStringLiteral("フォルダーを選択してください")), QString());
+    EXPECT_EQ(companion::chooseFolder(nullptr, QStringLiteral("フォルダーを選択してください")), QString());
 }
 
-// ---- Kr3ChooseColor ------------------------------------------------------
+// ---- companion::chooseColour ----------------------------------------------
 
 class ColorDialogTest : public CompanionTest {
 protected:
@@ -404,8 +404,8 @@ protected:
         };
     }
 
-    CustColorBlock block{};
-    CustColorBlock before{};
+    CustomColourBlock block{};
+    CustomColourBlock before{};
     const OleColor start = rgb(0xF8D272);
 };
 
@@ -413,7 +413,7 @@ TEST_F(ColorDialogTest, ChosenColourAndCustomColoursComeBack)
 {
     OleColor c = start;
     answerWith(QColor(0x12, 0x34, 0x56), QColor(0xC0, 0x40, 0x20), true);
-    EXPECT_NE(Kr3ChooseColor(nullptr, c, block), 0);
+    EXPECT_NE(companion::chooseColour(nullptr, c, block), 0);
     EXPECT_EQ(c, rgb(0xC04020));
     EXPECT_EQ(block[0], rgb(0x123456));
     for (size_t i = 1; i < block.size(); ++i)
@@ -425,17 +425,17 @@ TEST_F(ColorDialogTest, CancelLeavesColourAndBlockUnchanged)
 {
     OleColor c = start;
     answerWith(QColor(0x12, 0x34, 0x56), QColor(0xC0, 0x40, 0x20), false);
-    EXPECT_EQ(Kr3ChooseColor(nullptr, c, block), 0);
+    EXPECT_EQ(companion::chooseColour(nullptr, c, block), 0);
     EXPECT_EQ(c, start);
     EXPECT_EQ(block, before);
 
     // The next chooser starts from the block again, not from the cancelled edit.
     answerWith(QColor(1, 2, 3), QColor(4, 5, 6), false);
-    EXPECT_EQ(Kr3ChooseColor(nullptr, c, block), 0);
+    EXPECT_EQ(companion::chooseColour(nullptr, c, block), 0);
     EXPECT_EQ(shown, 2);
 }
 
-// ---- Call_dlg110 / Call_dlg111 -------------------------------------------
+// ---- companion::showVersionBox / companion::chooseDate --------------------
 
 TEST_F(CompanionTest, VersionTextShowsItsLinesReadOnly)
 {
@@ -452,7 +452,7 @@ TEST_F(CompanionTest, VersionTextShowsItsLinesReadOnly)
             lines << b.text();
         child<QPushButton>(d, "btnOK")->click();
     };
-    Call_dlg110(nullptr, 1, text);
+    companion::showVersionBox(nullptr, 1, text);
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(readOnly);
     EXPECT_EQ(lines, (QStringList{QStringLiteral("型番：tabrino"), QStringLiteral("バージョン：4.0.0"), QString(),
@@ -472,7 +472,7 @@ TEST_F(CompanionTest, DateChooserSetsYearMonthDayOnly)
         cal->setSelectedDate(QDate(2009, 3, 5));
         child<QPushButton>(d, "btnOK")->click();
     };
-    EXPECT_NE(Call_dlg111(nullptr, st), 0);
+    EXPECT_NE(companion::chooseDate(nullptr, st), 0);
     EXPECT_EQ(st.year, 2009);
     EXPECT_EQ(st.month, 3);
     EXPECT_EQ(st.day, 5);
@@ -489,7 +489,7 @@ TEST_F(CompanionTest, DateChooserSetsYearMonthDayOnly)
         cal->setSelectedDate(QDate(2020, 1, 2));
         child<QPushButton>(d, "btnCancel")->click();
     };
-    EXPECT_EQ(Call_dlg111(nullptr, st), 0);
+    EXPECT_EQ(companion::chooseDate(nullptr, st), 0);
     EXPECT_EQ(std::memcmp(&st, &kept, sizeof st), 0);
 }
 
@@ -497,7 +497,7 @@ TEST_F(CompanionTest, DateChooserSetsYearMonthDayOnly)
 
 TEST(CompanionText, OsNameIsThisSystemNotVista)
 {
-    const QString os = GetOsInfo();
+    const QString os = companion::osName();
     EXPECT_FALSE(os.trimmed().isEmpty());
     EXPECT_NE(os, QStringLiteral("Windows Vista"));
 }
@@ -545,8 +545,8 @@ TEST(CompanionText, ByteLengthAndByteSlices)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.text.toStdString() << " MidB(" << c.start << ", " << c.count << ")");
-        EXPECT_EQ(LenB_ASCII(c.text), c.lenB);
-        EXPECT_EQ(MidB_ASCII(c.text, c.start, c.count), c.slice);
+        EXPECT_EQ(companion::byteLength(c.text), c.lenB);
+        EXPECT_EQ(companion::midBytes(c.text, c.start, c.count), c.slice);
     }
 }
 

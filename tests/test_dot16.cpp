@@ -104,7 +104,7 @@ Dot16Cell raw(const char* text, Face face, bool bold = false, int dx = 0, int dy
 
 const Dot16Cell& cell(const char* piece, int mode, bool bold = false)
 {
-    return Dot16Pattern(u(piece), mode, bold);
+    return dot16::patternOf(u(piece), mode, bold);
 }
 
 std::string picture(const Dot16Cell& c)
@@ -392,9 +392,9 @@ TEST(Dot16Glyphs, HalfWidthPairStandsSideBySide)
 {
     for (const char* pair : {"AB", "12", "ｱｲ", "W1"}) {
         const QString text = u(pair);
-        const Dot16Cell& both = Dot16Pattern(text, 0, false);
-        const Dot16Cell& first = Dot16Pattern(text.left(1), 0, false);
-        const Dot16Cell& second = Dot16Pattern(text.mid(1), 0, false);
+        const Dot16Cell& both = dot16::patternOf(text, 0, false);
+        const Dot16Cell& first = dot16::patternOf(text.left(1), 0, false);
+        const Dot16Cell& second = dot16::patternOf(text.mid(1), 0, false);
         ASSERT_GT(litCount(first), 0) << pair;
         ASSERT_GT(litCount(second), 0) << pair;
         Dot16Cell expect = shifted(second, 8, 0);
@@ -478,31 +478,31 @@ TEST(Dot16Glyphs, WithoutFontFilesThePlatformFacesPrintUnsmoothed)
 
 // ---------------------------------------------------------------- the cache
 
-TEST(Dot16Pattern, CellsAreKeptPerPieceModeAndWeight)
+TEST(Dot16PatternOf, CellsAreKeptPerPieceModeAndWeight)
 {
-    const Dot16Cell* first = &Dot16Pattern(u("駅"), 0, false);
-    EXPECT_EQ(&Dot16Pattern(u("駅"), 0, false), first);
+    const Dot16Cell* first = &dot16::patternOf(u("駅"), 0, false);
+    EXPECT_EQ(&dot16::patternOf(u("駅"), 0, false), first);
     const Dot16Cell copy = *first;
     // filling the cache with other cells moves nothing already handed out
     for (char16_t ch = 0x4E00; ch < 0x4E00 + 300; ++ch)
-        Dot16Pattern(QString(QChar(ch)), 0, false);
-    EXPECT_EQ(&Dot16Pattern(u("駅"), 0, false), first);
+        dot16::patternOf(QString(QChar(ch)), 0, false);
+    EXPECT_EQ(&dot16::patternOf(u("駅"), 0, false), first);
     EXPECT_EQ(*first, copy);
 
-    EXPECT_NE(Dot16Pattern(u("駅"), 0, true), copy);
-    EXPECT_NE(Dot16Pattern(u("申"), 0, false), Dot16Pattern(u("申"), -1, false));
-    EXPECT_NE(Dot16Pattern(u("申"), 0, false), Dot16Pattern(u("申"), 1, false));
-    EXPECT_EQ(litCount(Dot16Pattern(QString(), 0, false)), 0);
+    EXPECT_NE(dot16::patternOf(u("駅"), 0, true), copy);
+    EXPECT_NE(dot16::patternOf(u("申"), 0, false), dot16::patternOf(u("申"), -1, false));
+    EXPECT_NE(dot16::patternOf(u("申"), 0, false), dot16::patternOf(u("申"), 1, false));
+    EXPECT_EQ(litCount(dot16::patternOf(QString(), 0, false)), 0);
 
     dot16::clearPatternCache();
-    EXPECT_EQ(Dot16Pattern(u("駅"), 0, false), copy);
+    EXPECT_EQ(dot16::patternOf(u("駅"), 0, false), copy);
 }
 
 // ---------------------------------------------------------------- the strip
 
 namespace {
 
-class DrawDot16Test : public ::testing::Test {
+class Dot16DrawPiece : public ::testing::Test {
 protected:
     static constexpr QRgb kFore = 0xFFFFBE00u;
 
@@ -547,7 +547,7 @@ protected:
 
 } // namespace
 
-TEST_F(DrawDot16Test, DotsLandTwoPixelsApartAndNothingElseChanges)
+TEST_F(Dot16DrawPiece, DotsLandTwoPixelsApartAndNothingElseChanges)
 {
     struct Case {
         const char* piece;
@@ -561,22 +561,22 @@ TEST_F(DrawDot16Test, DotsLandTwoPixelsApartAndNothingElseChanges)
     for (const Case& c : cases) {
         const QImage before = board();
         QImage strip = before;
-        DrawDot16(strip, c.x, c.y, u(c.piece), c.mode, c.bold, kFore);
-        expectDrawn(before, strip, Dot16Pattern(u(c.piece), c.mode, c.bold), c.x, c.y, kFore, c.piece);
+        dot16::drawPiece(strip, c.x, c.y, u(c.piece), c.mode, c.bold, kFore);
+        expectDrawn(before, strip, dot16::patternOf(u(c.piece), c.mode, c.bold), c.x, c.y, kFore, c.piece);
     }
 }
 
-TEST_F(DrawDot16Test, ShenInModeZeroStandsTwoPixelsRightOfModeMinusOne)
+TEST_F(Dot16DrawPiece, ShenInModeZeroStandsTwoPixelsRightOfModeMinusOne)
 {
     QImage a = board(), b = board();
     a.fill(Qt::black);
     b.fill(Qt::black);
-    DrawDot16(a, 2, 80, u("申"), 0, false, kFore);
-    DrawDot16(b, 4, 80, u("申"), -1, false, kFore);
+    dot16::drawPiece(a, 2, 80, u("申"), 0, false, kFore);
+    dot16::drawPiece(b, 4, 80, u("申"), -1, false, kFore);
     EXPECT_EQ(a, b);
 }
 
-TEST_F(DrawDot16Test, PixelsOutsideTheImageAreSkipped)
+TEST_F(Dot16DrawPiece, PixelsOutsideTheImageAreSkipped)
 {
     struct Case {
         int x, y;
@@ -584,32 +584,32 @@ TEST_F(DrawDot16Test, PixelsOutsideTheImageAreSkipped)
         {-10, -10}, {-20, 100}, {20, 180}, {30, -25}, {36, 191}, {37, 0}, {0, 192}, {-31, 0}, {-100, -100},
         {INT_MAX - 3, 10}, {10, INT_MAX - 1}, {INT_MIN, INT_MIN},
     };
-    const Dot16Cell& c = Dot16Pattern(u("駅"), 0, true);
+    const Dot16Cell& c = dot16::patternOf(u("駅"), 0, true);
     for (const Case& k : cases) {
         const QImage before = board();
         QImage strip = before;
-        DrawDot16(strip, k.x, k.y, u("駅"), 0, true, kFore);
+        dot16::drawPiece(strip, k.x, k.y, u("駅"), 0, true, kFore);
         expectDrawn(before, strip, c, k.x, k.y, kFore, "clipped");
     }
 }
 
-TEST_F(DrawDot16Test, EmptyPieceLeavesTheStripUnchanged)
+TEST_F(Dot16DrawPiece, EmptyPieceLeavesTheStripUnchanged)
 {
     const QImage before = board();
     QImage strip = before;
-    DrawDot16(strip, 2, 80, QString(), 0, false, kFore);
-    DrawDot16(strip, 2, 80, u(""), 1, true, kFore);
+    dot16::drawPiece(strip, 2, 80, QString(), 0, false, kFore);
+    dot16::drawPiece(strip, 2, 80, u(""), 1, true, kFore);
     EXPECT_EQ(strip, before);
 }
 
-TEST_F(DrawDot16Test, OtherImageFormatsAndColourWithoutAlpha)
+TEST_F(Dot16DrawPiece, OtherImageFormatsAndColourWithoutAlpha)
 {
-    const Dot16Cell& c = Dot16Pattern(u("あ"), 0, false);
+    const Dot16Cell& c = dot16::patternOf(u("あ"), 0, false);
     // the colour's alpha is ignored: dots are opaque
     for (QImage::Format f : {QImage::Format_ARGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
         const QImage before = board(f);
         QImage strip = before;
-        DrawDot16(strip, 2, 16, u("あ"), 0, false, 0x00FFBE00u);
+        dot16::drawPiece(strip, 2, 16, u("あ"), 0, false, 0x00FFBE00u);
         EXPECT_EQ(strip.format(), f);
         expectDrawn(before, strip, c, 2, 16, 0xFFFFBE00u, "32-bit");
     }
@@ -617,7 +617,7 @@ TEST_F(DrawDot16Test, OtherImageFormatsAndColourWithoutAlpha)
     for (QImage::Format f : {QImage::Format_RGB16, QImage::Format_RGB888, QImage::Format_Indexed8}) {
         const QImage before = board(f).convertToFormat(QImage::Format_RGB32);
         QImage strip = board(f);
-        DrawDot16(strip, 2, 16, u("あ"), 0, false, qRgb(255, 255, 255));
+        dot16::drawPiece(strip, 2, 16, u("あ"), 0, false, qRgb(255, 255, 255));
         const QImage after = strip.convertToFormat(QImage::Format_RGB32);
         int wrong = 0;
         for (int y = 0; y < after.height(); ++y)

@@ -141,7 +141,7 @@ TEST_F(OptionsTest, EnabledStatesFollowTheBoxesAlsoFromCode)
 
 TEST_F(OptionsTest, DigitColourPreviewFollowsAtOnceTheCellsOnlyAtOk)
 {
-    const OleColor spare = f->fareCells[0]->DegitForeColor();
+    const OleColor spare = f->fareCells[0]->litColor();
     onDialog = [](QDialog* d) {
         auto* cd = qobject_cast<QColorDialog*>(d);
         ASSERT_NE(cd, nullptr);
@@ -151,12 +151,12 @@ TEST_F(OptionsTest, DigitColourPreviewFollowsAtOnceTheCellsOnlyAtOk)
     editOptions([&] {
         o->digitLitButton->click();
         EXPECT_EQ(o->digitLitButton->backColor(), rgb(0x123456));
-        EXPECT_EQ(o->digitPreview->DegitForeColor(), rgb(0x123456)) << "the preview follows at once";
-        EXPECT_EQ(f->fareCells[1]->DegitForeColor(), rgb(0xF8D272)) << "the cells wait for OK";
+        EXPECT_EQ(o->digitPreview->litColor(), rgb(0x123456)) << "the preview follows at once";
+        EXPECT_EQ(f->fareCells[1]->litColor(), rgb(0xF8D272)) << "the cells wait for OK";
     });
     for (int i = 1; i <= 24; ++i)
-        EXPECT_EQ(f->fareCells[size_t(i)]->DegitForeColor(), rgb(0x123456)) << i;
-    EXPECT_EQ(f->fareCells[0]->DegitForeColor(), spare) << "the spare cell keeps its colours";
+        EXPECT_EQ(f->fareCells[size_t(i)]->litColor(), rgb(0x123456)) << i;
+    EXPECT_EQ(f->fareCells[0]->litColor(), spare) << "the spare cell keeps its colours";
 }
 
 // The window manager can close the options window although it shows no close
@@ -200,8 +200,8 @@ TEST_F(OptionsTest, ClosingTheWindowAppliesTheOptionsAsOkDoes)
         EXPECT_TRUE(f->isEnabled());
         const OleColor want = OleColor(colour.red() | colour.green() << 8 | colour.blue() << 16);
         for (int i = 1; i <= 24; ++i)
-            EXPECT_EQ(f->fareCells[size_t(i)]->DegitForeColor(), want) << i;
-        EXPECT_EQ(f->stopNameStrip->FontMode(), round % 2);
+            EXPECT_EQ(f->fareCells[size_t(i)]->litColor(), want) << i;
+        EXPECT_EQ(f->stopNameStrip->fontMode(), round % 2);
     }
 }
 
@@ -308,15 +308,15 @@ TEST_F(OptionsTest, OpeningAFolderHandsTheDesktopAFileUrlOnly)
 TEST_F(OptionsTest, MinchoAtOkDrawsTheNextStopNameInMincho)
 {
     editOptions([&] { o->stripFontList->setCurrentIndex(1); }); // 明朝体
-    EXPECT_EQ(f->stopNameStrip->FontMode(), 1);
-    f->stopNameStrip->SetChimei(QStringLiteral("駅"));
+    EXPECT_EQ(f->stopNameStrip->fontMode(), 1);
+    f->stopNameStrip->setStopName(QStringLiteral("駅"));
     QImage expected(f->stopNameStrip->strip().size(), QImage::Format_RGB32);
-    expected.fill(oleToColor(f->stopNameStrip->BackColor()));
-    DrawDot16(expected, 2, 80, QStringLiteral("駅"), 1, false, oleToColor(f->stopNameStrip->ForeColor()).rgb());
+    expected.fill(oleToColor(f->stopNameStrip->backColor()));
+    dot16::drawPiece(expected, 2, 80, QStringLiteral("駅"), 1, false, oleToColor(f->stopNameStrip->dotColor()).rgb());
     EXPECT_EQ(f->stopNameStrip->strip().convertToFormat(QImage::Format_RGB32), expected);
     QImage gothic = expected;
-    gothic.fill(oleToColor(f->stopNameStrip->BackColor()));
-    DrawDot16(gothic, 2, 80, QStringLiteral("駅"), 0, false, oleToColor(f->stopNameStrip->ForeColor()).rgb());
+    gothic.fill(oleToColor(f->stopNameStrip->backColor()));
+    dot16::drawPiece(gothic, 2, 80, QStringLiteral("駅"), 0, false, oleToColor(f->stopNameStrip->dotColor()).rgb());
     EXPECT_NE(gothic, expected) << "the two faces differ for this character";
 }
 

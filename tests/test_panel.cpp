@@ -219,18 +219,18 @@ TEST_F(PanelTest, StartsWithPictureCellsLabelsAndBlankStrip)
             SegmentDigit* d = f->fareCells[size_t(i)];
             EXPECT_EQ(d->objectName(), arrayName("Degit", i));
             EXPECT_EQ(d->geometry(), QRect(lefts[k], tops[r], 76, 29));
-            EXPECT_EQ(d->DegitSize(), 2);
-            EXPECT_EQ(d->DegitStyle(), 1);
-            EXPECT_EQ(d->Keta(), 4);
-            EXPECT_TRUE(d->Value() == DegitValue(0));
+            EXPECT_EQ(d->digitSize(), 2);
+            EXPECT_EQ(d->digitStyle(), 1);
+            EXPECT_EQ(d->digitCount(), 4);
+            EXPECT_TRUE(d->value() == DigitValue(0));
             EXPECT_TRUE(d->isVisible());
             QLabel* lb = f->ticketLabels[size_t(i)];
             EXPECT_EQ(lb->geometry(), QRect(labelLefts[k], labelTops[r], 52, 16));
             EXPECT_TRUE(lb->isVisible()) << "shown by the start-up's options";
             EXPECT_EQ(lb->text(), TicketLabels::fullWidthNumber(i, false));
             EXPECT_EQ(labelColour(i), rgb(0xFFFFFF));
-            EXPECT_EQ(d->BackColor(), rgb(0x808080));
-            EXPECT_EQ(d->DegitForeColor(), rgb(0xF8D272));
+            EXPECT_EQ(d->backColor(), rgb(0x808080));
+            EXPECT_EQ(d->litColor(), rgb(0xF8D272));
         }
     }
     EXPECT_FALSE(f->fareCells[0]->isVisible());
@@ -239,16 +239,16 @@ TEST_F(PanelTest, StartsWithPictureCellsLabelsAndBlankStrip)
     EXPECT_EQ(f->ticketLabels[0]->geometry(), QRect(79, 3, 52, 16));
     for (int i = 0; i < 2; ++i) {
         EXPECT_FALSE(f->clockCells[size_t(i)]->isVisible());
-        EXPECT_EQ(f->clockCells[size_t(i)]->Keta(), 2);
+        EXPECT_EQ(f->clockCells[size_t(i)]->digitCount(), 2);
     }
     EXPECT_EQ(f->clockCells[0]->geometry(), QRect(363, 2, 26, 20));
     EXPECT_EQ(f->clockCells[1]->geometry(), QRect(390, 2, 26, 20));
     EXPECT_FALSE(f->clockTimer->isActive());
     EXPECT_EQ(f->clockTimer->interval(), 1000);
     EXPECT_EQ(f->stopNameStrip->geometry(), QRect(29, 41, 35, 192));
-    EXPECT_EQ(f->stopNameStrip->ForeColor(), rgb(0xFFFF00)) << "the options' dot colour since start-up";
-    EXPECT_EQ(f->stopNameStrip->Appearance(), 0);
-    EXPECT_EQ(f->stopNameStrip->FontMode(), -1) << "nothing chosen in the font list";
+    EXPECT_EQ(f->stopNameStrip->dotColor(), rgb(0xFFFF00)) << "the options' dot colour since start-up";
+    EXPECT_EQ(f->stopNameStrip->appearance(), 0);
+    EXPECT_EQ(f->stopNameStrip->fontMode(), -1) << "nothing chosen in the font list";
     // The label faces map to installed faces.
     EXPECT_EQ(faceOf(1), QStringLiteral("Z_NumC2"));
     EXPECT_EQ(f->ticketLabels[1]->font().family(), faces::family(QStringLiteral("Z_NumC2")));
@@ -256,7 +256,7 @@ TEST_F(PanelTest, StartsWithPictureCellsLabelsAndBlankStrip)
 
 TEST_F(PanelTest, SetPropFollowsTheOptionsAndLeavesTheSpareCellAlone)
 {
-    const OleColor spareBack = f->fareCells[0]->BackColor();
+    const OleColor spareBack = f->fareCells[0]->backColor();
     c->backlightButtons[1]->setChecked(true); // ON1
     o->labelColourButtons[1]->setBackColor(rgb(0x123456));
     o->digitBackButton->setBackColor(rgb(0x010203));
@@ -270,17 +270,17 @@ TEST_F(PanelTest, SetPropFollowsTheOptionsAndLeavesTheSpareCellAlone)
 
     for (int i = 1; i <= 24; ++i) {
         EXPECT_EQ(labelColour(i), rgb(0x123456)) << "ON1 takes Command5(1), label " << i;
-        EXPECT_EQ(f->fareCells[size_t(i)]->BackColor(), rgb(0x010203));
-        EXPECT_EQ(f->fareCells[size_t(i)]->DegitForeColor(), rgb(0xFF0000));
+        EXPECT_EQ(f->fareCells[size_t(i)]->backColor(), rgb(0x010203));
+        EXPECT_EQ(f->fareCells[size_t(i)]->litColor(), rgb(0xFF0000));
     }
-    EXPECT_EQ(f->clockCells[1]->DegitForeColor(), rgb(0xFF0000));
-    EXPECT_EQ(f->fareCells[0]->BackColor(), spareBack);
+    EXPECT_EQ(f->clockCells[1]->litColor(), rgb(0xFF0000));
+    EXPECT_EQ(f->fareCells[0]->backColor(), spareBack);
     EXPECT_EQ(f->ticketLabels[1]->text(), QStringLiteral("な し"));
     EXPECT_EQ(faceOf(1), QStringLiteral("ＭＳ Ｐゴシック"));
     EXPECT_EQ(f->ticketLabels[2]->text(), QStringLiteral("０２"));
-    EXPECT_EQ(f->stopNameStrip->ForeColor(), rgb(0x00FF00));
-    EXPECT_EQ(f->stopNameStrip->FontMode(), 1);
-    EXPECT_TRUE(f->stopNameStrip->FontBold());
+    EXPECT_EQ(f->stopNameStrip->dotColor(), rgb(0x00FF00));
+    EXPECT_EQ(f->stopNameStrip->fontMode(), 1);
+    EXPECT_TRUE(f->stopNameStrip->fontBold());
 
     // Back to scheme 0: label 1 gets its number face and caption again.
     o->labelSchemeList->setCurrentIndex(0);
@@ -458,7 +458,7 @@ TEST_F(PanelTest, DoubleClickCopiesTheCellSettingsOnlyWhenConfirmed)
     EXPECT_TRUE(ctlDisabledMeanwhile);
     EXPECT_TRUE(c->isEnabled());
     for (int i = 1; i <= 24; ++i)
-        EXPECT_EQ(f->fareCells[size_t(i)]->FillZero(), 0);
+        EXPECT_EQ(f->fareCells[size_t(i)]->fillZero(), 0);
 
     onDialog = [&](QDialog* dlg) {
         dlg->findChild<QComboBox*>(QStringLiteral("cboZeroMode"))->setCurrentIndex(1);
@@ -470,16 +470,16 @@ TEST_F(PanelTest, DoubleClickCopiesTheCellSettingsOnlyWhenConfirmed)
     EXPECT_TRUE(c->isEnabled());
     for (int i = 1; i <= 24; ++i) {
         SegmentDigit* d = f->fareCells[size_t(i)];
-        EXPECT_EQ(d->ZeroMode(), 1);
-        EXPECT_EQ(d->Shift(), 1);
-        EXPECT_EQ(d->FillZero(), 3);
-        EXPECT_TRUE(d->Value() == DegitValue(i * 10)) << "values stay";
+        EXPECT_EQ(d->zeroMode(), 1);
+        EXPECT_EQ(d->shift(), 1);
+        EXPECT_EQ(d->fillZero(), 3);
+        EXPECT_TRUE(d->value() == DigitValue(i * 10)) << "values stay";
     }
     // The cells redrew with the new settings: 10 now shows as 010 shifted by one.
     SegmentDigit expect;
-    expect.ReadProperties(SegmentDigit::Properties{});
-    expect.setDegitSize(2);
-    expect.setDegitStyle(1);
+    expect.loadProperties(SegmentDigit::Properties{});
+    expect.setDigitSize(2);
+    expect.setDigitStyle(1);
     expect.setShift(1);
     expect.setFillZero(3);
     expect.setZeroMode(1);

@@ -97,19 +97,19 @@ protected:
         key(section);
         c->keypadResetButton->click();
     }
-    DegitValue cell(int i) { return f->fareCells[size_t(i)]->Value(); }
+    DigitValue cell(int i) { return f->fareCells[size_t(i)]->value(); }
     // The strip shows exactly what a fresh strip shows for this name.
     bool stripShows(const QString& name)
     {
         StopNameStrip ref;
         StopNameStrip::SavedProperties p;
-        p.ForeColor = f->stopNameStrip->ForeColor();
-        p.BackColor = f->stopNameStrip->BackColor();
-        p.Appearance = f->stopNameStrip->Appearance();
-        p.FontMode = f->stopNameStrip->FontMode();
-        ref.ReadProperties(p);
-        ref.setBackColor(f->stopNameStrip->BackColor());
-        ref.SetChimei(name);
+        p.dotColor = f->stopNameStrip->dotColor();
+        p.backColor = f->stopNameStrip->backColor();
+        p.appearance = f->stopNameStrip->appearance();
+        p.fontMode = f->stopNameStrip->fontMode();
+        ref.loadProperties(p);
+        ref.setBackColor(f->stopNameStrip->backColor());
+        ref.setStopName(name);
         return ref.strip() == f->stopNameStrip->strip();
     }
     // The panel shows stop k of a test route whole: its fares in every cell
@@ -118,7 +118,7 @@ protected:
     {
         std::string others;
         for (int i = section; i <= 24; ++i)
-            if (!(cell(i) == DegitValue(100 * k + i)))
+            if (!(cell(i) == DigitValue(100 * k + i)))
                 others += " " + std::to_string(i);
         EXPECT_EQ(others, "") << "cells that do not show stop " << k << "'s fares";
         EXPECT_EQ(data().fareRecord(k).stopName, name);
@@ -127,7 +127,7 @@ protected:
     void expectBlankPanel()
     {
         for (int i = 1; i <= 24; ++i)
-            EXPECT_TRUE(cell(i) == DegitValue(QString())) << "cell " << i;
+            EXPECT_TRUE(cell(i) == DigitValue(QString())) << "cell " << i;
         EXPECT_TRUE(stripShows(QString())) << "a name stands on the cleared panel";
     }
     RouteData& data() { return prog->route(); }
@@ -178,10 +178,10 @@ TEST_F(RouteTest, RouteSetRunsTheResetAndShowsTheStartingStop)
     EXPECT_TRUE(c->stepBackButton->isEnabled());
     EXPECT_TRUE(c->stepForwardButton->isEnabled());
     EXPECT_TRUE(c->clearDisplayButton->isEnabled());
-    EXPECT_TRUE(cell(1) == DegitValue(0)) << "below the section: the reset's 0";
-    EXPECT_TRUE(cell(2) == DegitValue(0));
-    EXPECT_TRUE(cell(3) == DegitValue(303)) << "stop 3, column 3";
-    EXPECT_TRUE(cell(24) == DegitValue(324));
+    EXPECT_TRUE(cell(1) == DigitValue(0)) << "below the section: the reset's 0";
+    EXPECT_TRUE(cell(2) == DigitValue(0));
+    EXPECT_TRUE(cell(3) == DigitValue(303)) << "stop 3, column 3";
+    EXPECT_TRUE(cell(24) == DigitValue(324));
     EXPECT_TRUE(stripShows(stopName(3)));
     EXPECT_EQ(c->routeSetDate, QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")));
 
@@ -281,7 +281,7 @@ TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
         // section up, with its own route number.
         c->stepForwardButton->click();
         expectShowsStop(4, stopName(4), 2);
-        EXPECT_TRUE(cell(1) == DegitValue(QStringLiteral("1")));
+        EXPECT_TRUE(cell(1) == DigitValue(QStringLiteral("1")));
         c->stepBackButton->click();
         expectShowsStop(3, stopName(3), 2);
     }
@@ -364,13 +364,13 @@ TEST_F(RouteTest, SteppingStopsAtBothEndsAndComposesEachStop)
     c->stepForwardButton->click();
     c->stepForwardButton->click();
     EXPECT_EQ(data().stopIndex, 2);
-    EXPECT_TRUE(cell(1) == DegitValue(301));
+    EXPECT_TRUE(cell(1) == DigitValue(301));
     EXPECT_TRUE(stripShows(stopName(3)));
     c->stepForwardButton->click();
     EXPECT_EQ(data().stopIndex, 2) << "nothing after the last stop";
     c->stepBackButton->click();
     EXPECT_EQ(data().stopIndex, 1);
-    EXPECT_TRUE(cell(5) == DegitValue(205));
+    EXPECT_TRUE(cell(5) == DigitValue(205));
 }
 
 TEST_F(RouteTest, InfoDigitsOverwriteInTheirOrderAndLateNightDoubles)
@@ -383,10 +383,10 @@ TEST_F(RouteTest, InfoDigitsOverwriteInTheirOrderAndLateNightDoubles)
     c->lateNightFareCheck->setChecked(true);
     setRoute("00012", "1");
     c->stepForwardButton->click(); // stop 2
-    EXPECT_TRUE(cell(1) == DegitValue(-1)) << "-1 stays -1";
-    EXPECT_TRUE(cell(2) == DegitValue(0));
-    EXPECT_TRUE(cell(3) == DegitValue(40000)) << "the true doubled fare";
-    EXPECT_TRUE(cell(4) == DegitValue(2 * 204));
+    EXPECT_TRUE(cell(1) == DigitValue(-1)) << "-1 stays -1";
+    EXPECT_TRUE(cell(2) == DigitValue(0));
+    EXPECT_TRUE(cell(3) == DigitValue(40000)) << "the true doubled fare";
+    EXPECT_TRUE(cell(4) == DigitValue(2 * 204));
 
     o->showStopNumberCheck->setChecked(true); // order number into cell 6
     o->stopNumberCellList->setCurrentIndex(5);
@@ -398,13 +398,13 @@ TEST_F(RouteTest, InfoDigitsOverwriteInTheirOrderAndLateNightDoubles)
     o->valueColumnList->setCurrentIndex(99);
     o->columnValueCellList->setCurrentIndex(7);
     c->showStop(2);
-    EXPECT_TRUE(cell(6) == DegitValue(QStringLiteral("00012")));
-    EXPECT_TRUE(cell(7) == DegitValue(2));
-    EXPECT_TRUE(cell(8) == DegitValue(300));
+    EXPECT_TRUE(cell(6) == DigitValue(QStringLiteral("00012")));
+    EXPECT_TRUE(cell(7) == DigitValue(2));
+    EXPECT_TRUE(cell(8) == DigitValue(300));
     o->showRouteNumberCheck->setChecked(false);
     o->countStopsFromZeroCheck->setChecked(true); // count from 0
     c->showStop(1);
-    EXPECT_TRUE(cell(6) == DegitValue(0));
+    EXPECT_TRUE(cell(6) == DigitValue(0));
     EXPECT_TRUE(slept.size() == 1u);
 }
 
@@ -420,7 +420,7 @@ TEST_F(RouteTest, ClearAndRestore)
     EXPECT_FALSE(c->tapeFrame->isEnabled());
     EXPECT_TRUE(c->backlightButtons[1]->isEnabled()) << "the backlight stays usable";
     for (int i = 1; i <= 24; ++i)
-        EXPECT_TRUE(cell(i) == DegitValue(QString())) << i;
+        EXPECT_TRUE(cell(i) == DigitValue(QString())) << i;
     EXPECT_TRUE(stripShows(QString()));
     EXPECT_FALSE(f->clockTimer->isActive());
 
@@ -429,8 +429,8 @@ TEST_F(RouteTest, ClearAndRestore)
     EXPECT_TRUE(c->scrollFrame->isEnabled());
     EXPECT_FALSE(c->tapeFrame->isEnabled()) << "announcements unavailable";
     EXPECT_FALSE(f->clockTimer->isActive()) << "the clock is hidden, so it stays off";
-    EXPECT_TRUE(cell(2) == DegitValue(QString())) << "below the section stays blank";
-    EXPECT_TRUE(cell(3) == DegitValue(303));
+    EXPECT_TRUE(cell(2) == DigitValue(QString())) << "below the section stays blank";
+    EXPECT_TRUE(cell(3) == DigitValue(303));
     EXPECT_TRUE(stripShows(stopName(3)));
 }
 
@@ -510,7 +510,7 @@ TEST_F(RouteTest, StopNamesOfTheTestRoutesDrawApart)
     std::vector<QImage> drawn;
     for (int k = 1; k <= 8; ++k) {
         StopNameStrip strip;
-        strip.SetChimei(stopName(k));
+        strip.setStopName(stopName(k));
         for (const QImage& before : drawn)
             EXPECT_NE(strip.strip(), before) << "stop " << k;
         drawn.push_back(strip.strip());
@@ -563,12 +563,12 @@ TEST_F(RouteTest, ScrollBarsSetBothStripProperties)
 {
     c->scrollSpeedBar->setVbValue(500);
     EXPECT_EQ(c->scrollSpeedValue->text(), QStringLiteral("500"));
-    EXPECT_EQ(f->stopNameStrip->Speed(), 500);
-    EXPECT_EQ(f->stopNameStrip->ScrollStartWait(), 0);
+    EXPECT_EQ(f->stopNameStrip->scrollSpeed(), 500);
+    EXPECT_EQ(f->stopNameStrip->scrollPauseMs(), 0);
     c->scrollPauseBar->setVbValue(1200);
     EXPECT_EQ(c->scrollPauseValue->text(), QStringLiteral("1200"));
-    EXPECT_EQ(f->stopNameStrip->Speed(), 500);
-    EXPECT_EQ(f->stopNameStrip->ScrollStartWait(), 1200);
+    EXPECT_EQ(f->stopNameStrip->scrollSpeed(), 500);
+    EXPECT_EQ(f->stopNameStrip->scrollPauseMs(), 1200);
 }
 
 TEST_F(RouteTest, EntryPanelsSwapOnADoubleClick)
@@ -636,7 +636,7 @@ TEST_F(RouteTest, BundledFirstRouteLoadsFromTheWorkingFolder)
     EXPECT_FALSE(data().fareRecord(1).stopName.isEmpty());
     EXPECT_TRUE(stripShows(data().fareRecord(1).stopName));
     c->stepForwardButton->click();
-    EXPECT_TRUE(cell(1) == DegitValue(int(data().fareRecord(2).column(1))));
+    EXPECT_TRUE(cell(1) == DigitValue(int(data().fareRecord(2).column(1))));
     EXPECT_GT(data().fareRecord(2).column(1), 0) << "a fare is owed from the first stop";
 }
 
@@ -658,7 +658,7 @@ TEST_F(RouteTest, SteppingSoundComesFromTheStopArrivedAtAndPrecedesTheFares)
     struct Heard {
         QString file, channel;
         int wait;
-        DegitValue cellAtPlay;
+        DigitValue cellAtPlay;
     };
     std::vector<Heard> heard;
     SoundChannels::setPlayObserver([&](const QString& f, const QString& ch, int w) {
@@ -675,14 +675,14 @@ TEST_F(RouteTest, SteppingSoundComesFromTheStopArrivedAtAndPrecedesTheFares)
     EXPECT_EQ(heard[0].file, o->stepSoundsByValue[1].pathEdit->text());
     EXPECT_EQ(heard[0].channel, QStringLiteral("S2"));
     EXPECT_NE(heard[0].wait, 0);
-    EXPECT_TRUE(heard[0].cellAtPlay == DegitValue(101)) << "the fares change only after the sound";
-    EXPECT_TRUE(cell(1) == DegitValue(201));
+    EXPECT_TRUE(heard[0].cellAtPlay == DigitValue(101)) << "the fares change only after the sound";
+    EXPECT_TRUE(cell(1) == DigitValue(201));
     c->stepForwardButton->click(); // stop 3: column holds 0, no sound
     c->stepForwardButton->click(); // stop 4: value 3
     c->stepForwardButton->click(); // stop 5: -1, no sound
     ASSERT_EQ(heard.size(), 2u);
     EXPECT_EQ(heard[1].file, o->stepSoundsByValue[2].pathEdit->text());
-    EXPECT_TRUE(cell(1) == DegitValue(501));
+    EXPECT_TRUE(cell(1) == DigitValue(501));
     c->stepBackButton->click(); // back to stop 4: chosen from the stop arrived at
     ASSERT_EQ(heard.size(), 3u);
     EXPECT_EQ(heard[2].file, o->stepSoundsByValue[2].pathEdit->text());

@@ -3,7 +3,7 @@
 // reset, the settings dialog, the double-click, and the drawn face checked
 // pixel by pixel on the cell's own image.
 #include "TestSupport.h"
-#include "controls/DegitText.h"
+#include "controls/DigitText.h"
 #include "controls/SegmentFaces.h"
 #include "controls/SegmentDigit.h"
 #include "settings/OptionsWindow.h"
@@ -83,14 +83,14 @@ struct Showing : SegmentDigit {
 
 struct TextCase {
     const char* what;
-    DegitValue value;
-    int zeroMode, fillZero, shift, keta;
+    DigitValue value;
+    int zeroMode, fillZero, shift, digitCount;
     const char* shown;
 };
 
-TEST(DegitText, ZeroModesComparisonsFillShiftAndPositions)
+TEST(DigitText, ZeroModesComparisonsFillShiftAndPositions)
 {
-    const DegitValue unset;
+    const DigitValue unset;
     const TextCase cases[] = {
         {"longer than the cell loses its left", 12345, 0, 0, 0, 4, "2345"},
         {"a short number", 7, 0, 0, 0, 4, "7"},
@@ -158,19 +158,19 @@ TEST(DegitText, ZeroModesComparisonsFillShiftAndPositions)
     };
     for (const TextCase& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(degit::shownText(c.value, c.zeroMode, c.fillZero, c.shift, c.keta), text(c.shown));
+        EXPECT_EQ(digit::shownText(c.value, c.zeroMode, c.fillZero, c.shift, c.digitCount), text(c.shown));
     }
 }
 
-TEST(DegitText, ComparisonsOfTheZeroModes)
+TEST(DigitText, ComparisonsOfTheZeroModes)
 {
     struct Case {
         const char* what;
-        DegitValue value;
+        DigitValue value;
         bool isZero, isMinusOne, isEmpty;
     };
     const Case cases[] = {
-        {"unset", DegitValue(), true, false, true},
+        {"unset", DigitValue(), true, false, true},
         {"the number 0", 0, true, false, false},
         {"the number -1", -1, false, true, false},
         {"the empty text", "", false, false, true},
@@ -187,9 +187,9 @@ TEST(DegitText, ComparisonsOfTheZeroModes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(degit::equalsNumber(c.value, 0), c.isZero);
-        EXPECT_EQ(degit::equalsNumber(c.value, -1), c.isMinusOne);
-        EXPECT_EQ(degit::equalsEmptyText(c.value), c.isEmpty);
+        EXPECT_EQ(digit::equalsNumber(c.value, 0), c.isZero);
+        EXPECT_EQ(digit::equalsNumber(c.value, -1), c.isMinusOne);
+        EXPECT_EQ(digit::equalsEmptyText(c.value), c.isEmpty);
     }
 }
 
@@ -198,17 +198,17 @@ TEST(DegitText, ComparisonsOfTheZeroModes)
 TEST(SegmentDigit, NewCellHasTheDefaultsAndOnlyItsFaceColour)
 {
     SegmentDigit d;
-    EXPECT_TRUE(d.Value() == DegitValue(0));
-    EXPECT_EQ(d.Keta(), 4);
-    EXPECT_EQ(d.DegitSize(), 0);
-    EXPECT_EQ(d.DegitStyle(), 0);
-    EXPECT_EQ(d.ZeroMode(), 0);
-    EXPECT_EQ(d.Shift(), 0);
-    EXPECT_EQ(d.FillZero(), 0);
-    EXPECT_EQ(d.BaseForeColor(), rgb(0x969696));
-    EXPECT_EQ(d.DegitForeColor(), rgb(0xF8D272));
-    EXPECT_EQ(d.BackColor(), rgb(0x808080));
-    EXPECT_TRUE(d.UserSet());
+    EXPECT_TRUE(d.value() == DigitValue(0));
+    EXPECT_EQ(d.digitCount(), 4);
+    EXPECT_EQ(d.digitSize(), 0);
+    EXPECT_EQ(d.digitStyle(), 0);
+    EXPECT_EQ(d.zeroMode(), 0);
+    EXPECT_EQ(d.shift(), 0);
+    EXPECT_EQ(d.fillZero(), 0);
+    EXPECT_EQ(d.unlitColor(), rgb(0x969696));
+    EXPECT_EQ(d.litColor(), rgb(0xF8D272));
+    EXPECT_EQ(d.backColor(), rgb(0x808080));
+    EXPECT_TRUE(d.allowsSettingsDialog());
     EXPECT_EQ(d.size(), QSize(52, 20));
     ASSERT_EQ(d.image().size(), QSize(52, 20));
     EXPECT_TRUE(notColour(d.image(), rgbOf(rgb(0x808080))).empty()) << "creation draws no digits";
@@ -224,32 +224,32 @@ TEST(SegmentDigit, WritesClampAndResize)
         int expected;
         QSize size;
     };
-    const auto keta = [](const SegmentDigit& d) { return d.Keta(); };
-    const auto size = [](const SegmentDigit& d) { return d.DegitSize(); };
-    const auto mode = [](const SegmentDigit& d) { return d.ZeroMode(); };
-    const auto shift = [](const SegmentDigit& d) { return d.Shift(); };
-    const auto fill = [](const SegmentDigit& d) { return d.FillZero(); };
+    const auto digitCount = [](const SegmentDigit& d) { return d.digitCount(); };
+    const auto size = [](const SegmentDigit& d) { return d.digitSize(); };
+    const auto mode = [](const SegmentDigit& d) { return d.zeroMode(); };
+    const auto shift = [](const SegmentDigit& d) { return d.shift(); };
+    const auto fill = [](const SegmentDigit& d) { return d.fillZero(); };
     const Case cases[] = {
-        {"Keta 0", [](SegmentDigit& d) { d.setKeta(0); }, keta, 4, {52, 20}},
-        {"Keta 16", [](SegmentDigit& d) { d.setKeta(16); }, keta, 4, {52, 20}},
-        {"Keta 1", [](SegmentDigit& d) { d.setKeta(1); }, keta, 1, {13, 20}},
-        {"Keta 15", [](SegmentDigit& d) { d.setKeta(15); }, keta, 15, {195, 20}},
-        {"DegitSize 7", [](SegmentDigit& d) { d.setDegitSize(7); }, size, 0, {52, 20}},
-        {"DegitSize -1", [](SegmentDigit& d) { d.setDegitSize(-1); }, size, 0, {52, 20}},
-        {"DegitSize 1", [](SegmentDigit& d) { d.setDegitSize(1); }, size, 1, {68, 26}},
-        {"DegitSize 2", [](SegmentDigit& d) { d.setDegitSize(2); }, size, 2, {76, 29}},
-        {"DegitSize 3", [](SegmentDigit& d) { d.setDegitSize(3); }, size, 3, {44, 15}},
-        {"size 2 then Keta 2", [](SegmentDigit& d) { d.setDegitSize(2); d.setKeta(2); }, keta, 2, {38, 29}},
-        {"ZeroMode 5", [](SegmentDigit& d) { d.setZeroMode(5); }, mode, 0, {52, 20}},
-        {"ZeroMode 4", [](SegmentDigit& d) { d.setZeroMode(4); }, mode, 0, {52, 20}},
-        {"ZeroMode 3", [](SegmentDigit& d) { d.setZeroMode(3); }, mode, 3, {52, 20}},
-        {"ZeroMode -1 kept", [](SegmentDigit& d) { d.setZeroMode(-1); }, mode, -1, {52, 20}},
-        {"Shift 9", [](SegmentDigit& d) { d.setShift(9); }, shift, 3, {52, 20}},
-        {"Shift -2", [](SegmentDigit& d) { d.setShift(-2); }, shift, 0, {52, 20}},
-        {"Shift 2", [](SegmentDigit& d) { d.setShift(2); }, shift, 2, {52, 20}},
-        {"Shift on one position", [](SegmentDigit& d) { d.setKeta(1); d.setShift(1); }, shift, 0, {13, 20}},
-        {"FillZero 6", [](SegmentDigit& d) { d.setFillZero(6); }, fill, 4, {52, 20}},
-        {"FillZero 3", [](SegmentDigit& d) { d.setFillZero(3); }, fill, 3, {52, 20}},
+        {"digitCount 0", [](SegmentDigit& d) { d.setDigitCount(0); }, digitCount, 4, {52, 20}},
+        {"digitCount 16", [](SegmentDigit& d) { d.setDigitCount(16); }, digitCount, 4, {52, 20}},
+        {"digitCount 1", [](SegmentDigit& d) { d.setDigitCount(1); }, digitCount, 1, {13, 20}},
+        {"digitCount 15", [](SegmentDigit& d) { d.setDigitCount(15); }, digitCount, 15, {195, 20}},
+        {"digitSize 7", [](SegmentDigit& d) { d.setDigitSize(7); }, size, 0, {52, 20}},
+        {"digitSize -1", [](SegmentDigit& d) { d.setDigitSize(-1); }, size, 0, {52, 20}},
+        {"digitSize 1", [](SegmentDigit& d) { d.setDigitSize(1); }, size, 1, {68, 26}},
+        {"digitSize 2", [](SegmentDigit& d) { d.setDigitSize(2); }, size, 2, {76, 29}},
+        {"digitSize 3", [](SegmentDigit& d) { d.setDigitSize(3); }, size, 3, {44, 15}},
+        {"size 2 then digitCount 2", [](SegmentDigit& d) { d.setDigitSize(2); d.setDigitCount(2); }, digitCount, 2, {38, 29}},
+        {"zeroMode 5", [](SegmentDigit& d) { d.setZeroMode(5); }, mode, 0, {52, 20}},
+        {"zeroMode 4", [](SegmentDigit& d) { d.setZeroMode(4); }, mode, 0, {52, 20}},
+        {"zeroMode 3", [](SegmentDigit& d) { d.setZeroMode(3); }, mode, 3, {52, 20}},
+        {"zeroMode -1 kept", [](SegmentDigit& d) { d.setZeroMode(-1); }, mode, -1, {52, 20}},
+        {"shift 9", [](SegmentDigit& d) { d.setShift(9); }, shift, 3, {52, 20}},
+        {"shift -2", [](SegmentDigit& d) { d.setShift(-2); }, shift, 0, {52, 20}},
+        {"shift 2", [](SegmentDigit& d) { d.setShift(2); }, shift, 2, {52, 20}},
+        {"shift on one position", [](SegmentDigit& d) { d.setDigitCount(1); d.setShift(1); }, shift, 0, {13, 20}},
+        {"fillZero 6", [](SegmentDigit& d) { d.setFillZero(6); }, fill, 4, {52, 20}},
+        {"fillZero 3", [](SegmentDigit& d) { d.setFillZero(3); }, fill, 3, {52, 20}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -265,21 +265,21 @@ TEST(SegmentDigit, ModeShiftAndFillWaitForTheNextValueOtherWritesRedraw)
 {
     struct Case {
         const char* what;
-        DegitValue before;
+        DigitValue before;
         std::function<void(SegmentDigit&)> write;
         bool redraws;
     };
     const Case cases[] = {
-        {"ZeroMode", 0, [](SegmentDigit& d) { d.setZeroMode(1); }, false},
-        {"Shift", 5, [](SegmentDigit& d) { d.setShift(1); }, false},
-        {"FillZero", 5, [](SegmentDigit& d) { d.setFillZero(3); }, false},
-        {"Value", 5, [](SegmentDigit& d) { d.setValue(6); }, true},
-        {"BaseForeColor", 5, [](SegmentDigit& d) { d.setBaseForeColor(rgb(0x102030)); }, true},
-        {"DegitForeColor", 5, [](SegmentDigit& d) { d.setDegitForeColor(rgb(0xFF0000)); }, true},
-        {"BackColor", 5, [](SegmentDigit& d) { d.setBackColor(rgb(0x000000)); }, true},
-        {"DegitStyle", 5, [](SegmentDigit& d) { d.setDegitStyle(2); }, true},
-        {"DegitSize", 5, [](SegmentDigit& d) { d.setDegitSize(1); }, true},
-        {"Keta", 5, [](SegmentDigit& d) { d.setKeta(2); }, true},
+        {"zeroMode", 0, [](SegmentDigit& d) { d.setZeroMode(1); }, false},
+        {"shift", 5, [](SegmentDigit& d) { d.setShift(1); }, false},
+        {"fillZero", 5, [](SegmentDigit& d) { d.setFillZero(3); }, false},
+        {"value", 5, [](SegmentDigit& d) { d.setValue(6); }, true},
+        {"unlitColor", 5, [](SegmentDigit& d) { d.setUnlitColor(rgb(0x102030)); }, true},
+        {"litColor", 5, [](SegmentDigit& d) { d.setLitColor(rgb(0xFF0000)); }, true},
+        {"backColor", 5, [](SegmentDigit& d) { d.setBackColor(rgb(0x000000)); }, true},
+        {"digitStyle", 5, [](SegmentDigit& d) { d.setDigitStyle(2); }, true},
+        {"digitSize", 5, [](SegmentDigit& d) { d.setDigitSize(1); }, true},
+        {"digitCount", 5, [](SegmentDigit& d) { d.setDigitCount(2); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -292,12 +292,12 @@ TEST(SegmentDigit, ModeShiftAndFillWaitForTheNextValueOtherWritesRedraw)
         } else {
             EXPECT_EQ(d.image(), before) << "the write alone must not redraw";
             d.setValue(c.before);
-            EXPECT_NE(d.image(), before) << "the next Value shows the new setting";
+            EXPECT_NE(d.image(), before) << "the next value shows the new setting";
         }
     }
 }
 
-TEST(SegmentDigit, ResetLightsEveryPositionAndKeepsTheSettings)
+TEST(SegmentDigit, AllSegmentsLightOrBlankEveryPositionAndKeepTheSettings)
 {
     SegmentDigit d;
     d.setZeroMode(2);
@@ -307,12 +307,12 @@ TEST(SegmentDigit, ResetLightsEveryPositionAndKeepsTheSettings)
 
     SegmentDigit allLit;
     allLit.setValue(8888);
-    d.ResetDegit(true);
+    d.setAllSegments(true);
     EXPECT_EQ(d.image(), allLit.image()) << "all four positions lit, not shifted or filled";
-    EXPECT_TRUE(d.Value() == DegitValue("8888"));
-    EXPECT_EQ(d.ZeroMode(), 2);
-    EXPECT_EQ(d.Shift(), 1);
-    EXPECT_EQ(d.FillZero(), 3);
+    EXPECT_TRUE(d.value() == DigitValue("8888"));
+    EXPECT_EQ(d.zeroMode(), 2);
+    EXPECT_EQ(d.shift(), 1);
+    EXPECT_EQ(d.fillZero(), 3);
 
     d.setValue(5); // 005 in the first three positions, the last unlit
     EXPECT_EQ(d.image(), Showing("005 ").image());
@@ -321,10 +321,10 @@ TEST(SegmentDigit, ResetLightsEveryPositionAndKeepsTheSettings)
 
     SegmentDigit blank;
     blank.setValue(QString());
-    d.ResetDegit(false);
+    d.setAllSegments(false);
     EXPECT_EQ(d.image(), blank.image());
-    EXPECT_TRUE(d.Value() == DegitValue(""));
-    EXPECT_EQ(d.Shift(), 1);
+    EXPECT_TRUE(d.value() == DigitValue(""));
+    EXPECT_EQ(d.shift(), 1);
 }
 
 // One cell per face and size class: (style, size).
@@ -343,13 +343,13 @@ TEST(SegmentDigit, ASevenLightsOnlyTheLastPositionOverUnlitEights)
         SCOPED_TRACE(testing::Message() << "style " << style << " size " << size);
         const int w = segface::digitWidth(size), h = segface::digitHeight(size);
         SegmentDigit d;
-        d.setDegitStyle(style);
-        d.setDegitSize(size);
+        d.setDigitStyle(style);
+        d.setDigitSize(size);
         // Colours far apart, so that the faintest edge of a segment shows.
         d.setBackColor(rgb(0x000000));
-        d.setBaseForeColor(rgb(0xFFFFFF));
-        d.setDegitForeColor(rgb(0xFF0000));
-        d.ResetDegit(false);
+        d.setUnlitColor(rgb(0xFFFFFF));
+        d.setLitColor(rgb(0xFF0000));
+        d.setAllSegments(false);
         const QImage blank = d.image().copy();
         d.setValue(7);
         ASSERT_EQ(d.image().size(), QSize(4 * w, h));
@@ -360,11 +360,11 @@ TEST(SegmentDigit, ASevenLightsOnlyTheLastPositionOverUnlitEights)
             ASSERT_GE(x, 3 * w) << "lit pixel at " << x << "," << y << " outside the last position";
         // Every position of the blank cell shows the same unlit eight.
         const QImage first = blank.copy(0, 0, w, h);
-        EXPECT_FALSE(notColour(first, rgbOf(d.BackColor())).empty());
+        EXPECT_FALSE(notColour(first, rgbOf(d.backColor())).empty());
         for (int p = 1; p < 4; ++p)
             EXPECT_EQ(blank.copy(p * w, 0, w, h), first) << "position " << p;
         // The lit seven sits on the unlit eight of its position.
-        EXPECT_TRUE(subset(lit, notColour(blank, rgbOf(d.BackColor()), QRect(3 * w, 0, w, h))));
+        EXPECT_TRUE(subset(lit, notColour(blank, rgbOf(d.backColor()), QRect(3 * w, 0, w, h))));
     }
 }
 
@@ -373,13 +373,13 @@ TEST(SegmentDigit, ASevenLightsOnlyTheLastPositionOverUnlitEights)
 PixelSet litAlone(int style, int size, const QString& ch)
 {
     SegmentDigit d;
-    d.setKeta(1);
+    d.setDigitCount(1);
     d.setZeroMode(-1); // "0" shown as it is
-    d.setDegitStyle(style);
-    d.setDegitSize(size);
+    d.setDigitStyle(style);
+    d.setDigitSize(size);
     d.setBackColor(rgb(0x000000));
-    d.setBaseForeColor(rgb(0x000000));
-    d.setDegitForeColor(rgb(0xFFFFFF));
+    d.setUnlitColor(rgb(0x000000));
+    d.setLitColor(rgb(0xFFFFFF));
     d.setValue(ch);
     return notColour(d.image(), 0);
 }
@@ -444,11 +444,11 @@ TEST(SegmentDigit, AWiderCellKeepsEightsLeftAndTextRight)
 {
     const int w = 13, h = 20;
     SegmentDigit normal;
-    normal.ResetDegit(false);
+    normal.setAllSegments(false);
     const QImage eights = normal.image().copy();
     SegmentDigit one;
-    one.setKeta(1);
-    one.ResetDegit(false);
+    one.setDigitCount(1);
+    one.setAllSegments(false);
     const QImage blankOne = one.image().copy();
     one.setValue(7);
     const PixelSet seven = differing(blankOne, one.image());
@@ -457,7 +457,7 @@ TEST(SegmentDigit, AWiderCellKeepsEightsLeftAndTextRight)
     d.resize(6 * w, h); // the size a layout set
     d.setValue(7);
     ASSERT_EQ(d.image().size(), QSize(6 * w, h));
-    const QRgb back = rgbOf(d.BackColor());
+    const QRgb back = rgbOf(d.backColor());
     EXPECT_EQ(d.image().copy(0, 0, 4 * w, h), eights) << "unlit eights from the left edge";
     EXPECT_TRUE(notColour(d.image(), back, QRect(4 * w, 0, w, h)).empty());
     const PixelSet right = notColour(d.image(), back, QRect(5 * w, 0, w, h));
@@ -467,25 +467,25 @@ TEST(SegmentDigit, AWiderCellKeepsEightsLeftAndTextRight)
 TEST(SegmentDigit, PaintingCopiesThePersistentFace)
 {
     SegmentDigit d;
-    d.setDegitSize(2);
-    d.setDegitStyle(1);
+    d.setDigitSize(2);
+    d.setDigitStyle(1);
     d.setValue(1230);
     const QImage shown = d.grab().toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(shown, d.image());
 }
 
-TEST(SegmentDigit, ReadPropertiesTakesALayoutWithoutChecksOrDrawing)
+TEST(SegmentDigit, LoadPropertiesTakesALayoutWithoutChecksOrDrawing)
 {
     SegmentDigit d;
     const QImage before = d.image().copy();
     SegmentDigit::Properties p;
-    p.Keta = 4;
-    p.DegitSize = 2;
-    p.DegitStyle = 1;
-    p.Shift = 7; // not clamped
-    p.Value = 42;
-    d.ReadProperties(p);
-    EXPECT_EQ(d.Shift(), 7);
+    p.digitCount = 4;
+    p.digitSize = 2;
+    p.digitStyle = 1;
+    p.shift = 7; // not clamped
+    p.value = 42;
+    d.loadProperties(p);
+    EXPECT_EQ(d.shift(), 7);
     EXPECT_EQ(d.size(), QSize(52, 20)) << "the layout's size stands";
     EXPECT_EQ(d.image(), before) << "nothing drawn until the next redraw";
     EXPECT_FALSE(d.propertiesChanged());
@@ -525,14 +525,14 @@ TEST_F(SegmentDigitDialog, OkStoresTheThreeSettingsAndRedraws)
         dlg->findChild<QSpinBox*>(QStringLiteral("spnFillZero"))->setValue(2);
         dlg->findChild<QPushButton*>(QStringLiteral("btnOK"))->click();
     };
-    EXPECT_EQ(d.ShowSetDlg(), 1);
+    EXPECT_EQ(d.openSettingsDialog(), 1);
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(owner, &d);
-    EXPECT_EQ(d.ZeroMode(), 3);
-    EXPECT_EQ(d.Shift(), 1);
-    EXPECT_EQ(d.FillZero(), 2);
+    EXPECT_EQ(d.zeroMode(), 3);
+    EXPECT_EQ(d.shift(), 1);
+    EXPECT_EQ(d.fillZero(), 2);
     EXPECT_EQ(d.image(), Showing("00 ").image()) << "redrawn with the new settings";
-    EXPECT_TRUE(d.Value() == DegitValue(0));
+    EXPECT_TRUE(d.value() == DigitValue(0));
 }
 
 TEST_F(SegmentDigitDialog, CancelLeavesTheSettingsAsTheyWere)
@@ -548,10 +548,10 @@ TEST_F(SegmentDigitDialog, CancelLeavesTheSettingsAsTheyWere)
         dlg->findChild<QSpinBox*>(QStringLiteral("spnShift"))->setValue(0);
         dlg->findChild<QPushButton*>(QStringLiteral("btnCancel"))->click();
     };
-    EXPECT_EQ(d.ShowSetDlg(), 0);
-    EXPECT_EQ(d.ZeroMode(), -1);
-    EXPECT_EQ(d.Shift(), 2);
-    EXPECT_EQ(d.FillZero(), 3);
+    EXPECT_EQ(d.openSettingsDialog(), 0);
+    EXPECT_EQ(d.zeroMode(), -1);
+    EXPECT_EQ(d.shift(), 2);
+    EXPECT_EQ(d.fillZero(), 3);
     EXPECT_EQ(d.image(), before);
 }
 
@@ -564,12 +564,12 @@ protected:
     void mousePressEvent(QMouseEvent*) override { ++presses; }
 };
 
-TEST(SegmentDigit, DoubleClickRaisesDblClickAndPressesStayWithTheCell)
+TEST(SegmentDigit, DoubleClickEmitsDoubleClickedAndPressesStayWithTheCell)
 {
     Under window;
     auto* d = new SegmentDigit(&window);
     int raised = 0;
-    QObject::connect(d, &SegmentDigit::DblClick, [&] { ++raised; });
+    QObject::connect(d, &SegmentDigit::doubleClicked, [&] { ++raised; });
     const QPointF at(5, 5);
     auto send = [&](QEvent::Type type, Qt::MouseButton button) {
         QMouseEvent e(type, at, d->mapToGlobal(at), button, button, Qt::NoModifier);
@@ -591,9 +591,9 @@ TEST_F(SegmentDigitPreview, OptionsPreviewShows123InTheDesignColours)
 {
     SegmentDigit* preview = prog->options().digitPreview;
     ASSERT_NE(preview, nullptr);
-    EXPECT_FALSE(preview->UserSet());
-    EXPECT_TRUE(preview->Value() == DegitValue("123"));
-    EXPECT_EQ(preview->DegitSize(), 0);
+    EXPECT_FALSE(preview->allowsSettingsDialog());
+    EXPECT_TRUE(preview->value() == DigitValue("123"));
+    EXPECT_EQ(preview->digitSize(), 0);
     EXPECT_EQ(preview->geometry(), QRect(453, 26, 52, 20));
     SegmentDigit expected;
     expected.setValue(QStringLiteral("123"));

@@ -543,7 +543,7 @@ TEST_F(SettingsTest, AMissingOrUnusableFileIsSilentAndTheDefaultsStay)
         EXPECT_TRUE(boxes.empty());
         PanelWindow& f = p.panel();
         for (int i = 1; i <= 24; ++i)
-            EXPECT_EQ(f.fareCells[size_t(i)]->Value(), DegitValue(0)) << "cell " << i << " keeps the 0 of start-up";
+            EXPECT_EQ(f.fareCells[size_t(i)]->value(), DigitValue(0)) << "cell " << i << " keeps the 0 of start-up";
         EXPECT_TRUE(p.options().autoTicketLabelsCheck->isChecked());
         EXPECT_TRUE(p.options().ticketLabelsFrame->isEnabled());
         EXPECT_TRUE(p.options().autoPicturesChoice->isChecked());
@@ -653,9 +653,9 @@ protected:
             EXPECT_EQ(SettingsFile::customColours()[size_t(k - 1)], file.numAt(LayoutFile::cust(k))) << "custom colour " << k;
         for (int i = 1; i <= 24; ++i) {
             const SegmentDigit* d = f.fareCells[size_t(i)];
-            EXPECT_EQ(d->Shift(), file.numAt(LayoutFile::cell(i, 0))) << "cell " << i;
-            EXPECT_EQ(d->ZeroMode(), file.numAt(LayoutFile::cell(i, 1))) << "cell " << i;
-            EXPECT_EQ(d->FillZero(), file.numAt(LayoutFile::cell(i, 2))) << "cell " << i;
+            EXPECT_EQ(d->shift(), file.numAt(LayoutFile::cell(i, 0))) << "cell " << i;
+            EXPECT_EQ(d->zeroMode(), file.numAt(LayoutFile::cell(i, 1))) << "cell " << i;
+            EXPECT_EQ(d->fillZero(), file.numAt(LayoutFile::cell(i, 2))) << "cell " << i;
         }
     }
 };
@@ -688,19 +688,19 @@ TEST_F(SettingsTest, ALoadReachesThePanelAndTheStatesThatFollowTheControls)
     for (int i = 1; i <= 24; ++i) {
         SCOPED_TRACE(i);
         const SegmentDigit* d = f.fareCells[size_t(i)];
-        EXPECT_EQ(d->Value(), DegitValue(QStringLiteral(" "))) << "blank until a route is set";
-        EXPECT_EQ(d->Shift(), i % 4);
-        EXPECT_EQ(d->ZeroMode(), (i + 1) % 4);
-        EXPECT_EQ(d->FillZero(), i % 5);
-        EXPECT_EQ(d->BackColor(), 0x0000FFu);
-        EXPECT_EQ(d->BaseForeColor(), 0x00FF00u);
-        EXPECT_EQ(d->DegitForeColor(), 0xFF0000u);
+        EXPECT_EQ(d->value(), DigitValue(QStringLiteral(" "))) << "blank until a route is set";
+        EXPECT_EQ(d->shift(), i % 4);
+        EXPECT_EQ(d->zeroMode(), (i + 1) % 4);
+        EXPECT_EQ(d->fillZero(), i % 5);
+        EXPECT_EQ(d->backColor(), 0x0000FFu);
+        EXPECT_EQ(d->unlitColor(), 0x00FF00u);
+        EXPECT_EQ(d->litColor(), 0xFF0000u);
     }
-    EXPECT_EQ(f.fareCells[0]->Value(), DegitValue(0)) << "the spare cell is not touched";
-    EXPECT_EQ(f.clockCells[1]->DegitForeColor(), 0xFF0000u);
-    EXPECT_EQ(o.digitPreview->BackColor(), 0x0000FFu);
-    EXPECT_EQ(f.stopNameStrip->BackColor(), 0x202020u);
-    EXPECT_EQ(f.stopNameStrip->ForeColor(), 0x0080FFu);
+    EXPECT_EQ(f.fareCells[0]->value(), DigitValue(0)) << "the spare cell is not touched";
+    EXPECT_EQ(f.clockCells[1]->litColor(), 0xFF0000u);
+    EXPECT_EQ(o.digitPreview->backColor(), 0x0000FFu);
+    EXPECT_EQ(f.stopNameStrip->backColor(), 0x202020u);
+    EXPECT_EQ(f.stopNameStrip->dotColor(), 0x0080FFu);
 
     // Handlers ran as for the user's own clicks.
     EXPECT_FALSE(o.ticketLabelsFrame->isEnabled());
@@ -709,8 +709,8 @@ TEST_F(SettingsTest, ALoadReachesThePanelAndTheStatesThatFollowTheControls)
     EXPECT_TRUE(o.stopNumberCellList->isEnabled() && o.countStopsFromZeroCheck->isEnabled() && o.valueColumnList->isEnabled());
     EXPECT_EQ(c.scrollSpeedValue->text(), QStringLiteral("1000"));
     EXPECT_EQ(c.scrollPauseValue->text(), QStringLiteral("2500"));
-    EXPECT_EQ(f.stopNameStrip->Speed(), 1000);
-    EXPECT_EQ(f.stopNameStrip->ScrollStartWait(), 2500);
+    EXPECT_EQ(f.stopNameStrip->scrollSpeed(), 1000);
+    EXPECT_EQ(f.stopNameStrip->scrollPauseMs(), 2500);
     EXPECT_EQ(c.backPanel, ConsoleWindow::EntryPanel::Keypad);
     const QObjectList& kids = c.children();
     EXPECT_LT(kids.indexOf(c.keypadPanel), kids.indexOf(c.digitListPanel)) << "the keypad went to the back";
@@ -719,7 +719,7 @@ TEST_F(SettingsTest, ALoadReachesThePanelAndTheStatesThatFollowTheControls)
     EXPECT_EQ(c.frameGeometry().topLeft(), QPoint(100, 200));
     EXPECT_EQ(f.frameGeometry().topLeft(), QPoint(30, 40));
     EXPECT_FALSE(f.ticketLabels[1]->isVisibleTo(&f)) << "Check1 cleared hides the labels";
-    EXPECT_TRUE(f.stopNameStrip->FontBold());
+    EXPECT_TRUE(f.stopNameStrip->fontBold());
     EXPECT_EQ(o.fixedDateLabel->text(), QStringLiteral("2009/03/05"));
     EXPECT_EQ(o.announcementFolder.pathEdit->text(), QStringLiteral("/data/漢字"));
 }
@@ -755,8 +755,8 @@ TEST_F(SettingsTest, TheStripScrollsAsTheBarsSayFromTheStart)
         EXPECT_EQ(c.scrollPauseBar->vbValue(), s.wait);
         EXPECT_EQ(c.scrollSpeedValue->text(), QString::number(s.speed));
         EXPECT_EQ(c.scrollPauseValue->text(), QString::number(s.wait));
-        EXPECT_EQ(p.panel().stopNameStrip->Speed(), s.speed);
-        EXPECT_EQ(p.panel().stopNameStrip->ScrollStartWait(), s.wait);
+        EXPECT_EQ(p.panel().stopNameStrip->scrollSpeed(), s.speed);
+        EXPECT_EQ(p.panel().stopNameStrip->scrollPauseMs(), s.wait);
     }
 }
 
@@ -823,7 +823,7 @@ TEST_F(SettingsTest, AnOutOfRangeLabellingSchemeStopsTheLoadAtField7)
     EXPECT_FALSE(o.ticketLabelsFrame->isEnabled());
     EXPECT_EQ(o.labelColourButtons[0]->backColor(), 0x010101u);
     EXPECT_EQ(o.labelColourButtons[2]->backColor(), 0x030303u);
-    EXPECT_EQ(prog->panel().fareCells[1]->Value(), DegitValue(QStringLiteral(" ")));
+    EXPECT_EQ(prog->panel().fareCells[1]->value(), DigitValue(QStringLiteral(" ")));
     // Not reached.
     EXPECT_EQ(o.labelSchemeList->currentIndex(), 0);
     EXPECT_FALSE(o.zeroPadLabelsCheck->isChecked());
@@ -885,7 +885,7 @@ TEST_F(SettingsTest, AReadErrorStopsTheLoadBeforeAnythingIsApplied)
     prog->start();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("エラー Code:57\r\n内容:デバイス I/O エラーです。") + kLoadModule);
-    EXPECT_EQ(prog->panel().fareCells[1]->Value(), DegitValue(0)) << "the cells keep start-up's 0";
+    EXPECT_EQ(prog->panel().fareCells[1]->value(), DigitValue(0)) << "the cells keep start-up's 0";
     EXPECT_TRUE(prog->options().autoTicketLabelsCheck->isChecked());
 }
 
@@ -923,13 +923,13 @@ TEST_F(SettingsTest, AFileShorterThanARecordKeepsTheDefaultsPastItsEndAndSaysSo)
         const LayoutFile want = changed.heldUpTo(c.cut, defaults(platform::OuterSize(&p.console())));
         PanelWindow& f = p.panel();
         for (int i = 1; i <= 24; ++i) {
-            EXPECT_EQ(f.fareCells[size_t(i)]->BackColor(), want.numAt(20)) << "cell " << i;
-            EXPECT_EQ(f.fareCells[size_t(i)]->BaseForeColor(), want.numAt(21)) << "cell " << i;
-            EXPECT_EQ(f.fareCells[size_t(i)]->DegitForeColor(), want.numAt(22)) << "cell " << i;
-            EXPECT_EQ(f.fareCells[size_t(i)]->FillZero(), want.numAt(LayoutFile::cell(i, 2))) << "cell " << i;
+            EXPECT_EQ(f.fareCells[size_t(i)]->backColor(), want.numAt(20)) << "cell " << i;
+            EXPECT_EQ(f.fareCells[size_t(i)]->unlitColor(), want.numAt(21)) << "cell " << i;
+            EXPECT_EQ(f.fareCells[size_t(i)]->litColor(), want.numAt(22)) << "cell " << i;
+            EXPECT_EQ(f.fareCells[size_t(i)]->fillZero(), want.numAt(LayoutFile::cell(i, 2))) << "cell " << i;
         }
-        EXPECT_EQ(f.stopNameStrip->BackColor(), want.numAt(33));
-        EXPECT_EQ(f.stopNameStrip->ForeColor(), want.numAt(34));
+        EXPECT_EQ(f.stopNameStrip->backColor(), want.numAt(33));
+        EXPECT_EQ(f.stopNameStrip->dotColor(), want.numAt(34));
         EXPECT_EQ(p.console().scrollSpeedBar->vbValue(), want.numAt(63));
         EXPECT_EQ(f.ticketLabels[1]->isVisibleTo(&f), want.numAt(3) == 1) << "SetProp applied the options";
 

@@ -3,7 +3,7 @@
 // real control.
 #include "controls/StopNameStrip.h"
 #include "companion/Companion.h"
-#include "controls/ChimeiScroll.h"
+#include "controls/StripScroll.h"
 #include "controls/Dot16.h"
 
 #include <QElapsedTimer>
@@ -20,7 +20,7 @@ namespace {
 
 constexpr qint64 kMs = 1'000'000;
 constexpr qint64 kSec = 1'000'000'000;
-constexpr qint64 kStep = ChimeiScroll::kStepNs;
+constexpr qint64 kStep = StripScroll::kStepNs;
 constexpr int kWin = 192;
 
 using Cells = std::vector<std::pair<QString, int>>; // piece, y of its top dot row
@@ -32,7 +32,7 @@ QImage expectedStrip(int height, const Cells& cells, OleColor back, OleColor for
     QImage img(StopNameStrip::kStripWidth, height, QImage::Format_RGB32);
     img.fill(oleToColor(back));
     for (const auto& [piece, y] : cells)
-        DrawDot16(img, 2, y, piece, fontMode, bold, oleToColor(fore).rgb());
+        dot16::drawPiece(img, 2, y, piece, fontMode, bold, oleToColor(fore).rgb());
     return img;
 }
 
@@ -64,9 +64,9 @@ protected:
         ctl = std::make_unique<StopNameStrip>();
         // As the panel's control is loaded: flat, dots #FFC080, window as designed.
         StopNameStrip::SavedProperties saved;
-        saved.ForeColor = rgb(0xFFC080);
-        saved.Appearance = 0;
-        ctl->ReadProperties(saved);
+        saved.dotColor = rgb(0xFFC080);
+        saved.appearance = 0;
+        ctl->loadProperties(saved);
         ctl->setClock([this] { return now; });
         ctl->show();
     }
@@ -90,7 +90,7 @@ protected:
         for (int y = 0; y < StopNameStrip::kHeight; ++y) {
             for (int x = 0; x < StopNameStrip::kWidth; ++x) {
                 const int sy = y - top;
-                const QRgb want = (sy >= 0 && sy < s.height()) ? s.pixel(x, sy) : oleToColor(ctl->BackColor()).rgb();
+                const QRgb want = (sy >= 0 && sy < s.height()) ? s.pixel(x, sy) : oleToColor(ctl->backColor()).rgb();
                 mismatches += (b.pixel(x, y) & 0xFFFFFF) != (want & 0xFFFFFF);
             }
         }
@@ -100,7 +100,7 @@ protected:
     void expectBoardBlank()
     {
         const QImage b = board(*ctl);
-        EXPECT_EQ(countColour(b, oleToColor(ctl->BackColor()).rgb()), b.width() * b.height());
+        EXPECT_EQ(countColour(b, oleToColor(ctl->backColor()).rgb()), b.width() * b.height());
     }
 
     std::unique_ptr<StopNameStrip> ctl;
@@ -130,13 +130,13 @@ TEST_P(StopNameLayout, CellsStandAtTheirRowsOfTheTable)
 {
     const LayoutCase& c = GetParam();
     for (const auto& [piece, y] : c.cells)
-        ASSERT_NE(Dot16Pattern(piece, 0, false), Dot16Cell{}) << "piece lights nothing, the check would be blind";
+        ASSERT_NE(dot16::patternOf(piece, 0, false), Dot16Cell{}) << "piece lights nothing, the check would be blind";
 
-    ctl->setMode(std::int16_t(c.mode));
-    ctl->SetChimei(c.text);
+    ctl->setLayoutMode(std::int16_t(c.mode));
+    ctl->setStopName(c.text);
 
     EXPECT_EQ(ctl->strip().height(), c.stripHeight);
-    EXPECT_TRUE(ctl->strip() == expectedStrip(c.stripHeight, c.cells, ctl->BackColor(), ctl->ForeColor()));
+    EXPECT_TRUE(ctl->strip() == expectedStrip(c.stripHeight, c.cells, ctl->backColor(), ctl->dotColor()));
     EXPECT_EQ(ctl->scrolling(), c.scrolls);
     // A still name stands at top 0; a scrolling one waits below the opening.
     EXPECT_EQ(ctl->stripTopPixel(), c.scrolls ? kWin : 0);
@@ -195,15 +195,15 @@ TEST_F(StopNameStripTest, SixCellNameReachesTheLastRowOfTheStrip)
 {
     // The last cell's dot grid spans rows 160 to 190; a glyph lit on its
     // bottom dot row shows at 190, inside the 192-pixel strip.
-    Dot16Cell pattern = Dot16Pattern(QStringLiteral("東"), 0, false);
+    Dot16Cell pattern = dot16::patternOf(QStringLiteral("東"), 0, false);
     int lowest = -1;
     for (int q = 0; q < 16; ++q)
         if (pattern.rows[size_t(q)])
             lowest = q;
     ASSERT_GE(lowest, 0);
-    ctl->SetChimei(k6);
+    ctl->setStopName(k6);
     const QImage& s = ctl->strip();
-    const QRgb fore = oleToColor(ctl->ForeColor()).rgb();
+    const QRgb fore = oleToColor(ctl->dotColor()).rgb();
     int lowestRow = -1;
     for (int y = 0; y < s.height(); ++y)
         for (int x = 0; x < s.width(); ++x)
@@ -216,22 +216,22 @@ TEST_F(StopNameStripTest, FontOptionsReachTheCells)
 {
     // A Mincho, bold cell differs from the Gothic one, so the strip shows
     // which options it was drawn with.
-    ASSERT_NE(Dot16Pattern(QStringLiteral("駅"), 1, true), Dot16Pattern(QStringLiteral("駅"), 0, false));
+    ASSERT_NE(dot16::patternOf(QStringLiteral("駅"), 1, true), dot16::patternOf(QStringLiteral("駅"), 0, false));
     ctl->setFontMode(1);
     ctl->setFontBold(true);
-    ctl->SetChimei(QStringLiteral("駅"));
+    ctl->setStopName(QStringLiteral("駅"));
     EXPECT_TRUE(ctl->strip() ==
-                expectedStrip(192, {{QStringLiteral("駅"), 80}}, ctl->BackColor(), ctl->ForeColor(), 1, true));
+                expectedStrip(192, {{QStringLiteral("駅"), 80}}, ctl->backColor(), ctl->dotColor(), 1, true));
 }
 
 TEST_F(StopNameStripTest, EmptyTextLeavesABlankBoardAndNoScroll)
 {
-    ctl->SetChimei(QStringLiteral("系統選別中"));
-    ctl->SetChimei(QString());
+    ctl->setStopName(QStringLiteral("系統選別中"));
+    ctl->setStopName(QString());
     EXPECT_FALSE(ctl->scrolling());
     EXPECT_FALSE(timer()->isActive());
     EXPECT_EQ(ctl->stripTopPixel(), 0);
-    EXPECT_TRUE(ctl->strip() == expectedStrip(192, {}, ctl->BackColor(), ctl->ForeColor()));
+    EXPECT_TRUE(ctl->strip() == expectedStrip(192, {}, ctl->backColor(), ctl->dotColor()));
     expectBoardBlank();
 }
 
@@ -241,102 +241,102 @@ TEST_F(StopNameStripTest, NewlyPlacedControlTakesTheDesignedDefaults)
 {
     StopNameStrip fresh;
     EXPECT_EQ(fresh.size(), QSize(35, 192));
-    EXPECT_EQ(fresh.Speed(), 5);
-    EXPECT_EQ(fresh.ScrollStartWait(), 1500);
-    EXPECT_EQ(fresh.Mode(), 2);
-    EXPECT_EQ(fresh.FontMode(), 0);
-    EXPECT_FALSE(fresh.FontBold());
-    EXPECT_EQ(fresh.BackColor(), rgb(0x404040));
-    EXPECT_EQ(fresh.ForeColor(), rgb(0xFFC080));
-    EXPECT_EQ(fresh.Appearance(), 1);
+    EXPECT_EQ(fresh.scrollSpeed(), 5);
+    EXPECT_EQ(fresh.scrollPauseMs(), 1500);
+    EXPECT_EQ(fresh.layoutMode(), 2);
+    EXPECT_EQ(fresh.fontMode(), 0);
+    EXPECT_FALSE(fresh.fontBold());
+    EXPECT_EQ(fresh.backColor(), rgb(0x404040));
+    EXPECT_EQ(fresh.dotColor(), rgb(0xFFC080));
+    EXPECT_EQ(fresh.appearance(), 1);
     EXPECT_EQ(fresh.windowSize(), QSize(36, 192));
     EXPECT_FALSE(fresh.scrolling());
 
     // A missing saved key reads as the saved-property default instead.
     StopNameStrip loaded;
-    loaded.ReadProperties({});
-    EXPECT_EQ(loaded.BackColor(), rgb(0x808080));
-    EXPECT_EQ(loaded.ForeColor(), rgb(0xFFBE00));
-    EXPECT_EQ(loaded.Appearance(), 1);
+    loaded.loadProperties({});
+    EXPECT_EQ(loaded.backColor(), rgb(0x808080));
+    EXPECT_EQ(loaded.dotColor(), rgb(0xFFBE00));
+    EXPECT_EQ(loaded.appearance(), 1);
     EXPECT_EQ(loaded.windowSize(), QSize(36, 192)) << "loading sets the look only";
 }
 
-TEST_F(StopNameStripTest, BackColorErasesTheNameAndColoursTheWindow)
+TEST_F(StopNameStripTest, BackgroundColourErasesTheNameAndColoursTheWindow)
 {
-    ctl->SetChimei(QStringLiteral("駅前"));
-    ASSERT_GT(countColour(ctl->strip(), oleToColor(ctl->ForeColor()).rgb()), 0);
+    ctl->setStopName(QStringLiteral("駅前"));
+    ASSERT_GT(countColour(ctl->strip(), oleToColor(ctl->dotColor()).rgb()), 0);
     ctl->setBackColor(rgb(0x102030));
-    EXPECT_EQ(ctl->BackColor(), rgb(0x102030));
-    EXPECT_TRUE(ctl->strip() == expectedStrip(192, {}, rgb(0x102030), ctl->ForeColor()));
+    EXPECT_EQ(ctl->backColor(), rgb(0x102030));
+    EXPECT_TRUE(ctl->strip() == expectedStrip(192, {}, rgb(0x102030), ctl->dotColor()));
     const QImage b = board(*ctl);
     EXPECT_EQ(countColour(b, oleToColor(rgb(0x102030)).rgb()), b.width() * b.height());
     // The next name is drawn on the new background.
-    ctl->SetChimei(QStringLiteral("駅"));
-    EXPECT_TRUE(ctl->strip() == expectedStrip(192, {{QStringLiteral("駅"), 80}}, rgb(0x102030), ctl->ForeColor()));
+    ctl->setStopName(QStringLiteral("駅"));
+    EXPECT_TRUE(ctl->strip() == expectedStrip(192, {{QStringLiteral("駅"), 80}}, rgb(0x102030), ctl->dotColor()));
 }
 
-TEST_F(StopNameStripTest, ForeColorColoursOnlyLaterDots)
+TEST_F(StopNameStripTest, DotColourColoursOnlyLaterDots)
 {
-    ctl->SetChimei(QStringLiteral("駅"));
+    ctl->setStopName(QStringLiteral("駅"));
     const QImage before = ctl->strip();
-    ctl->setForeColor(rgb(0x00FF00));
-    EXPECT_EQ(ctl->ForeColor(), rgb(0x00FF00));
+    ctl->setDotColor(rgb(0x00FF00));
+    EXPECT_EQ(ctl->dotColor(), rgb(0x00FF00));
     EXPECT_TRUE(ctl->strip() == before);
-    ctl->SetChimei(QStringLiteral("駅"));
-    EXPECT_TRUE(ctl->strip() == expectedStrip(192, {{QStringLiteral("駅"), 80}}, ctl->BackColor(), rgb(0x00FF00)));
+    ctl->setStopName(QStringLiteral("駅"));
+    EXPECT_TRUE(ctl->strip() == expectedStrip(192, {{QStringLiteral("駅"), 80}}, ctl->backColor(), rgb(0x00FF00)));
 }
 
 TEST_F(StopNameStripTest, AppearanceSetsTheLookErasesAndResizesTheWindow)
 {
-    ctl->SetChimei(QStringLiteral("駅"));
+    ctl->setStopName(QStringLiteral("駅"));
     ctl->setAppearance(1);
-    EXPECT_EQ(ctl->Appearance(), 1);
+    EXPECT_EQ(ctl->appearance(), 1);
     EXPECT_EQ(ctl->windowSize(), QSize(37, 195));
-    EXPECT_TRUE(ctl->strip() == expectedStrip(192, {}, ctl->BackColor(), ctl->ForeColor()));
+    EXPECT_TRUE(ctl->strip() == expectedStrip(192, {}, ctl->backColor(), ctl->dotColor()));
     // The sunken edge: the top-left corner is not the board's colour.
-    EXPECT_NE(board(*ctl).pixel(0, 0) & 0xFFFFFF, oleToColor(ctl->BackColor()).rgb() & 0xFFFFFF);
+    EXPECT_NE(board(*ctl).pixel(0, 0) & 0xFFFFFF, oleToColor(ctl->backColor()).rgb() & 0xFFFFFF);
 
-    ctl->SetChimei(QStringLiteral("駅"));
+    ctl->setStopName(QStringLiteral("駅"));
     ctl->setAppearance(0);
     EXPECT_EQ(ctl->windowSize(), QSize(35, 185));
-    EXPECT_TRUE(ctl->strip() == expectedStrip(192, {}, ctl->BackColor(), ctl->ForeColor()));
+    EXPECT_TRUE(ctl->strip() == expectedStrip(192, {}, ctl->backColor(), ctl->dotColor()));
     const QImage b = board(*ctl);
-    EXPECT_EQ(b.pixel(0, 0) & 0xFFFFFF, oleToColor(ctl->BackColor()).rgb() & 0xFFFFFF) << "flat";
-    EXPECT_NE(b.pixel(10, 188) & 0xFFFFFF, oleToColor(ctl->BackColor()).rgb() & 0xFFFFFF)
+    EXPECT_EQ(b.pixel(0, 0) & 0xFFFFFF, oleToColor(ctl->backColor()).rgb() & 0xFFFFFF) << "flat";
+    EXPECT_NE(b.pixel(10, 188) & 0xFFFFFF, oleToColor(ctl->backColor()).rgb() & 0xFFFFFF)
         << "below the shortened window the board does not show";
 }
 
 // ---------------------------------------------------------------- the scroll machine alone
 
 struct MachineRun {
-    ChimeiScroll m;
+    StripScroll m;
     int speed;
     qint32 wait;
     int strip = 224;
     double at(qint64 t) { return m.advance(t, speed, wait, kWin, strip); }
 };
 
-TEST(ChimeiScrollMachine, PassPauseAndNextPass)
+TEST(StripScroll, PassPauseAndNextPass)
 {
     MachineRun r{{}, 200, 1500}; // 1 px a step
     r.m.start(0, r.wait);
     EXPECT_DOUBLE_EQ(r.at(1500 * kMs - 1), kWin) << "below the opening during the first pause";
-    EXPECT_EQ(r.m.phase(), ChimeiScroll::Phase::Pausing);
+    EXPECT_EQ(r.m.phase(), StripScroll::Phase::Pausing);
     EXPECT_DOUBLE_EQ(r.at(1500 * kMs), kWin);
     EXPECT_DOUBLE_EQ(r.at(1500 * kMs + kStep), kWin - 1);
     EXPECT_DOUBLE_EQ(r.at(1500 * kMs + 100 * kStep + kStep / 2), kWin - 100);
     // The last cell leaves the top and one more window height of blank passes.
     EXPECT_DOUBLE_EQ(r.at(1500 * kMs + 607 * kStep), kWin - 607);
-    EXPECT_EQ(r.m.phase(), ChimeiScroll::Phase::Moving);
+    EXPECT_EQ(r.m.phase(), StripScroll::Phase::Moving);
     EXPECT_DOUBLE_EQ(r.at(1500 * kMs + 608 * kStep), kWin) << "pass over: back below the opening";
-    EXPECT_EQ(r.m.phase(), ChimeiScroll::Phase::Pausing);
+    EXPECT_EQ(r.m.phase(), StripScroll::Phase::Pausing);
     const qint64 nextPass = 1500 * kMs + 608 * kStep + 1500 * kMs;
     EXPECT_EQ(r.m.pauseEnd(), nextPass);
     EXPECT_DOUBLE_EQ(r.at(nextPass - 1), kWin);
     EXPECT_DOUBLE_EQ(r.at(nextPass + 3 * kStep), kWin - 3);
 }
 
-TEST(ChimeiScrollMachine, PositionFollowsElapsedTime)
+TEST(StripScroll, PositionFollowsElapsedTime)
 {
     // (speed, seconds into the first pass): pos = 192 - speed / 200 × 8000 × t.
     const std::vector<std::pair<int, double>> cases = {
@@ -350,7 +350,7 @@ TEST(ChimeiScrollMachine, PositionFollowsElapsedTime)
     }
 }
 
-TEST(ChimeiScrollMachine, LateOrFrequentFramesGiveTheSamePosition)
+TEST(StripScroll, LateOrFrequentFramesGiveTheSamePosition)
 {
     // Several passes with short pauses: one late frame, 60 frames a second and
     // a frame every millisecond all put the strip at the same place.
@@ -373,7 +373,7 @@ TEST(ChimeiScrollMachine, LateOrFrequentFramesGiveTheSamePosition)
     EXPECT_DOUBLE_EQ(tops[0], kWin - double(inPass / kStep));
 }
 
-TEST(ChimeiScrollMachine, ZeroSpeedBecomesOneBeforeTheFirstPassOnly)
+TEST(StripScroll, ZeroSpeedBecomesOneBeforeTheFirstPassOnly)
 {
     MachineRun r{{}, 0, 100};
     r.m.start(0, r.wait);
@@ -392,14 +392,14 @@ TEST(ChimeiScrollMachine, ZeroSpeedBecomesOneBeforeTheFirstPassOnly)
     MachineRun later{{}, 2000, 100}; // a pass of 61 steps
     later.m.start(0, later.wait);
     later.at(100 * kMs + 61 * kStep);
-    ASSERT_EQ(later.m.phase(), ChimeiScroll::Phase::Pausing);
+    ASSERT_EQ(later.m.phase(), StripScroll::Phase::Pausing);
     later.speed = 0;
     EXPECT_DOUBLE_EQ(later.at(200 * kMs + 61 * kStep + 1000 * kStep), kWin);
-    EXPECT_EQ(later.m.phase(), ChimeiScroll::Phase::Moving);
+    EXPECT_EQ(later.m.phase(), StripScroll::Phase::Moving);
     EXPECT_EQ(later.speed, 0);
 }
 
-TEST(ChimeiScrollMachine, SpeedChangeAppliesFromTheNextStep)
+TEST(StripScroll, SpeedChangeAppliesFromTheNextStep)
 {
     MachineRun r{{}, 200, 100}; // no first pause, 100 ms after the pass
     r.m.start(0, 0);
@@ -411,10 +411,10 @@ TEST(ChimeiScrollMachine, SpeedChangeAppliesFromTheNextStep)
     // The pass still ends where the strip has travelled 608 px: 478 more at 0.5.
     EXPECT_DOUBLE_EQ(r.at((130 + 955) * kStep), kWin - 130 - 477.5);
     EXPECT_DOUBLE_EQ(r.at((130 + 956) * kStep), kWin);
-    EXPECT_EQ(r.m.phase(), ChimeiScroll::Phase::Pausing);
+    EXPECT_EQ(r.m.phase(), StripScroll::Phase::Pausing);
 }
 
-TEST(ChimeiScrollMachine, EachPauseTakesTheWaitInForceWhenItBegins)
+TEST(StripScroll, EachPauseTakesTheWaitInForceWhenItBegins)
 {
     MachineRun r{{}, 2000, 300}; // 10 px a step, a pass of 61 steps
     r.m.start(0, r.wait);
@@ -422,7 +422,7 @@ TEST(ChimeiScrollMachine, EachPauseTakesTheWaitInForceWhenItBegins)
     EXPECT_DOUBLE_EQ(r.at(299 * kMs), kWin);
     EXPECT_DOUBLE_EQ(r.at(300 * kMs + kStep), kWin - 10);
     r.at(300 * kMs + 61 * kStep);
-    EXPECT_EQ(r.m.phase(), ChimeiScroll::Phase::Pausing);
+    EXPECT_EQ(r.m.phase(), StripScroll::Phase::Pausing);
     EXPECT_EQ(r.m.pauseEnd(), 300 * kMs + 61 * kStep + 50 * kMs);
 
     MachineRun neg{{}, 200, -5};  // no wait at all, never a wait of years
@@ -430,7 +430,7 @@ TEST(ChimeiScrollMachine, EachPauseTakesTheWaitInForceWhenItBegins)
     EXPECT_DOUBLE_EQ(neg.at(kStep), kWin - 1);
 }
 
-TEST(ChimeiScrollMachine, StopAndRestart)
+TEST(StripScroll, StopAndRestart)
 {
     MachineRun r{{}, 200, 0};
     r.m.start(0, 0);
@@ -447,9 +447,9 @@ TEST(ChimeiScrollMachine, StopAndRestart)
 
 TEST_F(StopNameStripTest, BoardStaysEmptyForTheWaitThenTheNameRises)
 {
-    ctl->setSpeed(200);
-    ctl->setScrollStartWait(1500);
-    ctl->SetChimei(kSeven);
+    ctl->setScrollSpeed(200);
+    ctl->setScrollPauseMs(1500);
+    ctl->setStopName(kSeven);
     ASSERT_TRUE(ctl->scrolling());
     EXPECT_EQ(timer()->interval(), 1500) << "one wake-up at the end of the pause";
     at(1499 * kMs);
@@ -462,7 +462,7 @@ TEST_F(StopNameStripTest, BoardStaysEmptyForTheWaitThenTheNameRises)
     EXPECT_EQ(timer()->timerType(), Qt::PreciseTimer);
     EXPECT_TRUE(timer()->isActive());
     expectBoardShowsStrip();
-    EXPECT_GT(countColour(board(*ctl), oleToColor(ctl->ForeColor()).rgb()), 0);
+    EXPECT_GT(countColour(board(*ctl), oleToColor(ctl->dotColor()).rgb()), 0);
 
     at(1500 * kMs + 300 * kStep);
     EXPECT_EQ(ctl->stripTopPixel(), kWin - 300);
@@ -480,9 +480,9 @@ TEST_F(StopNameStripTest, BoardStaysEmptyForTheWaitThenTheNameRises)
 
 TEST_F(StopNameStripTest, PositionAtTheConsoleSpeedIsFortyPixelsASecond)
 {
-    ctl->setSpeed(1);
-    ctl->setScrollStartWait(0);
-    ctl->SetChimei(kSeven);
+    ctl->setScrollSpeed(1);
+    ctl->setScrollPauseMs(0);
+    ctl->setStopName(kSeven);
     at(2 * kSec);
     EXPECT_NEAR(ctl->stripTop(), kWin - 80.0, 0.005 + 1e-9);
     EXPECT_EQ(ctl->stripTopPixel(), kWin - 80);
@@ -490,37 +490,37 @@ TEST_F(StopNameStripTest, PositionAtTheConsoleSpeedIsFortyPixelsASecond)
 
 TEST_F(StopNameStripTest, ZeroSpeedIsWrittenAsOne)
 {
-    ctl->setSpeed(0);
-    ctl->setScrollStartWait(100);
-    ctl->SetChimei(kSeven);
+    ctl->setScrollSpeed(0);
+    ctl->setScrollPauseMs(100);
+    ctl->setStopName(kSeven);
     at(50 * kMs);
-    EXPECT_EQ(ctl->Speed(), 0);
+    EXPECT_EQ(ctl->scrollSpeed(), 0);
     at(100 * kMs + kSec);
-    EXPECT_EQ(ctl->Speed(), 1);
+    EXPECT_EQ(ctl->scrollSpeed(), 1);
     EXPECT_NEAR(ctl->stripTop(), kWin - 40.0, 0.005 + 1e-9);
 }
 
 TEST_F(StopNameStripTest, SpeedWrittenDuringAScrollTakesEffectAtTheNextSteps)
 {
-    ctl->setSpeed(200);
-    ctl->setScrollStartWait(0);
-    ctl->SetChimei(kSeven);
+    ctl->setScrollSpeed(200);
+    ctl->setScrollPauseMs(0);
+    ctl->setStopName(kSeven);
     at(100 * kStep);
     EXPECT_EQ(ctl->stripTopPixel(), kWin - 100);
-    ctl->setSpeed(600);
+    ctl->setScrollSpeed(600);
     at(110 * kStep);
     EXPECT_EQ(ctl->stripTopPixel(), kWin - 130);
 }
 
 TEST_F(StopNameStripTest, ShortNameStopsARunningScrollAndStandsStill)
 {
-    ctl->setSpeed(200);
-    ctl->setScrollStartWait(0);
-    ctl->SetChimei(kSeven);
+    ctl->setScrollSpeed(200);
+    ctl->setScrollPauseMs(0);
+    ctl->setStopName(kSeven);
     at(100 * kStep);
     ASSERT_EQ(ctl->stripTopPixel(), kWin - 100);
 
-    ctl->SetChimei(QStringLiteral("市役所"));
+    ctl->setStopName(QStringLiteral("市役所"));
     EXPECT_FALSE(ctl->scrolling());
     EXPECT_FALSE(timer()->isActive()) << "no frames while the strip stands still";
     EXPECT_EQ(ctl->stripTopPixel(), 0);
@@ -529,20 +529,20 @@ TEST_F(StopNameStripTest, ShortNameStopsARunningScrollAndStandsStill)
     EXPECT_TRUE(ctl->strip() == expectedStrip(192,
                                               {{QStringLiteral("市"), 16}, {QStringLiteral("役"), 80},
                                                {QStringLiteral("所"), 144}},
-                                              ctl->BackColor(), ctl->ForeColor()));
+                                              ctl->backColor(), ctl->dotColor()));
     expectBoardShowsStrip();
 }
 
 TEST_F(StopNameStripTest, LongNameReplacesARunningScrollStartingWithThePause)
 {
-    ctl->setSpeed(200);
-    ctl->setScrollStartWait(500);
-    ctl->SetChimei(kSeven);
+    ctl->setScrollSpeed(200);
+    ctl->setScrollPauseMs(500);
+    ctl->setStopName(kSeven);
     at(500 * kMs + 250 * kStep);
     ASSERT_EQ(ctl->stripTopPixel(), kWin - 250);
 
     const qint64 t2 = 500 * kMs + 250 * kStep;
-    ctl->SetChimei(kEight);
+    ctl->setStopName(kEight);
     EXPECT_TRUE(ctl->scrolling());
     EXPECT_EQ(ctl->strip().height(), 256);
     EXPECT_EQ(ctl->stripTopPixel(), kWin);
@@ -556,34 +556,34 @@ TEST_F(StopNameStripTest, LongNameReplacesARunningScrollStartingWithThePause)
     EXPECT_EQ(ctl->stripTopPixel(), kWin - 639);
     at(t2 + 500 * kMs + 640 * kStep);
     EXPECT_EQ(ctl->stripTopPixel(), kWin);
-    EXPECT_EQ(ctl->scroll().phase(), ChimeiScroll::Phase::Pausing);
+    EXPECT_EQ(ctl->scroll().phase(), StripScroll::Phase::Pausing);
 }
 
 TEST_F(StopNameStripTest, EmptyTextDuringAScrollKeepsTheBlankStripMoving)
 {
-    ctl->setSpeed(200);
-    ctl->setScrollStartWait(300);
-    ctl->SetChimei(kSeven);
+    ctl->setScrollSpeed(200);
+    ctl->setScrollPauseMs(300);
+    ctl->setStopName(kSeven);
     at(300 * kMs + 100 * kStep);
     ASSERT_EQ(ctl->stripTopPixel(), kWin - 100);
 
-    ctl->SetChimei(QString());
+    ctl->setStopName(QString());
     EXPECT_TRUE(ctl->scrolling());
     EXPECT_EQ(ctl->stripTopPixel(), 0);
     EXPECT_EQ(ctl->strip().height(), 224) << "the blank strip keeps its length";
-    EXPECT_TRUE(ctl->strip() == expectedStrip(224, {}, ctl->BackColor(), ctl->ForeColor()));
+    EXPECT_TRUE(ctl->strip() == expectedStrip(224, {}, ctl->backColor(), ctl->dotColor()));
     expectBoardBlank();
 
     at(300 * kMs + 110 * kStep);
     EXPECT_EQ(ctl->stripTopPixel(), kWin - 110) << "moving on from where the scroll was";
     at(300 * kMs + 608 * kStep);
     EXPECT_EQ(ctl->stripTopPixel(), kWin);
-    EXPECT_EQ(ctl->scroll().phase(), ChimeiScroll::Phase::Pausing) << "pauses included";
+    EXPECT_EQ(ctl->scroll().phase(), StripScroll::Phase::Pausing) << "pauses included";
     at(300 * kMs + 608 * kStep + 300 * kMs + 3 * kStep);
     EXPECT_EQ(ctl->stripTopPixel(), kWin - 3);
     expectBoardBlank();
 
-    ctl->SetChimei(QStringLiteral("駅"));
+    ctl->setStopName(QStringLiteral("駅"));
     EXPECT_FALSE(ctl->scrolling());
     EXPECT_EQ(ctl->stripTopPixel(), 0);
 }
@@ -591,24 +591,24 @@ TEST_F(StopNameStripTest, EmptyTextDuringAScrollKeepsTheBlankStripMoving)
 TEST_F(StopNameStripTest, TimerRunsOnlyWhileAScrollIsInProgress)
 {
     EXPECT_FALSE(timer()->isActive());
-    ctl->SetChimei(QStringLiteral("駅前"));
+    ctl->setStopName(QStringLiteral("駅前"));
     EXPECT_FALSE(timer()->isActive());
-    ctl->setScrollStartWait(0);
-    ctl->SetChimei(kSeven);
+    ctl->setScrollPauseMs(0);
+    ctl->setStopName(kSeven);
     EXPECT_TRUE(timer()->isActive());
-    ctl->SetChimei(QStringLiteral("A"));
+    ctl->setStopName(QStringLiteral("A"));
     EXPECT_FALSE(timer()->isActive());
 }
 
 TEST_F(StopNameStripTest, RealTimerMovesTheNameAtFortyPixelsASecond)
 {
     StopNameStrip live; // its own monotonic clock
-    live.setSpeed(1);
-    live.setScrollStartWait(0);
+    live.setScrollSpeed(1);
+    live.setScrollPauseMs(0);
     live.show();
     QElapsedTimer wall;
     wall.start();
-    live.SetChimei(kSeven);
+    live.setStopName(kSeven);
     QEventLoop loop;
     QTimer::singleShot(400, &loop, &QEventLoop::quit);
     loop.exec();
@@ -619,14 +619,14 @@ TEST_F(StopNameStripTest, RealTimerMovesTheNameAtFortyPixelsASecond)
     EXPECT_GE(moved, 40.0 * (elapsed - 0.2)) << "frames kept up with the clock";
 }
 
-// ---------------------------------------------------------------- names set while SetChimei yields
+// ---------------------------------------------------------------- names set while setStopName yields
 
 TEST_F(StopNameStripTest, NameSetDuringTheFirstYieldWins)
 {
-    ctl->setScrollStartWait(0);
+    ctl->setScrollPauseMs(0);
     // Runs inside the first yield of the call below.
-    QMetaObject::invokeMethod(ctl.get(), [this] { ctl->SetChimei(kSeven); }, Qt::QueuedConnection);
-    ctl->SetChimei(QStringLiteral("駅"));
+    QMetaObject::invokeMethod(ctl.get(), [this] { ctl->setStopName(kSeven); }, Qt::QueuedConnection);
+    ctl->setStopName(QStringLiteral("駅"));
     EXPECT_TRUE(ctl->scrolling());
     EXPECT_EQ(ctl->strip().height(), 224);
     EXPECT_EQ(ctl->stripTopPixel(), kWin);
@@ -642,9 +642,9 @@ TEST_F(StopNameStripTest, NameSetDuringTheSecondYieldWinsWithItsOwnScrollState)
     };
     for (const Case& c : {Case{QStringLiteral("駅"), kSeven, true, 224},
                           Case{kEight, QStringLiteral("市役所"), false, 192}}) {
-        ctl->SetChimei(QString());
-        ctl->SetChimei(QStringLiteral("A"));
-        ctl->setScrollStartWait(0);
+        ctl->setStopName(QString());
+        ctl->setStopName(QStringLiteral("A"));
+        ctl->setScrollPauseMs(0);
         bool ranInside = false;
         // The first yield posts the handler that runs in the second one.
         QMetaObject::invokeMethod(
@@ -654,12 +654,12 @@ TEST_F(StopNameStripTest, NameSetDuringTheSecondYieldWinsWithItsOwnScrollState)
                     ctl.get(),
                     [&] {
                         ranInside = true;
-                        ctl->SetChimei(c.inner);
+                        ctl->setStopName(c.inner);
                     },
                     Qt::QueuedConnection);
             },
             Qt::QueuedConnection);
-        ctl->SetChimei(c.outer);
+        ctl->setStopName(c.outer);
         ASSERT_TRUE(ranInside);
         EXPECT_EQ(ctl->scrolling(), c.innerScrolls) << c.inner.toStdString();
         EXPECT_EQ(ctl->strip().height(), c.innerHeight);
@@ -667,11 +667,11 @@ TEST_F(StopNameStripTest, NameSetDuringTheSecondYieldWinsWithItsOwnScrollState)
     }
 }
 
-TEST_F(StopNameStripTest, FramesDuringSetChimeiDoNotMoveTheNewName)
+TEST_F(StopNameStripTest, FramesWhileANameIsBeingSetDoNotMoveIt)
 {
-    ctl->setSpeed(200);
-    ctl->setScrollStartWait(0);
-    ctl->SetChimei(kSeven);
+    ctl->setScrollSpeed(200);
+    ctl->setScrollPauseMs(0);
+    ctl->setStopName(kSeven);
     at(100 * kStep);
     ASSERT_EQ(ctl->stripTopPixel(), kWin - 100);
 
@@ -690,7 +690,7 @@ TEST_F(StopNameStripTest, FramesDuringSetChimeiDoNotMoveTheNewName)
                 Qt::QueuedConnection);
         },
         Qt::QueuedConnection);
-    ctl->SetChimei(QStringLiteral("駅"));
+    ctl->setStopName(QStringLiteral("駅"));
     EXPECT_EQ(topInFrame, 0);
     EXPECT_EQ(ctl->stripTopPixel(), 0);
     EXPECT_FALSE(ctl->scrolling());
@@ -703,16 +703,16 @@ TEST_F(StopNameStripTest, VeryLongNameIsCutToAThousandCells)
     QString name;
     for (int i = 0; i < 1500; ++i)
         name += (i % 2) ? QStringLiteral("駅") : QStringLiteral("前");
-    ctl->setScrollStartWait(0);
-    ctl->SetChimei(name);
+    ctl->setScrollPauseMs(0);
+    ctl->setStopName(name);
     ASSERT_TRUE(ctl->scrolling());
     EXPECT_EQ(ctl->strip().height(), 32000);
     // The last cell that fits is drawn where the table puts it.
-    const Dot16Cell ekiCell = Dot16Pattern(QStringLiteral("駅"), 0, false);
+    const Dot16Cell ekiCell = dot16::patternOf(QStringLiteral("駅"), 0, false);
     QImage last = ctl->strip().copy(0, 31968, StopNameStrip::kStripWidth, 32);
     QImage want(StopNameStrip::kStripWidth, 32, QImage::Format_RGB32);
-    want.fill(oleToColor(ctl->BackColor()));
-    DrawDot16(want, 2, 0, QStringLiteral("駅"), 0, false, oleToColor(ctl->ForeColor()).rgb());
+    want.fill(oleToColor(ctl->backColor()));
+    dot16::drawPiece(want, 2, 0, QStringLiteral("駅"), 0, false, oleToColor(ctl->dotColor()).rgb());
     ASSERT_NE(ekiCell, Dot16Cell{});
     EXPECT_TRUE(last == want);
 
@@ -721,12 +721,12 @@ TEST_F(StopNameStripTest, VeryLongNameIsCutToAThousandCells)
     QString huge = name;
     while (huge.size() < 60'000)
         huge += name;
-    ctl->SetChimei(huge);
+    ctl->setStopName(huge);
     EXPECT_EQ(ctl->strip().height(), 32000);
     EXPECT_TRUE(ctl->strip() == capped);
 
     // And it scrolls like any other: one pass is 192 + 32000 + 192 px.
-    ctl->setSpeed(2000);
+    ctl->setScrollSpeed(2000);
     at(10 * kStep);
     EXPECT_EQ(ctl->stripTopPixel(), kWin - 100);
 }
@@ -743,16 +743,16 @@ TEST_F(StopNameStripTest, PiecesOfALongNameAreThoseOfTheWholeText)
         name += QStringLiteral("X漢字テスト12ー3abc") + QString::fromUcs4(U"\U00020BB7");
         name += QStringLiteral("Ä€駅前広場東口行きバス停留所ＡＢ");
     }
-    const qint64 bytes = LenB_ASCII(name);
+    const qint64 bytes = companion::byteLength(name);
     const int n = int(bytes / 2);
     ASSERT_GE(n, 7);
     ASSERT_LE(n, StopNameStrip::kMaxCells);
     Cells cells;
     for (int i = 1; i <= (bytes + 1) / 2; ++i)
-        cells.push_back({MidB_ASCII(name, 2 * i - 1, 2), 32 * (i - 1)});
-    ctl->SetChimei(name);
+        cells.push_back({companion::midBytes(name, 2 * i - 1, 2), 32 * (i - 1)});
+    ctl->setStopName(name);
     ASSERT_EQ(ctl->strip().height(), 32 * n);
-    EXPECT_TRUE(ctl->strip() == expectedStrip(32 * n, cells, ctl->BackColor(), ctl->ForeColor()));
+    EXPECT_TRUE(ctl->strip() == expectedStrip(32 * n, cells, ctl->backColor(), ctl->dotColor()));
 }
 
 TEST_F(StopNameStripTest, CapHoldsForCharactersOfTwoUnitsAndOneByte)
@@ -764,12 +764,12 @@ TEST_F(StopNameStripTest, CapHoldsForCharactersOfTwoUnitsAndOneByte)
     for (int i = 0; i < 5000; ++i)
         name += emoji;
     const QString pair = QStringLiteral("??");
-    ASSERT_NE(Dot16Pattern(pair, 0, false), Dot16Cell{});
-    ctl->SetChimei(name);
+    ASSERT_NE(dot16::patternOf(pair, 0, false), Dot16Cell{});
+    ctl->setStopName(name);
     EXPECT_EQ(ctl->strip().height(), 32000);
     QImage want(StopNameStrip::kStripWidth, 32, QImage::Format_RGB32);
-    want.fill(oleToColor(ctl->BackColor()));
-    DrawDot16(want, 2, 0, pair, 0, false, oleToColor(ctl->ForeColor()).rgb());
+    want.fill(oleToColor(ctl->backColor()));
+    dot16::drawPiece(want, 2, 0, pair, 0, false, oleToColor(ctl->dotColor()).rgb());
     EXPECT_TRUE(ctl->strip().copy(0, 31968, StopNameStrip::kStripWidth, 32) == want);
 }
 

@@ -101,14 +101,14 @@ TEST(PluginFormat, ExamplesAreWellFormed)
 {
     const auto standard = plugin4sp::load(examplePath("standard.4SP"));
     ASSERT_TRUE(standard.plugin) << standard.line << ": " << standard.error.toStdString();
-    const PlgInfo& s = standard.plugin->info;
-    EXPECT_EQ(s.PrevWidth, 220);
-    EXPECT_EQ(s.PrevHeight, 110);
-    EXPECT_EQ(s.CanBarcode, 1);
-    EXPECT_EQ(s.BarcodeCount, 2);
-    EXPECT_EQ(s.KeitouMax, 999);
-    EXPECT_EQ(s.BarcodeMode, 0);
-    EXPECT_EQ(s.CorpCount, 3);
+    const TicketPluginInfo& s = standard.plugin->info;
+    EXPECT_EQ(s.previewWidth, 220);
+    EXPECT_EQ(s.previewHeight, 110);
+    EXPECT_EQ(s.printsBarcodes, 1);
+    EXPECT_EQ(s.barcodeCount, 2);
+    EXPECT_EQ(s.maxRouteNumber, 999);
+    EXPECT_EQ(s.barcodeMode, 0);
+    EXPECT_EQ(s.companyCount, 3);
     EXPECT_EQ(standard.plugin->companies,
               (QStringList{QStringLiteral("タブリノ交通"), QStringLiteral("タブリノ観光バス"), QStringLiteral("タブリノ市営バス")}));
     EXPECT_EQ(standard.plugin->ground, QColor(QStringLiteral("#FFF6E0")));
@@ -118,8 +118,8 @@ TEST(PluginFormat, ExamplesAreWellFormed)
 
     const auto simple = plugin4sp::load(examplePath("simple.4SP"));
     ASSERT_TRUE(simple.plugin) << simple.line << ": " << simple.error.toStdString();
-    EXPECT_EQ(simple.plugin->info.CanBarcode, 0);
-    EXPECT_EQ(simple.plugin->info.CorpCount, 0);
+    EXPECT_EQ(simple.plugin->info.printsBarcodes, 0);
+    EXPECT_EQ(simple.plugin->info.companyCount, 0);
     EXPECT_TRUE(simple.plugin->companies.isEmpty());
     EXPECT_EQ(simple.plugin->ground, QColor(Qt::white)) << "no ground item: white";
 }
@@ -223,11 +223,11 @@ TEST(PluginFormat, WrittenVariantsThatAreStillWellFormed)
         SCOPED_TRACE(c.name);
         const plugin4sp::ParseResult r = plugin4sp::parse(c.bytes);
         ASSERT_TRUE(r.plugin) << r.line << ": " << r.error.toStdString();
-        EXPECT_EQ(r.plugin->info.PrevWidth, 100);
-        EXPECT_EQ(r.plugin->info.StopTo, 50);
+        EXPECT_EQ(r.plugin->info.previewWidth, 100);
+        EXPECT_EQ(r.plugin->info.lastStopNumber, 50);
         EXPECT_EQ(r.plugin->companies, QStringList{QStringLiteral("テスト交通")});
     }
-    EXPECT_EQ(plugin4sp::parse(cases[3].bytes).plugin->info.Head, -7);
+    EXPECT_EQ(plugin4sp::parse(cases[3].bytes).plugin->info.head, -7);
 }
 
 TEST(PluginFormat, RemarksAndQuotedTextAreTakenAsWritten)
@@ -279,20 +279,20 @@ TEST(PluginFormat, FilesAreReadOnlyWhenRegularAndSmall)
 
 TEST(PluginFormat, InformationCallFillsTheRecordOrLeavesItZeroed)
 {
-    PlgInfo info;
-    info.PrevWidth = 55;
-    info.CorpCount = 9;
-    EXPECT_EQ(KR4_GetPlgInfo(examplePath("nothing-here.4SP"), info), 0);
-    const PlgInfo zero{};
+    TicketPluginInfo info;
+    info.previewWidth = 55;
+    info.companyCount = 9;
+    EXPECT_EQ(companion::readTicketPluginInfo(examplePath("nothing-here.4SP"), info), 0);
+    const TicketPluginInfo zero{};
     EXPECT_EQ(std::memcmp(&info, &zero, sizeof info), 0) << "the record starts zeroed";
 
-    ASSERT_NE(KR4_GetPlgInfo(examplePath("simple.4SP"), info), 0);
-    EXPECT_EQ(info.PrevWidth, 200);
-    EXPECT_EQ(info.PrevHeight, 80);
-    EXPECT_EQ(info.CanDate, 1);
-    EXPECT_EQ(info.CanTime, 0);
-    EXPECT_EQ(info.CanChimei, 1);
-    EXPECT_EQ(info.CorpCount, 0);
+    ASSERT_NE(companion::readTicketPluginInfo(examplePath("simple.4SP"), info), 0);
+    EXPECT_EQ(info.previewWidth, 200);
+    EXPECT_EQ(info.previewHeight, 80);
+    EXPECT_EQ(info.printsDate, 1);
+    EXPECT_EQ(info.printsTime, 0);
+    EXPECT_EQ(info.printsStopName, 1);
+    EXPECT_EQ(info.companyCount, 0);
 }
 
 // ---- NW-7 ------------------------------------------------------------------
@@ -355,10 +355,10 @@ TEST(Nw7, ElementsOfASymbol)
 
 TEST(Nw7, DigitsForRouteAndStop)
 {
-    PlgInfo info;
-    info.KeitouMax = 999;
-    info.StopFrom = 1;
-    info.StopTo = 99;
+    TicketPluginInfo info;
+    info.maxRouteNumber = 999;
+    info.firstStopNumber = 1;
+    info.lastStopNumber = 99;
     using plugin4sp::BarcodeData;
     struct Case {
         int mode;
@@ -370,7 +370,7 @@ TEST(Nw7, DigitsForRouteAndStop)
     const Case cases[] = {
         {0, BarcodeData::Route, 12, 5, "0120"},    // outbound: route, flag 0
         {0, BarcodeData::Route, 999, 5, "9990"},
-        {0, BarcodeData::Route, 1011, 5, "0121"},  // return: route + KeitouMax, flag 1
+        {0, BarcodeData::Route, 1011, 5, "0121"},  // return: route + maxRouteNumber, flag 1
         {0, BarcodeData::Route, 1998, 5, "9991"},
         {0, BarcodeData::Route, 1999, 5, ""},      // beyond the return range
         {0, BarcodeData::Route, 0, 5, ""},
@@ -379,7 +379,7 @@ TEST(Nw7, DigitsForRouteAndStop)
         {0, BarcodeData::Stop, 12, 5, "05"},
         {0, BarcodeData::Stop, 12, 99, "99"},
         {0, BarcodeData::Stop, 12, 100, ""},
-        {0, BarcodeData::Stop, 12, 0, ""},         // below StopFrom
+        {0, BarcodeData::Stop, 12, 0, ""},         // below firstStopNumber
         {0, BarcodeData::Stop, 5000, 7, "07"},     // the stop part needs no route
         {0, BarcodeData::Both, 12, 5, "012005"},
         {1, BarcodeData::Both, 7, 42, "00742"},
@@ -388,11 +388,11 @@ TEST(Nw7, DigitsForRouteAndStop)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << " " << int(c.data) << " " << c.keitou << " " << c.stop);
-        info.BarcodeMode = c.mode;
+        info.barcodeMode = c.mode;
         EXPECT_EQ(ticketdraw::barcodeDigits(info, c.data, c.keitou, c.stop), QString::fromLatin1(c.digits));
     }
-    info.KeitouMax = 2147483647; // the return range must not overflow
-    info.BarcodeMode = 0;
+    info.maxRouteNumber = 2147483647; // the return range must not overflow
+    info.barcodeMode = 0;
     EXPECT_EQ(ticketdraw::barcodeDigits(info, BarcodeData::Route, 2147483647, 1), QStringLiteral("21474836470"));
 }
 
@@ -411,7 +411,7 @@ protected:
     {
         QImage img(size, QImage::Format_RGB32);
         img.fill(Qt::white);
-        KR4_DrawSeiriken(path, &img, chimei, QStringLiteral("03-05-2009"), QStringLiteral("12:34:56"), keitou, 17,
+        companion::drawTicket(path, &img, chimei, QStringLiteral("03-05-2009"), QStringLiteral("12:34:56"), keitou, 17,
                          std::int16_t(stop), std::int16_t(corp));
         return img;
     }
@@ -543,11 +543,11 @@ TEST_F(TicketDrawTest, SomethingNotAPluginDrawsNothing)
         QImage img(220, 110, QImage::Format_RGB32);
         img.fill(QColor(1, 2, 3));
         const QImage before = img;
-        KR4_DrawSeiriken(path, &img, QStringLiteral("駅前"), QStringLiteral("03-05-2009"), QStringLiteral("12:34:56"), 12,
+        companion::drawTicket(path, &img, QStringLiteral("駅前"), QStringLiteral("03-05-2009"), QStringLiteral("12:34:56"), 12,
                          3, 3, -1);
         EXPECT_EQ(img, before);
     }
-    KR4_DrawSeiriken(standard, nullptr, QString(), QString(), QString(), 1, 1, 1, -1); // no surface: no crash
+    companion::drawTicket(standard, nullptr, QString(), QString(), QString(), 1, 1, 1, -1); // no surface: no crash
 }
 
 // ---- the page and the pane -------------------------------------------------
@@ -734,7 +734,7 @@ TEST_F(PluginPageTest, NotAPluginShowsTheLoadErrorAndKeepsThePath)
 
 namespace {
 // A plug-in with the largest preview and the given layout lines and companies;
-// BarcodeCount follows the barcodes in the layout.
+// barcodeCount follows the barcodes in the layout.
 QByteArray boundedPlugin(const QByteArray& layout, const QStringList& companies = {})
 {
     const int barcodes = int(layout.count("barcode "));
@@ -861,8 +861,8 @@ TEST_F(PluginPageTest, PluginsBeyondTheDrawingBoundsAreNotPlugins)
 
         const QString path = dir.filePath(QStringLiteral("bound.4SP"));
         writeFile(path, bytes);
-        PlgInfo info;
-        EXPECT_EQ(KR4_GetPlgInfo(path, info) != 0, r.accepted);
+        TicketPluginInfo info;
+        EXPECT_EQ(companion::readTicketPluginInfo(path, info) != 0, r.accepted);
         boxes.clear();
         o->ticketPluginEdit->setText(standard);
         if (!r.accepted)
@@ -1008,7 +1008,7 @@ TEST_F(PluginPageTest, RightButtonMenuCopiesThePreviewAsAnImage)
     c->previewToggle->setChecked(true);
     PictureBox* pane = c->ticketPreview;
     pane->Cls();
-    KR4_DrawSeiriken(standard, &pane->image(), QStringLiteral("駅前"), QStringLiteral("03-05-2009"),
+    companion::drawTicket(standard, &pane->image(), QStringLiteral("駅前"), QStringLiteral("03-05-2009"),
                      QStringLiteral("12:34:56"), 12, 3, 3, -1);
 
     auto press = [&](Qt::MouseButton button) {
@@ -1068,7 +1068,7 @@ protected:
     {
         QImage img(c->ticketPreview->size(), QImage::Format_RGB32);
         img.fill(Qt::white);
-        KR4_DrawSeiriken(path, &img, chimei, date, QStringLiteral("00:00:00"), 7, std::int16_t(seiri),
+        companion::drawTicket(path, &img, chimei, date, QStringLiteral("00:00:00"), 7, std::int16_t(seiri),
                          std::int16_t(stop), -1);
         return img;
     }

@@ -119,19 +119,19 @@ QString fileDialog(QWidget* owner, const QList<companion::FilterEntry>& entries,
 }
 } // namespace
 
-QString Kr3FileDlg(QWidget* owner, int /*flag*/, const QString& filter, const QString& initial,
-                   const QString& title)
+QString companion::chooseFile(QWidget* owner, int /*flag*/, const QString& filter, const QString& initial,
+                             const QString& title)
 {
     return fileDialog(owner, companion::parseFilter(filter), initial, title);
 }
 
-QString Kr3FileDlg(QWidget* owner, int /*flag*/, const QByteArray& filter, const QString& initial,
-                   const QString& title)
+QString companion::chooseFile(QWidget* owner, int /*flag*/, const QByteArray& filter, const QString& initial,
+                             const QString& title)
 {
     return fileDialog(owner, companion::parseFilter(filter), initial, title);
 }
 
-QString Kr3FolderDlg(QWidget* owner, const QString& title)
+QString companion::chooseFolder(QWidget* owner, const QString& title)
 {
     QFileDialog dlg(owner, title);
     dlg.setObjectName(QStringLiteral("Kr3FolderDlg"));
@@ -145,14 +145,14 @@ QString Kr3FolderDlg(QWidget* owner, const QString& title)
 
 // ---- colour chooser ------------------------------------------------------
 
-int Kr3ChooseColor(QWidget* owner, OleColor& colour, CustColorBlock& custColors)
+int companion::chooseColour(QWidget* owner, OleColor& colour, CustomColourBlock& customColours)
 {
     // Qt keeps one process-wide set of custom colours with room for 16
     // (QColorDialog::customCount()); the block has 17. The first 16 go in and
     // come back out; the 17th is carried through untouched.
-    const int shared = std::min<int>(QColorDialog::customCount(), int(custColors.size()));
+    const int shared = std::min<int>(QColorDialog::customCount(), int(customColours.size()));
     for (int i = 0; i < shared; ++i)
-        QColorDialog::setCustomColor(i, oleToColor(custColors[size_t(i)]));
+        QColorDialog::setCustomColor(i, oleToColor(customColours[size_t(i)]));
 
     QColorDialog dlg(oleToColor(colour), owner);
     dlg.setObjectName(QStringLiteral("Kr3ChooseColor"));
@@ -181,15 +181,15 @@ int Kr3ChooseColor(QWidget* owner, OleColor& colour, CustColorBlock& custColors)
         // Only slots the user changed are written, so a stored value with bits
         // beyond 0x00BBGGRR comes back exactly as it went in.
         const QColor now = QColorDialog::customColor(i);
-        if (now.rgb() != oleToColor(custColors[size_t(i)]).rgb())
-            custColors[size_t(i)] = colorToOle(now);
+        if (now.rgb() != oleToColor(customColours[size_t(i)]).rgb())
+            customColours[size_t(i)] = colorToOle(now);
     }
     return 1;
 }
 
 // ---- system and text -----------------------------------------------------
 
-QString GetOsInfo()
+QString companion::osName()
 {
     QString name = QSysInfo::prettyProductName().trimmed();
     if (name.isEmpty() || name.compare(QLatin1String("unknown"), Qt::CaseInsensitive) == 0)
@@ -197,7 +197,7 @@ QString GetOsInfo()
     return name;
 }
 
-std::int32_t LenB_ASCII(const QString& text)
+std::int32_t companion::byteLength(const QString& text)
 {
     return std::int32_t(cp932::fromUnicode(text).size());
 }
@@ -209,7 +209,7 @@ bool isLeadByte(unsigned char b)
 }
 } // namespace
 
-QString MidB_ASCII(const QString& text, std::int32_t start, std::int32_t count)
+QString companion::midBytes(const QString& text, std::int32_t start, std::int32_t count)
 {
     const QByteArray bytes = cp932::fromUnicode(text);
     // Zero-based [from, to), in 64 bits so start + count cannot overflow.

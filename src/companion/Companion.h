@@ -1,27 +1,27 @@
 #pragma once
-// The companion library: common dialogs, the ticket plug-in calls, the OS name
-// and the byte-wise text functions, as plain functions over Qt. The operations
-// keep the names and argument order the rest of the program calls them by.
+// The companion layer: common dialogs, the ticket plug-in calls, the OS name
+// and the byte-wise text functions, as plain functions over Qt in the namespace
+// companion. The operations keep the argument order of the old library's calls.
 //
 // Every dialog runs modally through modal::exec, so a responder can answer it.
-// Object names a responder can look for:
-//   Kr3FileDlg      QFileDialog "Kr3FileDlg" (non-native). Qt's own children:
-//                   "fileNameEdit" (QLineEdit), "fileTypeCombo" (QComboBox, the
-//                   filter descriptions), "lookInCombo", "listView", "treeView",
-//                   "buttonBox" (QDialogButtonBox: 開く / キャンセル).
-//   Kr3FolderDlg    QFileDialog "Kr3FolderDlg" (non-native, folders only), the
-//                   same children; the accept button reads 選択.
-//   Kr3ChooseColor  QColorDialog "Kr3ChooseColor" (non-native); "buttonBox"
-//                   (OK / キャンセル), "addCustomButton" (adds the current colour
-//                   to the next custom slot).
-//   Call_dlg100     QDialog "Call_dlg100": "cboZeroMode" (QComboBox, index =
-//                   zero mode 0..3), "spnShift" (QSpinBox 0..keta-1),
-//                   "spnFillZero" (QSpinBox 0..keta), "lblKeta", "btnOK",
-//                   "btnCancel".
-//   Call_dlg110     QDialog "Call_dlg110": "txtVersion" (read-only
-//                   QPlainTextEdit), "btnOK".
-//   Call_dlg111     QDialog "Call_dlg111": "calendar" (QCalendarWidget),
-//                   "btnOK", "btnCancel".
+// Object names a responder can look for (the old library's names, kept):
+//   chooseFile        QFileDialog "Kr3FileDlg" (non-native). Qt's own children:
+//                     "fileNameEdit" (QLineEdit), "fileTypeCombo" (QComboBox,
+//                     the filter descriptions), "lookInCombo", "listView",
+//                     "treeView", "buttonBox" (QDialogButtonBox: 開く / キャンセル).
+//   chooseFolder      QFileDialog "Kr3FolderDlg" (non-native, folders only), the
+//                     same children; the accept button reads 選択.
+//   chooseColour      QColorDialog "Kr3ChooseColor" (non-native); "buttonBox"
+//                     (OK / キャンセル), "addCustomButton" (adds the current
+//                     colour to the next custom slot).
+//   askDigitSettings  QDialog "Call_dlg100": "cboZeroMode" (QComboBox, index =
+//                     zero mode 0..3), "spnShift" (QSpinBox 0..digitCount-1),
+//                     "spnFillZero" (QSpinBox 0..digitCount), "lblKeta", "btnOK",
+//                     "btnCancel".
+//   showVersionBox    QDialog "Call_dlg110": "txtVersion" (read-only
+//                     QPlainTextEdit), "btnOK".
+//   chooseDate        QDialog "Call_dlg111": "calendar" (QCalendarWidget),
+//                     "btnOK", "btnCancel".
 #include "core/Widgets.h" // OleColor
 
 #include <QByteArray>
@@ -53,27 +53,27 @@ static_assert(sizeof(SystemTime) == 16);
 static_assert(std::is_standard_layout_v<SystemTime>);
 
 // What a ticket plug-in can print and the size of its preview.
-struct PlgInfo {
-    std::int32_t Head = 0;
-    std::int32_t PrevWidth = 0;
-    std::int32_t PrevHeight = 0;
-    std::int32_t CanDate = 0;
-    std::int32_t CanTime = 0;
-    std::int32_t CanKeitou = 0;
-    std::int32_t CanChimei = 0;
-    std::int32_t CanBarcode = 0;
-    std::int32_t BarcodeCount = 0;
-    std::int32_t KeitouMax = 0;
-    std::int32_t BarcodeMode = 0;
-    std::int32_t StopFrom = 0;
-    std::int32_t StopTo = 0;
-    std::int32_t CorpCount = 0;
+struct TicketPluginInfo {
+    std::int32_t head = 0;
+    std::int32_t previewWidth = 0;
+    std::int32_t previewHeight = 0;
+    std::int32_t printsDate = 0;
+    std::int32_t printsTime = 0;
+    std::int32_t printsRouteNumber = 0;
+    std::int32_t printsStopName = 0;
+    std::int32_t printsBarcodes = 0;
+    std::int32_t barcodeCount = 0;
+    std::int32_t maxRouteNumber = 0;
+    std::int32_t barcodeMode = 0;
+    std::int32_t firstStopNumber = 0;
+    std::int32_t lastStopNumber = 0;
+    std::int32_t companyCount = 0;
 };
-static_assert(sizeof(PlgInfo) == 56);
-static_assert(std::is_standard_layout_v<PlgInfo>);
+static_assert(sizeof(TicketPluginInfo) == 56);
+static_assert(std::is_standard_layout_v<TicketPluginInfo>);
 
 // The colour chooser's custom-colour block as the settings file keeps it.
-using CustColorBlock = std::array<OleColor, 17>;
+using CustomColourBlock = std::array<OleColor, 17>;
 
 namespace companion {
 // One entry of a file chooser's filter: "Waveサウンド(*.wav)" and "*.wav".
@@ -94,46 +94,43 @@ QList<FilterEntry> parseFilter(const QByteArray& filter);
 // Qt name filters for the entries: "description (masks)", masks separated by
 // spaces. The file chooser shows only the description.
 QStringList nameFilters(const QList<FilterEntry>& entries);
-} // namespace companion
 
 // File chooser for an existing file. flag: 0 (the only value in use; others are
-// treated alike). filter: the old NUL-separated text (companion::makeFilter);
-// empty shows every file. initial: a folder to start in, or a file to start on,
-// or empty for the current folder. Returns the chosen path, empty on cancel.
-QString Kr3FileDlg(QWidget* owner, int flag, const QString& filter, const QString& initial,
-                   const QString& title);
-QString Kr3FileDlg(QWidget* owner, int flag, const QByteArray& filter, const QString& initial,
-                   const QString& title);
+// treated alike). filter: the old NUL-separated text (makeFilter); empty shows
+// every file. initial: a folder to start in, or a file to start on, or empty
+// for the current folder. Returns the chosen path, empty on cancel.
+QString chooseFile(QWidget* owner, int flag, const QString& filter, const QString& initial, const QString& title);
+QString chooseFile(QWidget* owner, int flag, const QByteArray& filter, const QString& initial, const QString& title);
 
 // Folder chooser. Returns the chosen folder, empty on cancel.
-QString Kr3FolderDlg(QWidget* owner, const QString& title);
+QString chooseFolder(QWidget* owner, const QString& title);
 
 // Colour chooser started at `colour`. Returns non-zero when a colour was chosen,
 // and only then sets `colour` and copies back the custom colours.
-int Kr3ChooseColor(QWidget* owner, OleColor& colour, CustColorBlock& custColors);
+int chooseColour(QWidget* owner, OleColor& colour, CustomColourBlock& customColours);
 
-// Digit settings of a seven-segment cell of `keta` positions. Offers zero mode
-// 0..3, shift 0..keta-1 and fill 0..keta, started at the values passed in
-// (clamped into those ranges for showing). Returns 1 on OK with the three set
-// to what the dialog shows; 0 otherwise, the three unchanged.
-int Call_dlg100(QWidget* owner, std::int16_t keta, std::int16_t& zeroMode, std::int16_t& shift,
-                std::int16_t& fillZero);
+// Digit settings of a seven-segment cell of `digitCount` positions. Offers zero
+// mode 0..3, shift 0..digitCount-1 and fill 0..digitCount, started at the values
+// passed in (clamped into those ranges for showing). Returns 1 on OK with the
+// three set to what the dialog shows; 0 otherwise, the three unchanged.
+int askDigitSettings(QWidget* owner, std::int16_t digitCount, std::int16_t& zeroMode, std::int16_t& shift,
+                     std::int16_t& fillZero);
 
 // Shows a text (the version text; CR LF line ends) read-only until OK. mode: 1
 // (the only value in use; others are treated alike).
-void Call_dlg110(QWidget* owner, int mode, const QString& text);
+void showVersionBox(QWidget* owner, int mode, const QString& text);
 
 // Date chooser, started at the date in `st` when it holds a valid one, else at
 // today. Returns non-zero when a date was chosen, and only then sets year,
 // month, day and dayOfWeek; the time fields are left alone.
-int Call_dlg111(QWidget* owner, SystemTime& st);
+int chooseDate(QWidget* owner, SystemTime& st);
 
 // Name of the operating system running the program.
-QString GetOsInfo();
+QString osName();
 
 // Length of the text in bytes of code page 932: full-width characters 2,
 // half-width 1; a character the code page lacks counts as the 1 byte of "?".
-std::int32_t LenB_ASCII(const QString& text);
+std::int32_t byteLength(const QString& text);
 // `count` bytes of the text's code page 932 form from the 1-based byte `start`,
 // decoded back. The slice is the byte range [start, start + count) cut to the
 // bytes the text has: empty past the end or for count <= 0; a start below 1
@@ -141,16 +138,17 @@ std::int32_t LenB_ASCII(const QString& text);
 // cuts in half gives U+FFFD for its half inside the slice (a trail byte is never
 // read as a character of its own), so the result always stands for exactly the
 // bytes of the slice.
-QString MidB_ASCII(const QString& text, std::int32_t start, std::int32_t count);
+QString midBytes(const QString& text, std::int32_t start, std::int32_t count);
 
 // Ticket plug-in calls; the ticket module defines them.
 // Returns 0 when `path` is not a plug-in, else fills `info`.
-std::int32_t KR4_GetPlgInfo(const QString& path, PlgInfo& info);
+std::int32_t readTicketPluginInfo(const QString& path, TicketPluginInfo& info);
 // Writes the plug-in's remarks into the box.
-void KR4_SetPlgComment(const QString& path, QPlainTextEdit* box);
+void showTicketPluginRemarks(const QString& path, QPlainTextEdit* box);
 // Adds the plug-in's company names to the list.
-void KR4_SetCorpAddList(const QString& path, QComboBox* list);
+void addTicketPluginCompanies(const QString& path, QComboBox* list);
 // Draws the ticket for a stop onto the surface (a QImage or a widget).
-void KR4_DrawSeiriken(const QString& path, QPaintDevice* surface, const QString& chimei,
-                      const QString& dateText, const QString& timeText, std::int32_t keitou,
-                      std::int16_t seiriNum, std::int16_t rowNum, std::int16_t corpIndex);
+void drawTicket(const QString& path, QPaintDevice* surface, const QString& stopName, const QString& dateText,
+                const QString& timeText, std::int32_t routeNumber, std::int16_t ticketNumber, std::int16_t rowNumber,
+                std::int16_t companyIndex);
+} // namespace companion

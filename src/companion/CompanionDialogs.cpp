@@ -41,46 +41,46 @@ QHBoxLayout* okCancelRow(QDialog* dlg, bool withCancel)
 int clampTo(int v, int lo, int hi) { return std::clamp(v, lo, std::max(lo, hi)); }
 } // namespace
 
-int Call_dlg100(QWidget* owner, std::int16_t keta, std::int16_t& zeroMode, std::int16_t& shift,
-                std::int16_t& fillZero)
+int companion::askDigitSettings(QWidget* owner, std::int16_t digitCount, std::int16_t& zeroMode, std::int16_t& shift,
+                                std::int16_t& fillZero)
 {
     // A cell of no positions can be neither shifted nor filled.
-    const int shiftMax = std::max(0, int(keta) - 1);
-    const int fillMax = std::max(0, int(keta));
+    const int shiftMax = std::max(0, int(digitCount) - 1);
+    const int fillMax = std::max(0, int(digitCount));
 
     QDialog dlg(owner);
     dlg.setObjectName(QStringLiteral("Call_dlg100"));
     dlg.setWindowTitle(QStringLiteral("桁表示の設定"));
 
-    auto* lblKeta = new QLabel(QStringLiteral("表示桁数：%1 桁").arg(keta), &dlg);
-    lblKeta->setObjectName(QStringLiteral("lblKeta"));
+    auto* digitCountLabel = new QLabel(QStringLiteral("表示桁数：%1 桁").arg(digitCount), &dlg);
+    digitCountLabel->setObjectName(QStringLiteral("lblKeta"));
 
-    auto* cboZeroMode = new QComboBox(&dlg);
-    cboZeroMode->setObjectName(QStringLiteral("cboZeroMode"));
-    cboZeroMode->addItem(QStringLiteral("0：0 と空白は消灯、-1 は「-1」"), 0);
-    cboZeroMode->addItem(QStringLiteral("1：0 と空白は「0」、-1 は「-1」"), 1);
-    cboZeroMode->addItem(QStringLiteral("2：-1 は「0」、0 と空白は消灯"), 2);
-    cboZeroMode->addItem(QStringLiteral("3：-1・0・空白はすべて「0」"), 3);
-    cboZeroMode->setCurrentIndex(clampTo(zeroMode, 0, 3));
+    auto* zeroModeCombo = new QComboBox(&dlg);
+    zeroModeCombo->setObjectName(QStringLiteral("cboZeroMode"));
+    zeroModeCombo->addItem(QStringLiteral("0：0 と空白は消灯、-1 は「-1」"), 0);
+    zeroModeCombo->addItem(QStringLiteral("1：0 と空白は「0」、-1 は「-1」"), 1);
+    zeroModeCombo->addItem(QStringLiteral("2：-1 は「0」、0 と空白は消灯"), 2);
+    zeroModeCombo->addItem(QStringLiteral("3：-1・0・空白はすべて「0」"), 3);
+    zeroModeCombo->setCurrentIndex(clampTo(zeroMode, 0, 3));
 
-    auto* spnShift = new QSpinBox(&dlg);
-    spnShift->setObjectName(QStringLiteral("spnShift"));
-    spnShift->setRange(0, shiftMax);
-    spnShift->setValue(clampTo(shift, 0, shiftMax));
-    spnShift->setSuffix(QStringLiteral(" 桁"));
+    auto* shiftSpin = new QSpinBox(&dlg);
+    shiftSpin->setObjectName(QStringLiteral("spnShift"));
+    shiftSpin->setRange(0, shiftMax);
+    shiftSpin->setValue(clampTo(shift, 0, shiftMax));
+    shiftSpin->setSuffix(QStringLiteral(" 桁"));
 
-    auto* spnFillZero = new QSpinBox(&dlg);
-    spnFillZero->setObjectName(QStringLiteral("spnFillZero"));
-    spnFillZero->setRange(0, fillMax);
-    spnFillZero->setValue(clampTo(fillZero, 0, fillMax));
-    spnFillZero->setSuffix(QStringLiteral(" 桁"));
-    spnFillZero->setSpecialValueText(QStringLiteral("しない"));
+    auto* fillZeroSpin = new QSpinBox(&dlg);
+    fillZeroSpin->setObjectName(QStringLiteral("spnFillZero"));
+    fillZeroSpin->setRange(0, fillMax);
+    fillZeroSpin->setValue(clampTo(fillZero, 0, fillMax));
+    fillZeroSpin->setSuffix(QStringLiteral(" 桁"));
+    fillZeroSpin->setSpecialValueText(QStringLiteral("しない"));
 
     auto* form = new QFormLayout;
-    form->addRow(lblKeta);
-    form->addRow(QStringLiteral("ゼロ表示モード："), cboZeroMode);
-    form->addRow(QStringLiteral("左へのシフト："), spnShift);
-    form->addRow(QStringLiteral("ゼロ埋めの桁数："), spnFillZero);
+    form->addRow(digitCountLabel);
+    form->addRow(QStringLiteral("ゼロ表示モード："), zeroModeCombo);
+    form->addRow(QStringLiteral("左へのシフト："), shiftSpin);
+    form->addRow(QStringLiteral("ゼロ埋めの桁数："), fillZeroSpin);
 
     auto* top = new QVBoxLayout(&dlg);
     top->addLayout(form);
@@ -88,13 +88,13 @@ int Call_dlg100(QWidget* owner, std::int16_t keta, std::int16_t& zeroMode, std::
 
     if (modal::exec(&dlg) != QDialog::Accepted)
         return 0;
-    zeroMode = std::int16_t(cboZeroMode->currentIndex() < 0 ? 0 : cboZeroMode->currentIndex());
-    shift = std::int16_t(spnShift->value());
-    fillZero = std::int16_t(spnFillZero->value());
+    zeroMode = std::int16_t(zeroModeCombo->currentIndex() < 0 ? 0 : zeroModeCombo->currentIndex());
+    shift = std::int16_t(shiftSpin->value());
+    fillZero = std::int16_t(fillZeroSpin->value());
     return 1;
 }
 
-void Call_dlg110(QWidget* owner, int /*mode*/, const QString& text)
+void companion::showVersionBox(QWidget* owner, int /*mode*/, const QString& text)
 {
     QDialog dlg(owner);
     dlg.setObjectName(QStringLiteral("Call_dlg110"));
@@ -116,7 +116,7 @@ void Call_dlg110(QWidget* owner, int /*mode*/, const QString& text)
     modal::exec(&dlg);
 }
 
-int Call_dlg111(QWidget* owner, SystemTime& st)
+int companion::chooseDate(QWidget* owner, SystemTime& st)
 {
     QDialog dlg(owner);
     dlg.setObjectName(QStringLiteral("Call_dlg111"));

@@ -55,7 +55,7 @@ bool isDirect32(QImage::Format f)
 
 } // namespace
 
-const Dot16Cell& Dot16Pattern(const QString& piece, int fontMode, bool bold)
+const Dot16Cell& dot16::patternOf(const QString& piece, int fontMode, bool bold)
 {
     static const Dot16Cell empty;
     if (piece.isEmpty())
@@ -85,13 +85,13 @@ void dot16::clearPatternCache()
     cache().printed.clear();
 }
 
-void DrawDot16(QImage& strip, int x, int y, const QString& piece, int fontMode, bool bold, QRgb fore)
+void dot16::drawPiece(QImage& strip, int x, int y, const QString& piece, int fontMode, bool bold, QRgb colour)
 {
     if (piece.isEmpty() || strip.isNull())
         return;
-    const Dot16Cell& cell = Dot16Pattern(piece, fontMode, bold);
+    const Dot16Cell& cell = patternOf(piece, fontMode, bold);
     // Dots are opaque whatever alpha the caller's colour carries.
-    const QRgb dot = fore | 0xFF000000u;
+    const QRgb dot = colour | 0xFF000000u;
     if (strip.format() == QImage::Format_Mono || strip.format() == QImage::Format_MonoLSB
         || strip.format() == QImage::Format_Indexed8)
         strip.convertTo(strip.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);

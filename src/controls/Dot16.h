@@ -17,8 +17,11 @@ struct Dot16Cell {
 
 // The cell of a piece for a font option and weight. Rendered once per
 // (piece, fontMode, bold) and kept: later calls cost a lookup.
-const Dot16Cell& Dot16Pattern(const QString& piece, int fontMode, bool bold);
+namespace dot16 {
+const Dot16Cell& patternOf(const QString& piece, int fontMode, bool bold);
 
-// Sets one strip pixel in `fore` at (x + 2p, y + 2q) for every lit dot; other
-// pixels stay as they are; pixels outside the image are skipped.
-void DrawDot16(QImage& strip, int x, int y, const QString& piece, int fontMode, bool bold, QRgb fore);
+// Sets one strip pixel in `colour` at (x + 2p, y + 2q) for every lit dot of
+// the piece's cell; other pixels stay as they are; pixels outside the image
+// are skipped.
+void drawPiece(QImage& strip, int x, int y, const QString& piece, int fontMode, bool bold, QRgb colour);
+} // namespace dot16

@@ -41,7 +41,7 @@ Treatment classify(const QString& piece, int fontMode);
 // Rows become columns: lit(p, q) of the result is lit(q, p) of `cell`.
 Dot16Cell transposed(const Dot16Cell& cell);
 
-// Drops every rendered cell; the references Dot16Pattern handed out before
+// Drops every rendered cell; the references patternOf handed out before
 // become invalid. For tests and benchmarks that need first-time rendering.
 void clearPatternCache();
 

@@ -38,102 +38,102 @@ SegmentDigit::SegmentDigit(QWidget* parent) : QWidget(parent)
     bold_ = m.bold;
     // A new cell has the size of its default digits and only its face colour:
     // the first drawing, of "0" with no positions yet, just clears the face.
-    resize(keta_ * segface::digitWidth(degitSize_), segface::digitHeight(degitSize_));
+    resize(digitCount_ * segface::digitWidth(digitSize_), segface::digitHeight(digitSize_));
     fitFace();
     drawFace(QString(), 0);
 }
 
-void SegmentDigit::setValue(const DegitValue& New_Value)
+void SegmentDigit::setValue(const DigitValue& value)
 {
-    value_ = New_Value;
+    value_ = value;
     changed_ = true;
-    DrawDegit();
+    redraw();
 }
 
-void SegmentDigit::setKeta(int New_Keta)
+void SegmentDigit::setDigitCount(int count)
 {
-    keta_ = (New_Keta < 1 || New_Keta > 15) ? 4 : New_Keta;
-    changed_ = true;
-    resizeToDigits();
-    DrawDegit();
-}
-
-void SegmentDigit::setDegitSize(int New_DegitSize)
-{
-    degitSize_ = (New_DegitSize >= 1 && New_DegitSize <= 3) ? New_DegitSize : 0;
+    digitCount_ = (count < 1 || count > 15) ? 4 : count;
     changed_ = true;
     resizeToDigits();
-    DrawDegit();
+    redraw();
 }
 
-void SegmentDigit::setDegitStyle(int New_DegitStyle)
+void SegmentDigit::setDigitSize(int size)
 {
-    degitStyle_ = New_DegitStyle;
+    digitSize_ = (size >= 1 && size <= 3) ? size : 0;
     changed_ = true;
-    DrawDegit();
+    resizeToDigits();
+    redraw();
 }
 
-void SegmentDigit::setZeroMode(int New_ZeroMode)
+void SegmentDigit::setDigitStyle(int style)
 {
-    zeroMode_ = New_ZeroMode >= 4 ? 0 : New_ZeroMode;
+    digitStyle_ = style;
     changed_ = true;
+    redraw();
 }
 
-void SegmentDigit::setShift(int New_Shift)
+void SegmentDigit::setZeroMode(int mode)
 {
-    shift_ = std::max(0, std::min(New_Shift, keta_ - 1));
-    changed_ = true;
-}
-
-void SegmentDigit::setFillZero(int New_FillZero)
-{
-    fillZero_ = std::min(New_FillZero, keta_);
+    zeroMode_ = mode >= 4 ? 0 : mode;
     changed_ = true;
 }
 
-void SegmentDigit::setBaseForeColor(OleColor New_BaseForeColor)
+void SegmentDigit::setShift(int positions)
 {
-    baseFore_ = New_BaseForeColor;
-    changed_ = true;
-    DrawDegit();
-}
-
-void SegmentDigit::setDegitForeColor(OleColor New_DegitForeColor)
-{
-    degitFore_ = New_DegitForeColor;
-    changed_ = true;
-    DrawDegit();
-}
-
-void SegmentDigit::setBackColor(OleColor New_BackColor)
-{
-    back_ = New_BackColor;
-    changed_ = true;
-    DrawDegit();
-}
-
-void SegmentDigit::setUserSet(bool New_UserSet)
-{
-    userSet_ = New_UserSet;
+    shift_ = std::max(0, std::min(positions, digitCount_ - 1));
     changed_ = true;
 }
 
-int SegmentDigit::ShowSetDlg()
+void SegmentDigit::setFillZero(int digits)
+{
+    fillZero_ = std::min(digits, digitCount_);
+    changed_ = true;
+}
+
+void SegmentDigit::setUnlitColor(OleColor colour)
+{
+    unlitColor_ = colour;
+    changed_ = true;
+    redraw();
+}
+
+void SegmentDigit::setLitColor(OleColor colour)
+{
+    litColor_ = colour;
+    changed_ = true;
+    redraw();
+}
+
+void SegmentDigit::setBackColor(OleColor colour)
+{
+    backColor_ = colour;
+    changed_ = true;
+    redraw();
+}
+
+void SegmentDigit::setAllowsSettingsDialog(bool allows)
+{
+    allowsSettingsDialog_ = allows;
+    changed_ = true;
+}
+
+int SegmentDigit::openSettingsDialog()
 {
     std::int16_t zeroMode = std::int16_t(zeroMode_);
     std::int16_t shift = std::int16_t(shift_);
     std::int16_t fillZero = std::int16_t(fillZero_);
-    const int result = Call_dlg100(hwnd(), std::int16_t(keta_), zeroMode, shift, fillZero);
+    const int result = companion::askDigitSettings(this, std::int16_t(digitCount_), zeroMode, shift, fillZero);
     // Taken as the dialog leaves them: it offers only valid values, and on
     // cancel they come back as they were.
     zeroMode_ = zeroMode;
     shift_ = shift;
     fillZero_ = fillZero;
-    DrawDegit();
+    redraw();
     return result;
 }
 
-void SegmentDigit::ResetDegit(bool nMode)
+void SegmentDigit::setAllSegments(bool lit)
 {
     const int shift = shift_;
     const int zeroMode = zeroMode_;
@@ -141,49 +141,49 @@ void SegmentDigit::ResetDegit(bool nMode)
     setShift(0);
     setZeroMode(0);
     setFillZero(0);
-    setValue(nMode ? QString(keta_, u'8') : QString());
+    setValue(lit ? QString(digitCount_, u'8') : QString());
     setShift(shift);
     setZeroMode(zeroMode);
     setFillZero(fillZero);
 }
 
-void SegmentDigit::ReadProperties(const Properties& p)
+void SegmentDigit::loadProperties(const Properties& p)
 {
-    baseFore_ = p.BaseForeColor;
-    degitFore_ = p.DegitForeColor;
-    fillZero_ = p.FillZero;
-    zeroMode_ = p.ZeroMode;
-    shift_ = p.Shift;
-    keta_ = p.Keta;
-    degitSize_ = p.DegitSize;
-    degitStyle_ = p.DegitStyle;
-    value_ = p.Value;
-    userSet_ = p.UserSet;
-    back_ = p.BackColor;
+    unlitColor_ = p.unlitColor;
+    litColor_ = p.litColor;
+    fillZero_ = p.fillZero;
+    zeroMode_ = p.zeroMode;
+    shift_ = p.shift;
+    digitCount_ = p.digitCount;
+    digitSize_ = p.digitSize;
+    digitStyle_ = p.digitStyle;
+    value_ = p.value;
+    allowsSettingsDialog_ = p.allowsSettingsDialog;
+    backColor_ = p.backColor;
 }
 
-void SegmentDigit::DrawDegit()
+void SegmentDigit::redraw()
 {
-    drawFace(degit::shownText(value_, zeroMode_, fillZero_, shift_, keta_), keta_);
+    drawFace(digit::shownText(value_, zeroMode_, fillZero_, shift_, digitCount_), digitCount_);
 }
 
 void SegmentDigit::drawFace(const QString& shown, int eights)
 {
     fitFace();
-    face_.fill(oleToColor(back_).rgb());
-    const int sizeClass = segface::sizeClassOf(degitSize_);
+    face_.fill(oleToColor(backColor_).rgb());
+    const int sizeClass = segface::sizeClassOf(digitSize_);
     const segface::GlyphSet& set =
-        segface::glyphSet(segface::faceOfStyle(degitStyle_), sizeClass, bold_, extraSpacing_);
+        segface::glyphSet(segface::faceOfStyle(digitStyle_), sizeClass, bold_, extraSpacing_);
     // Every position advances one digit width: the glyph and the extra spacing.
     const int advance = segface::digitWidth(sizeClass);
 
-    const QRgb unlit = oleToColor(baseFore_).rgb();
+    const QRgb unlit = oleToColor(unlitColor_).rgb();
     for (int i = 0; i < eights; ++i)
         segface::blend(face_, i * advance, 0, set, segface::SegAll, unlit);
 
-    // Flush with the right edge of the face: on a cell exactly Keta positions
-    // wide this is where the eights stand.
-    const QRgb lit = oleToColor(degitFore_).rgb();
+    // Flush with the right edge of the face: on a cell exactly digitCount
+    // positions wide this is where the eights stand.
+    const QRgb lit = oleToColor(litColor_).rgb();
     const int x = face_.width() - int(shown.size()) * advance;
     for (qsizetype i = 0; i < shown.size(); ++i)
         segface::blend(face_, x + int(i) * advance, 0, set, segface::segmentsOf(shown[i]), lit);
@@ -192,8 +192,8 @@ void SegmentDigit::drawFace(const QString& shown, int eights)
 
 void SegmentDigit::resizeToDigits()
 {
-    const int sizeClass = segface::sizeClassOf(degitSize_);
-    resize(segface::digitWidth(sizeClass) * keta_, segface::digitHeight(sizeClass));
+    const int sizeClass = segface::sizeClassOf(digitSize_);
+    resize(segface::digitWidth(sizeClass) * digitCount_, segface::digitHeight(sizeClass));
 }
 
 void SegmentDigit::fitFace()
@@ -202,7 +202,7 @@ void SegmentDigit::fitFace()
     if (face_.size() == want)
         return;
     QImage grown(want, QImage::Format_RGB32);
-    grown.fill(oleToColor(back_).rgb());
+    grown.fill(oleToColor(backColor_).rgb());
     if (!face_.isNull()) {
         QPainter p(&grown);
         p.drawImage(0, 0, face_);
@@ -234,5 +234,5 @@ void SegmentDigit::mouseDoubleClickEvent(QMouseEvent* event)
 {
     event->accept();
     if (event->button() == Qt::LeftButton)
-        emit DblClick();
+        emit doubleClicked();
 }

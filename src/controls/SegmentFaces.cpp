@@ -96,18 +96,18 @@ Shape shapeOf(Face face)
 }
 } // namespace
 
-Face faceOfStyle(int degitStyle)
+Face faceOfStyle(int digitStyle)
 {
-    switch (degitStyle) {
+    switch (digitStyle) {
     case 1: return Face::B;
     case 2: return Face::C;
     default: return Face::A;
     }
 }
 
-int sizeClassOf(int degitSize)
+int sizeClassOf(int digitSize)
 {
-    return (degitSize >= 1 && degitSize <= 3) ? degitSize : 0;
+    return (digitSize >= 1 && digitSize <= 3) ? digitSize : 0;
 }
 
 int digitWidth(int sizeClass)

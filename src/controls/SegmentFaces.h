@@ -12,14 +12,15 @@
 #include <vector>
 
 namespace segface {
-// Z_DegitA: slanted, pointed segments (a calculator face); Z_DegitB: upright,
-// heavy mitred segments as on a bus fare display; Z_DegitC: upright thin bars.
+// A: slanted, pointed segments (a calculator face); B: upright, heavy mitred
+// segments as on a bus fare display; C: upright thin bars. (They stand in for
+// the old fonts Z_DegitA, Z_DegitB and Z_DegitC.)
 enum class Face { A = 0, B = 1, C = 2 };
 
-// DegitStyle 1 → B, 2 → C, 0 and every other value → A.
-Face faceOfStyle(int degitStyle);
-// DegitSize 1..3 stand; every other value is size class 0.
-int sizeClassOf(int degitSize);
+// Digit style 1 → B, 2 → C, 0 and every other value → A.
+Face faceOfStyle(int digitStyle);
+// Digit sizes 1..3 stand; every other value is size class 0.
+int sizeClassOf(int digitSize);
 // Width of one digit position and height of the cell, in pixels, for a size
 // class 0..3: 13 × 20, 17 × 26, 19 × 29, 11 × 15.
 int digitWidth(int sizeClass);

@@ -14,10 +14,10 @@
 #include <qdrawutil.h>
 
 namespace {
-// The pieces of a name, each as MidB_ASCII(text, 2i - 1, 2) gives it, but cut
-// from a short stretch of the text around the piece: MidB_ASCII converts all
-// the text it is given, so a long name cut from the whole text would cost the
-// square of its length. Stretches begin and end on character boundaries, where
+// The pieces of a name, each as companion::midBytes(text, 2i - 1, 2) gives it,
+// but cut from a short stretch of the text around the piece: midBytes converts
+// all the text it is given, so a long name cut from the whole text would cost
+// the square of its length. Stretches begin and end on character boundaries, where
 // the code page conversion is the same as for the whole text.
 class PieceCutter {
 public:
@@ -39,7 +39,7 @@ public:
             extend();
         const qsizetype begin = marks_[run_].unit;
         const qsizetype end = run_ + 2 < marks_.size() ? marks_[run_ + 2].unit : marks_[run_ + 1].unit;
-        return MidB_ASCII(text_.mid(begin, end - begin), std::int32_t(from - marks_[run_].byte + 1), 2);
+        return companion::midBytes(text_.mid(begin, end - begin), std::int32_t(from - marks_[run_].byte + 1), 2);
     }
 
 private:
@@ -58,7 +58,7 @@ private:
             u += (text_[u].isHighSurrogate() && u + 1 < text_.size()) ? 2 : 1; // as the encoder pairs them
         if (u == last.unit)
             return false;
-        marks_.push_back({u, last.byte + LenB_ASCII(text_.mid(last.unit, u - last.unit))});
+        marks_.push_back({u, last.byte + companion::byteLength(text_.mid(last.unit, u - last.unit))});
         return true;
     }
 
@@ -105,16 +105,16 @@ StopNameStrip::StopNameStrip(QWidget* parent) : QWidget(parent)
     clearStrip(kStillHeight);
 }
 
-void StopNameStrip::ReadProperties(const SavedProperties& saved)
+void StopNameStrip::loadProperties(const SavedProperties& saved)
 {
-    backColor_ = saved.BackColor;
-    foreColor_ = saved.ForeColor;
-    speed_ = saved.Speed;
-    scrollStartWait_ = saved.ScrollStartWait;
-    mode_ = saved.Mode;
-    appearance_ = saved.Appearance;
-    fontMode_ = saved.FontMode;
-    fontBold_ = saved.FontBold;
+    backColor_ = saved.backColor;
+    dotColor_ = saved.dotColor;
+    scrollSpeed_ = saved.scrollSpeed;
+    scrollPauseMs_ = saved.scrollPauseMs;
+    layoutMode_ = saved.layoutMode;
+    appearance_ = saved.appearance;
+    fontMode_ = saved.fontMode;
+    fontBold_ = saved.fontBold;
     clearStrip(strip_.height());
 }
 
@@ -131,7 +131,7 @@ void StopNameStrip::setClock(Clock clock)
 void StopNameStrip::setTop(double top)
 {
     top_ = top;
-    // Far-off positions (a negative Speed drives the strip down without end)
+    // Far-off positions (a negative speed drives the strip down without end)
     // all paint the same: nothing of the strip shows.
     const double clamped = std::clamp(top, -1e9, 1e9);
     const int pixel = int(std::lround(clamped));
@@ -149,31 +149,31 @@ void StopNameStrip::clearStrip(int height)
     update();
 }
 
-void StopNameStrip::setBackColor(OleColor New_BackColor)
+void StopNameStrip::setBackColor(OleColor colour)
 {
-    backColor_ = New_BackColor;
+    backColor_ = colour;
     clearStrip(strip_.height());
 }
 
-void StopNameStrip::setForeColor(OleColor New_ForeColor)
+void StopNameStrip::setDotColor(OleColor colour)
 {
-    foreColor_ = New_ForeColor;
+    dotColor_ = colour;
 }
 
-void StopNameStrip::setAppearance(std::int16_t New_Appearance)
+void StopNameStrip::setAppearance(std::int16_t appearance)
 {
-    appearance_ = New_Appearance;
+    appearance_ = appearance;
     clearStrip(strip_.height());
-    windowSize_ = New_Appearance != 0 ? QSize(37, 195) : QSize(35, 185);
+    windowSize_ = appearance != 0 ? QSize(37, 195) : QSize(35, 185);
     update();
 }
 
-void StopNameStrip::Refresh()
+void StopNameStrip::refresh()
 {
     update();
 }
 
-void StopNameStrip::SetChimei(const QString& strText)
+void StopNameStrip::setStopName(const QString& name)
 {
     const quint64 call = ++calls_;
     platform::DoEvents();
@@ -181,24 +181,24 @@ void StopNameStrip::SetChimei(const QString& strText)
         return; // a name set while this one yielded is the later one
     const Counter drawing(drawing_);
 
-    if (strText.isEmpty()) {
+    if (name.isEmpty()) {
         // The strip keeps its height; a running scroll goes on with it blank.
         clearStrip(strip_.height());
         setTop(0);
         return;
     }
 
-    const qint64 bytes = LenB_ASCII(strText);
+    const qint64 bytes = companion::byteLength(name);
     const qint64 n = bytes / 2;
-    const Layout at = layoutFor(int(std::min<qint64>(n, 7)), mode_);
+    const Layout at = layoutFor(int(std::min<qint64>(n, 7)), layoutMode_);
     clearStrip(n >= 7 ? kCellPitch * int(std::min<qint64>(n, kMaxCells)) : kStillHeight);
     setTop(n >= 7 ? double(windowSize_.height()) : 0.0);
 
-    PieceCutter cutter(strText);
+    PieceCutter cutter(name);
     const int pieces = int(std::min<qint64>((bytes + 1) / 2, kMaxCells));
-    const QRgb fore = oleToColor(foreColor_).rgb();
+    const QRgb dot = oleToColor(dotColor_).rgb();
     for (int i = 1; i <= pieces; ++i)
-        DrawDot16(strip_, kDotX, at.y0 + at.d * (i - 1), cutter.piece(i), fontMode_, fontBold_, fore);
+        dot16::drawPiece(strip_, kDotX, at.y0 + at.d * (i - 1), cutter.piece(i), fontMode_, fontBold_, dot);
     update();
 
     platform::DoEvents();
@@ -206,7 +206,7 @@ void StopNameStrip::SetChimei(const QString& strText)
         return;
 
     if (n >= 7)
-        scroll_.start(now(), scrollStartWait_); // replaces any scroll in progress
+        scroll_.start(now(), scrollPauseMs_); // replaces any scroll in progress
     else
         scroll_.stop();
     scheduleTimer();
@@ -215,15 +215,15 @@ void StopNameStrip::SetChimei(const QString& strText)
 void StopNameStrip::advance()
 {
     if (drawing_ > 0)
-        return; // SetChimei decides where the strip stands
+        return; // setStopName decides where the strip stands
     if (!scroll_.running()) {
         timer_.stop();
         return;
     }
-    int speed = speed_;
-    const double top = scroll_.advance(now(), speed, scrollStartWait_, windowSize_.height(), strip_.height());
-    if (speed != speed_)
-        setSpeed(std::int16_t(speed));
+    int speed = scrollSpeed_;
+    const double top = scroll_.advance(now(), speed, scrollPauseMs_, windowSize_.height(), strip_.height());
+    if (speed != scrollSpeed_)
+        setScrollSpeed(std::int16_t(speed));
     setTop(top);
     scheduleTimer();
 }
@@ -235,7 +235,7 @@ void StopNameStrip::scheduleTimer()
         return;
     }
     int ms = kFrameMs;
-    if (scroll_.phase() == ChimeiScroll::Phase::Pausing) {
+    if (scroll_.phase() == StripScroll::Phase::Pausing) {
         // One wake-up at the end of the pause instead of a frame every 16 ms.
         const qint64 left = scroll_.pauseEnd() - now();
         ms = int(std::clamp<qint64>((left + 999'999) / 1'000'000, 0, INT_MAX));

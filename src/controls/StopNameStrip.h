@@ -5,18 +5,19 @@
 // before each one.
 //
 // Inner parts, drawn by this widget itself rather than as moving child widgets:
-//   window  (Picture2) 36 × 192 at (0, 0); its last column lies outside the
-//           35-pixel control. Background BackColor. The visible opening.
-//   strip   (Picture1) 37 wide, 192 high or 32 × n for a scrolling name of n
-//           cells: a persistent image that moves up and down inside the window;
-//           only its top is kept and the visible part is painted at that offset.
-//   scratch (Picture3) the 16 × 16 cell a character is rendered in: DrawDot16.
+//   window  36 × 192 at (0, 0); its last column lies outside the 35-pixel
+//           control. Background backColor(). The visible opening.
+//   strip   37 wide, 192 high or 32 × n for a scrolling name of n cells: a
+//           persistent image that moves up and down inside the window; only
+//           its top is kept and the visible part is painted at that offset.
+//   cells   the 16 × 16 dots of each piece of the name, drawn onto the strip
+//           by dot16::drawPiece.
 //
 // The scroll is driven by a precise frame timer (about 60 a second) that runs
 // only while a scroll is in progress and sleeps through the pauses; the position
-// comes from the elapsed time through ChimeiScroll, in virtual steps of 125 µs.
+// comes from the elapsed time through StripScroll, in virtual steps of 125 µs.
 // Nothing here blocks the event loop.
-#include "controls/ChimeiScroll.h"
+#include "controls/StripScroll.h"
 #include "core/Widgets.h" // OleColor, rgb
 
 #include <QElapsedTimer>
@@ -32,9 +33,9 @@ class StopNameStrip : public QWidget {
 public:
     static constexpr int kWidth = 35;            // the control
     static constexpr int kHeight = 192;
-    static constexpr int kWindowWidth = 36;      // Picture2 as designed
+    static constexpr int kWindowWidth = 36;      // the window as designed
     static constexpr int kWindowHeight = 192;
-    static constexpr int kStripWidth = 37;       // Picture1
+    static constexpr int kStripWidth = 37;
     static constexpr int kStillHeight = 192;     // the strip of a name of up to six cells
     static constexpr int kCellPitch = 32;        // a cell's height on the strip
     static constexpr int kDotX = 2;              // every cell's dots start 2 px from the strip's left
@@ -45,60 +46,66 @@ public:
 
     // A control newly placed on a window takes these colours (its inner parts as designed) ...
     static constexpr OleColor kPlacedBackColor = rgb(0x404040);
-    static constexpr OleColor kPlacedForeColor = rgb(0xFFC080);
+    static constexpr OleColor kPlacedDotColor = rgb(0xFFC080);
     // ... whereas a property missing from a saved window layout reads as these.
     static constexpr OleColor kSavedBackColor = rgb(0x808080);
-    static constexpr OleColor kSavedForeColor = rgb(0xFFBE00);
+    static constexpr OleColor kSavedDotColor = rgb(0xFFBE00);
 
-    // The properties a window layout saves, with the defaults a missing key reads as.
+    // The properties a window layout saves, with the defaults a missing key reads
+    // as. `BackColor` keeps its old name until the windows' call sites use
+    // `backColor`.
     struct SavedProperties {
-        OleColor BackColor = kSavedBackColor;
-        OleColor ForeColor = kSavedForeColor;
-        std::int16_t Speed = 5;
-        std::int32_t ScrollStartWait = 1500;
-        std::int16_t Mode = 2;
-        std::int16_t Appearance = 1;
-        std::int16_t FontMode = 0;
-        bool FontBold = false;
+        OleColor backColor = kSavedBackColor;
+        OleColor dotColor = kSavedDotColor;
+        std::int16_t scrollSpeed = 5;
+        std::int32_t scrollPauseMs = 1500;
+        std::int16_t layoutMode = 2;
+        std::int16_t appearance = 1;
+        std::int16_t fontMode = 0;
+        bool fontBold = false;
     };
 
-    // A newly placed control: Speed 5, ScrollStartWait 1500, Mode 2, FontMode 0,
-    // FontBold False, background #404040, dots #FFC080, three-dimensional window.
+    // A newly placed control: speed 5, pause 1500 ms, layout mode 2, font mode 0,
+    // regular weight, background #404040, dots #FFC080, three-dimensional window.
     explicit StopNameStrip(QWidget* parent = nullptr);
 
     // Loading with the window: the saved properties replace the placed ones.
-    // Appearance sets the look only (the window keeps its size) and nothing is
-    // drawn until the first SetChimei.
-    void ReadProperties(const SavedProperties& saved);
+    // The appearance sets the look only (the window keeps its size) and nothing is
+    // drawn until the first setStopName.
+    void loadProperties(const SavedProperties& saved);
 
     // Shows a name; the empty text blanks the strip. A name of seven or more
     // cells scrolls until a later call replaces it. Lets pending events run
     // twice; if one of them sets another name, that later call wins and this
     // one returns without touching the strip again.
-    void SetChimei(const QString& strText);
+    void setStopName(const QString& name);
     // Repaints the strip.
-    void Refresh();
+    void refresh();
 
-    OleColor BackColor() const { return backColor_; }
+    OleColor backColor() const { return backColor_; }
     // Clears the strip (the name is erased) and the window to the colour.
-    void setBackColor(OleColor New_BackColor);
-    OleColor ForeColor() const { return foreColor_; }
+    void setBackColor(OleColor colour);
+    OleColor dotColor() const { return dotColor_; }
     // Dots drawn from now on take the colour; those already drawn keep theirs.
-    void setForeColor(OleColor New_ForeColor);
-    std::int16_t Speed() const { return speed_; }
-    void setSpeed(std::int16_t New_Speed) { speed_ = New_Speed; }
-    std::int32_t ScrollStartWait() const { return scrollStartWait_; }
-    void setScrollStartWait(std::int32_t New_ScrollStartWait) { scrollStartWait_ = New_ScrollStartWait; }
-    std::int16_t Mode() const { return mode_; }
-    void setMode(std::int16_t New_Mode) { mode_ = New_Mode; }
-    std::int16_t FontMode() const { return fontMode_; }
-    void setFontMode(std::int16_t New_FontMode) { fontMode_ = New_FontMode; }
-    bool FontBold() const { return fontBold_; }
-    void setFontBold(bool New_FontBold) { fontBold_ = New_FontBold; }
-    std::int16_t Appearance() const { return appearance_; }
+    void setDotColor(OleColor colour);
+    // Pixels the strip moves every 200 virtual steps (a 25 ms stretch) of a pass.
+    std::int16_t scrollSpeed() const { return scrollSpeed_; }
+    void setScrollSpeed(std::int16_t speed) { scrollSpeed_ = speed; }
+    // The pause before each pass of a scrolling name, in milliseconds.
+    std::int32_t scrollPauseMs() const { return scrollPauseMs_; }
+    void setScrollPauseMs(std::int32_t ms) { scrollPauseMs_ = ms; }
+    // 2 sets a name of two cells closer together; any other value spreads it.
+    std::int16_t layoutMode() const { return layoutMode_; }
+    void setLayoutMode(std::int16_t mode) { layoutMode_ = mode; }
+    // The font option of the 16-dot cells (dot16::chooseFace, dot16::classify).
+    std::int16_t fontMode() const { return fontMode_; }
+    void setFontMode(std::int16_t mode) { fontMode_ = mode; }
+    bool fontBold() const { return fontBold_; }
+    void setFontBold(bool bold) { fontBold_ = bold; }
+    std::int16_t appearance() const { return appearance_; }
     // 0 flat, otherwise a sunken 3-D edge; erases the name and resizes the
     // window to 37 × 195 (not 0) or 35 × 185 (0).
-    void setAppearance(std::int16_t New_Appearance);
+    void setAppearance(std::int16_t appearance);
 
     // --- the scroll ---
     // The clock the scroll reads, in nanoseconds; an empty one restores the
@@ -108,9 +115,9 @@ public:
     // One frame: runs the steps due by now and moves the strip. The frame timer
     // calls it; calling it at other times is harmless.
     void advance();
-    // A scroll is in progress (the old StopScroll is False).
+    // A scroll is in progress.
     bool scrolling() const { return scroll_.running(); }
-    const ChimeiScroll& scroll() const { return scroll_; }
+    const StripScroll& scroll() const { return scroll_; }
 
     // --- what is shown ---
     const QImage& strip() const { return strip_; }
@@ -128,10 +135,10 @@ private:
     void scheduleTimer();
 
     OleColor backColor_ = kPlacedBackColor;
-    OleColor foreColor_ = kPlacedForeColor;
-    std::int16_t speed_ = 5;
-    std::int32_t scrollStartWait_ = 1500;
-    std::int16_t mode_ = 2;
+    OleColor dotColor_ = kPlacedDotColor;
+    std::int16_t scrollSpeed_ = 5;
+    std::int32_t scrollPauseMs_ = 1500;
+    std::int16_t layoutMode_ = 2;
     std::int16_t appearance_ = 1;
     std::int16_t fontMode_ = 0;
     bool fontBold_ = false;
@@ -141,10 +148,10 @@ private:
     double top_ = 0;
     int topPixel_ = 0;
 
-    ChimeiScroll scroll_;
+    StripScroll scroll_;
     QTimer timer_;
     Clock clock_;
     QElapsedTimer elapsed_; // the default clock, started at creation
-    quint64 calls_ = 0;    // SetChimei calls so far; a later one supersedes a yielding earlier one
-    int drawing_ = 0;      // SetChimei is between its first and last step: the strip is not moved
+    quint64 calls_ = 0;    // setStopName calls so far; a later one supersedes a yielding earlier one
+    int drawing_ = 0;      // setStopName is between its first and last step: the strip is not moved
 };

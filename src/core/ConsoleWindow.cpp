@@ -539,7 +539,7 @@ void ConsoleWindow::showStop(int n)
     }
 
     const InfoDigits info = opt.infoDigits();
-    auto showInfo = [&](bool shown, int cell, const DegitValue& value) {
+    auto showInfo = [&](bool shown, int cell, const DigitValue& value) {
         if (shown && cell >= 1 && cell <= PanelWindow::kFareCells)
             panel.showFare(cell, value);
     };
@@ -559,7 +559,7 @@ void ConsoleWindow::showStop(int n)
     ticketPreview->Cls();
     if (opt.ticketPreviewEnabled()) {
         const long long keitou = RouteData::leadingNumber(d.routeNumber, 2147483647LL);
-        KR4_DrawSeiriken(opt.ticketPluginPath(), &ticketPreview->image(), rec.stopName, dateText,
+        companion::drawTicket(opt.ticketPluginPath(), &ticketPreview->image(), rec.stopName, dateText,
                          QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), std::int32_t(keitou),
                          rec.ticketNumber, std::int16_t(n), std::int16_t(companyList->currentIndex()));
         ticketPreview->update();
@@ -631,7 +631,7 @@ void ConsoleWindow::showVersion()
     const QString text = versionText(QDate::currentDate().year());
     PanelWindow& panel = prog_.panel();
     panel.setEnabled(false);
-    Call_dlg110(this, 1, text);
+    companion::showVersionBox(this, 1, text);
     panel.setEnabled(true);
 }
 
@@ -678,7 +678,7 @@ void ConsoleWindow::clearCompanyNames()
 
 void ConsoleWindow::loadCompanyNames(const QString& pluginPath)
 {
-    KR4_SetCorpAddList(pluginPath, companyList);
+    companion::addTicketPluginCompanies(pluginPath, companyList);
 }
 
 void ConsoleWindow::storeInRecord(settings::SettingsRecord& record) const

@@ -50,31 +50,31 @@ PanelWindow::PanelWindow(Program& prog, QWidget* parent) : QWidget(parent, Qt::W
 
     stopNameStrip = layout::place(new StopNameStrip, this, QStringLiteral("ChimeiCtl"), 29, 41, 35, 192);
     StopNameStrip::SavedProperties strip;
-    strip.ForeColor = rgb(0xFFC080);
-    strip.Appearance = 0;
-    stopNameStrip->ReadProperties(strip);
+    strip.dotColor = rgb(0xFFC080);
+    strip.appearance = 0;
+    stopNameStrip->loadProperties(strip);
 
     SegmentDigit::Properties fare;
-    fare.DegitSize = 2;
-    fare.DegitStyle = 1;
+    fare.digitSize = 2;
+    fare.digitStyle = 1;
     for (int r = 0; r < 4; ++r) {
         for (int k = 0; k < 6; ++k) {
             const int i = 6 * r + k + 1;
             SegmentDigit* d = layout::place(new SegmentDigit, this, arrayName("Degit", i), kCellLefts[k], kCellTops[r], 76, 29);
-            d->ReadProperties(fare);
-            connect(d, &SegmentDigit::DblClick, this, [this, i] { onFareCellDoubleClicked(i); });
+            d->loadProperties(fare);
+            connect(d, &SegmentDigit::doubleClicked, this, [this, i] { onFareCellDoubleClicked(i); });
             fareCells[size_t(i)] = d;
         }
     }
     fareCells[0] = layout::place(new SegmentDigit, this, arrayName("Degit", 0), 140, 2, 52, 20);
     fareCells[0]->hide();
-    connect(fareCells[0], &SegmentDigit::DblClick, this, [this] { onFareCellDoubleClicked(0); });
+    connect(fareCells[0], &SegmentDigit::doubleClicked, this, [this] { onFareCellDoubleClicked(0); });
 
     SegmentDigit::Properties clock;
-    clock.Keta = 2;
+    clock.digitCount = 2;
     for (int i = 0; i < 2; ++i) {
         clockCells[size_t(i)] = layout::place(new SegmentDigit, this, arrayName("TimeDegit", i), 363 + 27 * i, 2, 26, 20);
-        clockCells[size_t(i)]->ReadProperties(clock);
+        clockCells[size_t(i)]->loadProperties(clock);
         clockCells[size_t(i)]->hide();
     }
 
@@ -143,15 +143,15 @@ void PanelWindow::setLabelColor(int index, unsigned int oleColor)
 void PanelWindow::onFareCellDoubleClicked(int index)
 {
     SegmentDigit* cell = fareCells[size_t(index)];
-    if (!cell->UserSet())
+    if (!cell->allowsSettingsDialog())
         return;
     ConsoleWindow& ctl = prog_.console();
     ctl.setEnabled(false);
-    if (cell->ShowSetDlg() == 1) {
-        const int zeroMode = cell->ZeroMode(), shift = cell->Shift(), fill = cell->FillZero();
+    if (cell->openSettingsDialog() == 1) {
+        const int zeroMode = cell->zeroMode(), shift = cell->shift(), fill = cell->fillZero();
         for (int i = 1; i <= kFareCells; ++i) {
             SegmentDigit* d = fareCells[size_t(i)];
-            const DegitValue v = d->Value();
+            const DigitValue v = d->value();
             d->setShift(shift);
             d->setFillZero(fill);
             d->setZeroMode(zeroMode);
@@ -174,7 +174,7 @@ void PanelWindow::zeroFares()
         fareCells[size_t(i)]->setValue(0);
 }
 
-void PanelWindow::showFare(int cell, const DegitValue& value)
+void PanelWindow::showFare(int cell, const DigitValue& value)
 {
     fareCells[size_t(cell)]->setValue(value);
 }
@@ -182,19 +182,19 @@ void PanelWindow::showFare(int cell, const DegitValue& value)
 void PanelWindow::lightAllSegments()
 {
     for (int i = 1; i <= kFareCells; ++i)
-        fareCells[size_t(i)]->ResetDegit(true);
+        fareCells[size_t(i)]->setAllSegments(true);
 }
 
 void PanelWindow::setStopName(const QString& name)
 {
-    stopNameStrip->SetChimei(name);
+    stopNameStrip->setStopName(name);
 }
 
 void PanelWindow::clearDisplay()
 {
-    stopNameStrip->SetChimei(QString());
+    stopNameStrip->setStopName(QString());
     for (int i = 1; i <= kFareCells; ++i)
-        fareCells[size_t(i)]->ResetDegit(false);
+        fareCells[size_t(i)]->setAllSegments(false);
     clockTimer->stop();
     for (SegmentDigit* d : clockCells)
         d->setValue(QString());
@@ -208,8 +208,8 @@ void PanelWindow::restartClock()
 
 void PanelWindow::setScrolling(std::int16_t speed, std::int32_t pauseMs)
 {
-    stopNameStrip->setSpeed(speed);
-    stopNameStrip->setScrollStartWait(pauseMs);
+    stopNameStrip->setScrollSpeed(speed);
+    stopNameStrip->setScrollPauseMs(pauseMs);
 }
 
 void PanelWindow::showBuiltInPicture(Backlight state)
@@ -221,8 +221,8 @@ void PanelWindow::setDigitColours(OleColor back, OleColor unlit, OleColor lit)
 {
     auto paint = [&](SegmentDigit* d) {
         d->setBackColor(back);
-        d->setBaseForeColor(unlit);
-        d->setDegitForeColor(lit);
+        d->setUnlitColor(unlit);
+        d->setLitColor(lit);
     };
     for (int i = 1; i <= kFareCells; ++i)
         paint(fareCells[size_t(i)]);
@@ -233,7 +233,7 @@ void PanelWindow::setDigitColours(OleColor back, OleColor unlit, OleColor lit)
 void PanelWindow::setStripLook(OleColor back, OleColor lit, std::int16_t fontMode, bool bold)
 {
     stopNameStrip->setBackColor(back);
-    stopNameStrip->setForeColor(lit);
+    stopNameStrip->setDotColor(lit);
     stopNameStrip->setFontMode(fontMode);
     stopNameStrip->setFontBold(bold);
 }
@@ -286,9 +286,9 @@ void PanelWindow::storeInRecord(settings::SettingsRecord& record) const
     for (int i = 1; i <= kFareCells; ++i) {
         const SegmentDigit* d = fareCells[size_t(i)];
         settings::CellInfo& cell = record.cells[size_t(i - 1)];
-        cell.zeroMode = std::int16_t(d->ZeroMode());
-        cell.shift = std::int16_t(d->Shift());
-        cell.fillZero = std::int16_t(d->FillZero());
+        cell.zeroMode = std::int16_t(d->zeroMode());
+        cell.shift = std::int16_t(d->shift());
+        cell.fillZero = std::int16_t(d->fillZero());
     }
     recordio::storePosition(this, record.panelPosition.left, record.panelPosition.top);
 }
@@ -312,5 +312,5 @@ void PanelWindow::applySavedLook(const settings::SettingsRecord& record)
     for (int i = 1; i <= kFareCells; ++i)
         fareCells[size_t(i)]->setValue(QStringLiteral(" "));
     stopNameStrip->setBackColor(record.strip.backColour);
-    stopNameStrip->setForeColor(record.strip.litColour);
+    stopNameStrip->setDotColor(record.strip.litColour);
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "controls/DegitText.h"
+#include "controls/DigitText.h"
 #include "core/OleColor.h"
 #include "settings/OptionTypes.h"
 
@@ -35,7 +35,7 @@ public:
     // What the console has the panel show.
     void zeroFares();
     // A fare cell, 1..24, shows a value.
-    void showFare(int cell, const DegitValue& value);
+    void showFare(int cell, const DigitValue& value);
     // Every segment of every fare cell lit, as while a route is being set.
     void lightAllSegments();
     void setStopName(const QString& name);

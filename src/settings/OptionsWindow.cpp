@@ -316,12 +316,12 @@ void OptionsWindow::buildDigitPage()
     digitPreview = layout::place(new SegmentDigit, colours, QStringLiteral("Z_Degit1"), 453, 26, 52, 20);
     {
         SegmentDigit::Properties p;
-        p.Value = QStringLiteral("123");
-        p.UserSet = false;
-        p.BackColor = rgb(0x808080);
-        p.BaseForeColor = rgb(0x969696);
-        p.DegitForeColor = rgb(0xF8D272);
-        digitPreview->ReadProperties(p);
+        p.value = QStringLiteral("123");
+        p.allowsSettingsDialog = false;
+        p.backColor = rgb(0x808080);
+        p.unlitColor = rgb(0x969696);
+        p.litColor = rgb(0xF8D272);
+        digitPreview->loadProperties(p);
     }
 
     infoDigitsFrame = layout::frame(pg, arrayName("Frame5", 1), QStringLiteral("情報用数字の設定"), 10, 83, 517, 204);
@@ -515,7 +515,7 @@ void OptionsWindow::buildTicketPage()
 
 void OptionsWindow::load()
 {
-    digitPreview->setDegitSize(0);
+    digitPreview->setDigitSize(0);
     for (QComboBox* cells : {stopNumberCellList, ticketNumberCellList, routeNumberCellList, columnValueCellList}) {
         for (int i = 1; i <= PanelWindow::kFareCells; ++i)
             cells->addItem(QString::number(i));
@@ -593,8 +593,8 @@ void OptionsWindow::setDefaultTicketLabels()
 void OptionsWindow::paintDigitPreview()
 {
     digitPreview->setBackColor(digitBackButton->backColor());
-    digitPreview->setBaseForeColor(digitUnlitButton->backColor());
-    digitPreview->setDegitForeColor(digitLitButton->backColor());
+    digitPreview->setUnlitColor(digitUnlitButton->backColor());
+    digitPreview->setLitColor(digitLitButton->backColor());
 }
 
 QString OptionsWindow::routeFolderPath() const

@@ -51,7 +51,7 @@ void OptionsWindow::connectHandlers()
             const QString filter = companion::makeFilter({{QStringLiteral("ビットマップ(*.bmp)"), QStringLiteral("*.bmp")},
                                                           {QStringLiteral("GIF画像(*.gif)"), QStringLiteral("*.gif")},
                                                           {QStringLiteral("JPEG画像(*.jpg)"), QStringLiteral("*.jpg")}});
-            const QString path = Kr3FileDlg(this, 0, filter, QString(), QStringLiteral("パネル画像の選択"));
+            const QString path = companion::chooseFile(this, 0, filter, QString(), QStringLiteral("パネル画像の選択"));
             if (!path.isEmpty() && canStorePath(path))
                 edit->setText(path);
         });
@@ -68,7 +68,7 @@ void OptionsWindow::connectHandlers()
             const QString filter = companion::makeFilter({{QStringLiteral("Waveサウンド(*.wav)"), QStringLiteral("*.wav")},
                                                           {QStringLiteral("MP3サウンド(*.mp3)"), QStringLiteral("*.mp3")},
                                                           {QStringLiteral("MIDIシーケンス(*.mid)"), QStringLiteral("*.mid")}});
-            const QString path = Kr3FileDlg(this, 0, filter, QString(), QStringLiteral("サウンドの選択"));
+            const QString path = companion::chooseFile(this, 0, filter, QString(), QStringLiteral("サウンドの選択"));
             if (!path.isEmpty() && canStorePath(path))
                 edit->setText(path);
         });
@@ -112,7 +112,7 @@ void OptionsWindow::connectHandlers()
 
 QString OptionsWindow::chooseFolder()
 {
-    return Kr3FolderDlg(this, QStringLiteral("フォルダーを選択してください"));
+    return companion::chooseFolder(this, QStringLiteral("フォルダーを選択してください"));
 }
 
 bool OptionsWindow::canStorePath(const QString& path)
@@ -129,6 +129,6 @@ bool OptionsWindow::canStorePath(const QString& path)
 void OptionsWindow::chooseButtonColour(GraphicalButton* button)
 {
     OleColor c = button->backColor();
-    if (Kr3ChooseColor(this, c, SettingsFile::customColours()) != 0)
+    if (companion::chooseColour(this, c, SettingsFile::customColours()) != 0)
         button->setBackColor(c);
 }

@@ -26,7 +26,7 @@ TapeState& state()
 
 bool onVista()
 {
-    return GetOsInfo() == QStringLiteral("Windows Vista");
+    return companion::osName() == QStringLiteral("Windows Vista");
 }
 
 } // namespace

@@ -58,12 +58,12 @@ constexpr std::array<const char*, 14> kInfoNames = {"Head",       "PrevWidth",  
                                                     "BarcodeCount", "KeitouMax",  "BarcodeMode", "StopFrom",
                                                     "StopTo",     "CorpCount"};
 
-std::int32_t* infoField(PlgInfo& info, int index)
+std::int32_t* infoField(TicketPluginInfo& info, int index)
 {
-    std::int32_t* fields[] = {&info.Head,         &info.PrevWidth, &info.PrevHeight, &info.CanDate,
-                              &info.CanTime,      &info.CanKeitou, &info.CanChimei,  &info.CanBarcode,
-                              &info.BarcodeCount, &info.KeitouMax, &info.BarcodeMode, &info.StopFrom,
-                              &info.StopTo,       &info.CorpCount};
+    std::int32_t* fields[] = {&info.head,         &info.previewWidth, &info.previewHeight, &info.printsDate,
+                              &info.printsTime,      &info.printsRouteNumber, &info.printsStopName,  &info.printsBarcodes,
+                              &info.barcodeCount, &info.maxRouteNumber, &info.barcodeMode, &info.firstStopNumber,
+                              &info.lastStopNumber,       &info.companyCount};
     return fields[index];
 }
 
@@ -490,37 +490,37 @@ ParseResult parse(const QByteArray& input)
         if (infoLine[size_t(i)] == 0)
             return fail(infoHeaderLine, QStringLiteral("%1 is missing").arg(QLatin1String(kInfoNames[size_t(i)])));
 
-    const PlgInfo& in = plugin.info;
+    const TicketPluginInfo& in = plugin.info;
     auto at = [&](int index) { return infoLine[size_t(index)]; };
-    if (in.PrevWidth < 1 || in.PrevWidth > kMaxPixels)
+    if (in.previewWidth < 1 || in.previewWidth > kMaxPixels)
         return fail(at(1), QStringLiteral("PrevWidth must be from 1 to %1").arg(kMaxPixels));
-    if (in.PrevHeight < 1 || in.PrevHeight > kMaxPixels)
+    if (in.previewHeight < 1 || in.previewHeight > kMaxPixels)
         return fail(at(2), QStringLiteral("PrevHeight must be from 1 to %1").arg(kMaxPixels));
     for (int i = 3; i <= 7; ++i)
         if (const std::int32_t v = *infoField(plugin.info, i); v != 0 && v != 1)
             return fail(at(i), QStringLiteral("%1 must be 0 or 1").arg(QLatin1String(kInfoNames[size_t(i)])));
-    if (in.CorpCount != plugin.companies.size())
+    if (in.companyCount != plugin.companies.size())
         return fail(at(13), QStringLiteral("CorpCount is %1 but [companies] names %2")
-                                .arg(in.CorpCount)
+                                .arg(in.companyCount)
                                 .arg(plugin.companies.size()));
 
     int barcodes = 0;
     for (const Item& it : plugin.items)
         if (std::holds_alternative<BarcodeItem>(it))
             ++barcodes;
-    if (in.CanBarcode == 1) {
-        if (in.BarcodeCount < 1 || in.BarcodeCount != barcodes)
+    if (in.printsBarcodes == 1) {
+        if (in.barcodeCount < 1 || in.barcodeCount != barcodes)
             return fail(at(8), QStringLiteral("BarcodeCount is %1 but the layout has %2 barcodes")
-                                   .arg(in.BarcodeCount)
+                                   .arg(in.barcodeCount)
                                    .arg(barcodes));
-        if (in.KeitouMax < 1)
+        if (in.maxRouteNumber < 1)
             return fail(at(9), QStringLiteral("KeitouMax must be 1 or more"));
-        if (in.BarcodeMode != 0 && in.BarcodeMode != 1)
+        if (in.barcodeMode != 0 && in.barcodeMode != 1)
             return fail(at(10), QStringLiteral("BarcodeMode must be 0 or 1"));
-        if (in.StopFrom < 0 || in.StopTo < in.StopFrom)
+        if (in.firstStopNumber < 0 || in.lastStopNumber < in.firstStopNumber)
             return fail(at(11), QStringLiteral("StopFrom and StopTo must make a range from 0 up"));
     } else {
-        if (in.BarcodeCount != 0)
+        if (in.barcodeCount != 0)
             return fail(at(8), QStringLiteral("BarcodeCount must be 0 without CanBarcode"));
         if (barcodes != 0)
             return fail(0, QStringLiteral("a barcode item needs CanBarcode = 1"));
@@ -536,7 +536,7 @@ ParseResult parse(const QByteArray& input)
         const Item& it = plugin.items[i];
         if (std::holds_alternative<BarcodeItem>(it) && ++barcodes > kMaxBarcodes)
             return fail(line, QStringLiteral("more than %1 barcodes").arg(kMaxBarcodes));
-        const qint64 area = itemArea(it, in.PrevWidth);
+        const qint64 area = itemArea(it, in.previewWidth);
         if (std::holds_alternative<TextItem>(it) && (texts += area) > kMaxTextArea)
             return fail(line, QStringLiteral("the texts cover more than %1 pixels").arg(kMaxTextArea));
         if ((drawn += area) > kMaxDrawnArea)

@@ -2,7 +2,7 @@
 // The ticket plug-in file *.4SP: a UTF-8 text that describes a ticket. It is
 // only ever read as data (no part of it runs), so a plug-in from anywhere is
 // as safe as a picture. docs/ticket-plugins.md is the reference for authors.
-#include "companion/Companion.h" // PlgInfo
+#include "companion/Companion.h" // TicketPluginInfo
 
 #include <QByteArray>
 #include <QColor>
@@ -83,7 +83,7 @@ struct BarcodeItem {
 using Item = std::variant<LineItem, BoxItem, TextItem, BarcodeItem>;
 
 struct Plugin {
-    PlgInfo info;
+    TicketPluginInfo info;
     QString remarks; // lines joined with "\n"
     QStringList companies;
     QColor ground = Qt::white;

@@ -32,7 +32,7 @@ void OptionsWindow::connectPluginPage()
     connect(ticketPluginChooseButton, &QAbstractButton::clicked, this, [this] {
         const QString filter =
             companion::makeFilter({{QStringLiteral("整理券プラグイン(*.4SP)"), QStringLiteral("*.4SP")}});
-        const QString path = Kr3FileDlg(this, 0, filter, QString(), QStringLiteral("プラグインの選択"));
+        const QString path = companion::chooseFile(this, 0, filter, QString(), QStringLiteral("プラグインの選択"));
         // A cancelled chooser leaves the plug-in, its list and the company names
         // as they were; so does a path the settings file could not keep.
         if (path.isEmpty() || !canStorePath(path))
@@ -54,7 +54,7 @@ void OptionsWindow::connectPluginPage()
 
     connect(chooseDateButton, &QAbstractButton::clicked, this, [this] {
         SystemTime st{};
-        if (Call_dlg111(this, st) != 0)
+        if (companion::chooseDate(this, st) != 0)
             fixedDateLabel->setText(QStringLiteral("%1/%2/%3")
                                  .arg(st.year)
                                  .arg(st.month, 2, 10, QLatin1Char('0'))
@@ -66,30 +66,30 @@ long OptionsWindow::loadTicketPlugin(const QString& path)
 {
     if (path.isEmpty())
         return 0;
-    PlgInfo info;
-    if (KR4_GetPlgInfo(path, info) == 0)
+    TicketPluginInfo info;
+    if (companion::readTicketPluginInfo(path, info) == 0)
         return 0;
-    KR4_SetPlgComment(path, pluginNotesText);
+    companion::showTicketPluginRemarks(path, pluginNotesText);
 
     pluginPropertiesList->clear();
-    pluginPropertiesList->addItem(QStringLiteral("日付の印字 ") + can(info.CanDate));
-    pluginPropertiesList->addItem(QStringLiteral("時刻の印字 ") + can(info.CanTime));
-    pluginPropertiesList->addItem(QStringLiteral("系統番号の印字 ") + can(info.CanKeitou));
-    pluginPropertiesList->addItem(QStringLiteral("停名の印字 ") + can(info.CanChimei));
-    pluginPropertiesList->addItem(QStringLiteral("バーコード印字 ") + can(info.CanBarcode));
-    if (info.CanBarcode == 1) {
-        pluginPropertiesList->addItem(QStringLiteral("バーコード本数 ---> ") + QString::number(info.BarcodeCount));
+    pluginPropertiesList->addItem(QStringLiteral("日付の印字 ") + can(info.printsDate));
+    pluginPropertiesList->addItem(QStringLiteral("時刻の印字 ") + can(info.printsTime));
+    pluginPropertiesList->addItem(QStringLiteral("系統番号の印字 ") + can(info.printsRouteNumber));
+    pluginPropertiesList->addItem(QStringLiteral("停名の印字 ") + can(info.printsStopName));
+    pluginPropertiesList->addItem(QStringLiteral("バーコード印字 ") + can(info.printsBarcodes));
+    if (info.printsBarcodes == 1) {
+        pluginPropertiesList->addItem(QStringLiteral("バーコード本数 ---> ") + QString::number(info.barcodeCount));
         pluginPropertiesList->addItem(QStringLiteral("バーコード系統方式 ") +
-                       (info.BarcodeMode == 1 ? QStringLiteral("---> 連番式") : QStringLiteral("---> 系統番号＋往復フラグ")));
-        pluginPropertiesList->addItem(QStringLiteral("設定可能な系統範囲 ---> 1 ～ ") + QString::number(info.KeitouMax));
-        pluginPropertiesList->addItem(QStringLiteral("停留所認識範囲 ---> ") + QString::number(info.StopFrom) + QStringLiteral(" ～ ") +
-                       QString::number(info.StopTo));
+                       (info.barcodeMode == 1 ? QStringLiteral("---> 連番式") : QStringLiteral("---> 系統番号＋往復フラグ")));
+        pluginPropertiesList->addItem(QStringLiteral("設定可能な系統範囲 ---> 1 ～ ") + QString::number(info.maxRouteNumber));
+        pluginPropertiesList->addItem(QStringLiteral("停留所認識範囲 ---> ") + QString::number(info.firstStopNumber) + QStringLiteral(" ～ ") +
+                       QString::number(info.lastStopNumber));
     }
-    pluginPropertiesList->addItem(QStringLiteral("社名切り替え:") + (info.CorpCount > 0 ? can(1) : can(0)));
+    pluginPropertiesList->addItem(QStringLiteral("社名切り替え:") + (info.companyCount > 0 ? can(1) : can(0)));
 
     ConsoleWindow& ctl = prog_.console();
-    ctl.resizeTicketPreview(QSize(info.PrevWidth, info.PrevHeight));
-    if (info.CorpCount > 0)
+    ctl.resizeTicketPreview(QSize(info.previewWidth, info.previewHeight));
+    if (info.companyCount > 0)
         ctl.loadCompanyNames(path);
     return 2;
 }

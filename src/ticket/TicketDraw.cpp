@@ -80,16 +80,16 @@ QString fieldText(const Plugin& plugin, Field field, const Fields& f)
     return {};
 }
 
-QString barcodeDigits(const PlgInfo& info, BarcodeData data, std::int32_t keitou, int stop)
+QString barcodeDigits(const TicketPluginInfo& info, BarcodeData data, std::int32_t keitou, int stop)
 {
     QString route;
     if (data != BarcodeData::Stop) {
-        const qint64 max = info.KeitouMax;
+        const qint64 max = info.maxRouteNumber;
         const qint64 r = keitou;
         const int k = digitCount(max);
         if (max < 1)
             return {};
-        if (info.BarcodeMode == 1) {
+        if (info.barcodeMode == 1) {
             if (r < 1 || r > max)
                 return {};
             route = zeroFilled(r, k);
@@ -103,9 +103,9 @@ QString barcodeDigits(const PlgInfo& info, BarcodeData data, std::int32_t keitou
     }
     QString stopPart;
     if (data != BarcodeData::Route) {
-        if (info.StopFrom < 0 || stop < info.StopFrom || stop > info.StopTo)
+        if (info.firstStopNumber < 0 || stop < info.firstStopNumber || stop > info.lastStopNumber)
             return {};
-        stopPart = zeroFilled(stop, digitCount(info.StopTo));
+        stopPart = zeroFilled(stop, digitCount(info.lastStopNumber));
     }
     return route + stopPart;
 }
@@ -117,7 +117,7 @@ void draw(const Plugin& plugin, QPaintDevice* surface, const Fields& f)
     QPainter p(surface);
     if (!p.isActive())
         return;
-    const QRect ticket(0, 0, plugin.info.PrevWidth, plugin.info.PrevHeight);
+    const QRect ticket(0, 0, plugin.info.previewWidth, plugin.info.previewHeight);
     p.setClipRect(ticket);
     p.fillRect(ticket, plugin.ground);
 

@@ -29,16 +29,16 @@ QString companyName(const plugin4sp::Plugin& plugin, int corpIndex);
 QString fieldText(const plugin4sp::Plugin& plugin, plugin4sp::Field field, const Fields& f);
 
 // The digits a barcode carries, without its start and stop characters.
-//   route part, K digits with K the digit count of KeitouMax:
-//     BarcodeMode 1 (serial): the route number R, 1..KeitouMax;
-//     BarcodeMode 0: R for R in 1..KeitouMax then the flag 0 (outbound), or
-//       R - KeitouMax for R in KeitouMax+1..2*KeitouMax then the flag 1
+//   route part, K digits with K the digit count of maxRouteNumber:
+//     barcodeMode 1 (serial): the route number R, 1..maxRouteNumber;
+//     barcodeMode 0: R for R in 1..maxRouteNumber then the flag 0 (outbound), or
+//       R - maxRouteNumber for R in maxRouteNumber+1..2*maxRouteNumber then the flag 1
 //       (return): one data file per direction, the return keyed above the
 //       outbound numbers.
-//   stop part, S digits with S the digit count of StopTo: the stop number
-//     n, StopFrom..StopTo.
+//   stop part, S digits with S the digit count of lastStopNumber: the stop number
+//     n, firstStopNumber..lastStopNumber.
 // Both zero-filled. Empty when a part it needs lies outside those ranges.
-QString barcodeDigits(const PlgInfo& info, plugin4sp::BarcodeData data, std::int32_t keitou, int stop);
+QString barcodeDigits(const TicketPluginInfo& info, plugin4sp::BarcodeData data, std::int32_t keitou, int stop);
 
 // Draws the ticket onto the surface, clipped to the preview size.
 void draw(const plugin4sp::Plugin& plugin, QPaintDevice* surface, const Fields& f);

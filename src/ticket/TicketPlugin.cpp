@@ -8,9 +8,9 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 
-std::int32_t KR4_GetPlgInfo(const QString& path, PlgInfo& info)
+std::int32_t companion::readTicketPluginInfo(const QString& path, TicketPluginInfo& info)
 {
-    info = PlgInfo{};
+    info = TicketPluginInfo{};
     const plugin4sp::ParseResult r = plugin4sp::load(path);
     if (!r.plugin)
         return 0;
@@ -18,7 +18,7 @@ std::int32_t KR4_GetPlgInfo(const QString& path, PlgInfo& info)
     return 1;
 }
 
-void KR4_SetPlgComment(const QString& path, QPlainTextEdit* box)
+void companion::showTicketPluginRemarks(const QString& path, QPlainTextEdit* box)
 {
     if (!box)
         return;
@@ -27,7 +27,7 @@ void KR4_SetPlgComment(const QString& path, QPlainTextEdit* box)
         box->setPlainText(r.plugin->remarks);
 }
 
-void KR4_SetCorpAddList(const QString& path, QComboBox* list)
+void companion::addTicketPluginCompanies(const QString& path, QComboBox* list)
 {
     if (!list)
         return;
@@ -41,7 +41,7 @@ void KR4_SetCorpAddList(const QString& path, QComboBox* list)
     list->setCurrentIndex(selected);
 }
 
-void KR4_DrawSeiriken(const QString& path, QPaintDevice* surface, const QString& chimei, const QString& dateText,
+void companion::drawTicket(const QString& path, QPaintDevice* surface, const QString& chimei, const QString& dateText,
                       const QString& timeText, std::int32_t keitou, std::int16_t seiriNum, std::int16_t rowNum,
                       std::int16_t corpIndex)
 {

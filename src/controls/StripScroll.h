@@ -4,22 +4,22 @@
 // control and by a fake clock in the tests.
 //
 // A scroll runs in virtual steps of a fixed period (125 µs, 8,000 a second);
-// each step moves the strip up by Speed / 200 pixels. The position is a function
-// of the time elapsed, not of how often advance() is called, so a late frame
-// catches up instead of slowing the name down.
+// each step moves the strip up by speed / 200 pixels. The position is a
+// function of the time elapsed, not of how often advance() is called, so a late
+// frame catches up instead of slowing the name down.
 //
 //   pause    the strip lies below the opening (top = window height) for the
-//            ScrollStartWait in force when the pause began;
-//   moving   pos starts at the window height; every step pos -= Speed / 200;
+//            pause (ms) in force when the pause began;
+//   moving   pos starts at the window height; every step pos -= speed / 200;
 //            when pos + strip height <= -window height the pass is over: the
 //            strip goes back below the opening and the next pause begins.
 //
-// Before the first pass only, a Speed of 0 is raised to 1 (the caller writes it
-// back to its property). A Speed set to 0 later halts the strip where it is; a
+// Before the first pass only, a speed of 0 is raised to 1 (the caller writes it
+// back to its property). A speed set to 0 later halts the strip where it is; a
 // negative one moves it downwards and no pass ends.
 #include <QtGlobal>
 
-class ChimeiScroll {
+class StripScroll {
 public:
     static constexpr qint64 kStepNs = 125'000; // 8,000 steps a second
 
@@ -39,7 +39,7 @@ public:
     double top() const { return top_; }
 
     // Runs every step due by `now` and returns the strip's top. `speed` is the
-    // Speed in force for these steps (a change since the last call applies from
+    // speed in force for these steps (a change since the last call applies from
     // the next step on); it is set to 1 in place when the first pass starts with
     // 0. `waitMs` is the pause for a pass that ends during this call. A `now`
     // earlier than a time already run is treated as that time.

@@ -1,29 +1,29 @@
-#include "controls/ChimeiScroll.h"
+#include "controls/StripScroll.h"
 
 #include <algorithm>
 #include <cmath>
 
-void ChimeiScroll::start(qint64 now, qint32 waitMs)
+void StripScroll::start(qint64 now, qint32 waitMs)
 {
     firstPass_ = true;
     beginPause(now, waitMs, 0);
     top_ = 0; // set from the window height by the first advance
 }
 
-void ChimeiScroll::stop()
+void StripScroll::stop()
 {
     phase_ = Phase::Stopped;
     top_ = 0;
 }
 
-void ChimeiScroll::beginPause(qint64 at, qint32 waitMs, int windowHeight)
+void StripScroll::beginPause(qint64 at, qint32 waitMs, int windowHeight)
 {
     phase_ = Phase::Pausing;
     pauseEnd_ = at + qint64(std::max<qint32>(waitMs, 0)) * 1'000'000;
     top_ = windowHeight;
 }
 
-double ChimeiScroll::advance(qint64 now, int& speed, qint32 waitMs, int windowHeight, int stripHeight)
+double StripScroll::advance(qint64 now, int& speed, qint32 waitMs, int windowHeight, int stripHeight)
 {
     // Each round either returns or moves to a later point in time, so the loop
     // ends: a pass lasts at least one step.

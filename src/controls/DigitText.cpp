@@ -1,8 +1,8 @@
-#include "controls/DegitText.h"
+#include "controls/DigitText.h"
 
 #include <cmath>
 
-namespace degit {
+namespace digit {
 namespace {
 bool isBlank(QChar c)
 {
@@ -77,7 +77,7 @@ std::optional<double> readNumber(const QString& text)
     return n;
 }
 
-bool equalsNumber(const DegitValue& v, double n)
+bool equalsNumber(const DigitValue& v, double n)
 {
     if (v.isUnset())
         return n == 0.0;
@@ -87,12 +87,12 @@ bool equalsNumber(const DegitValue& v, double n)
     return read && *read == n;
 }
 
-bool equalsEmptyText(const DegitValue& v)
+bool equalsEmptyText(const DigitValue& v)
 {
     return v.isUnset() || (v.isText() && v.text().isEmpty());
 }
 
-QString plainText(const DegitValue& v)
+QString plainText(const DigitValue& v)
 {
     if (v.isText())
         return v.text();
@@ -106,9 +106,9 @@ QString plainText(const DegitValue& v)
     return s;
 }
 
-QString shownText(const DegitValue& value, int zeroMode, int fillZero, int shift, int keta)
+QString shownText(const DigitValue& value, int zeroMode, int fillZero, int shift, int digitCount)
 {
-    DegitValue work = value;
+    DigitValue work = value;
     switch (zeroMode) {
     case 0:
         if (equalsNumber(work, 0) || equalsEmptyText(work))
@@ -146,8 +146,8 @@ QString shownText(const DegitValue& value, int zeroMode, int fillZero, int shift
 
     if (shift > 0)
         text += QString(shift, u' ');
-    if (keta <= 0)
+    if (digitCount <= 0)
         return QString();
-    return text.size() > keta ? text.right(keta) : text;
+    return text.size() > digitCount ? text.right(digitCount) : text;
 }
-} // namespace degit
+} // namespace digit
