@@ -254,7 +254,7 @@ TEST_F(PanelTest, StartsWithPictureCellsLabelsAndBlankStrip)
     EXPECT_EQ(f->ticketLabels[1]->font().family(), faces::family(QStringLiteral("Z_NumC2")));
 }
 
-TEST_F(PanelTest, SetPropFollowsTheOptionsAndLeavesTheSpareCellAlone)
+TEST_F(PanelTest, ApplyingTheOptionsPaintsTheCellsAndLeavesTheSpareCellAlone)
 {
     const OleColor spareBack = f->fareCells[0]->backColor();
     c->backlightButtons[1]->setChecked(true); // ON1

@@ -760,7 +760,7 @@ TEST_F(SettingsTest, TheStripScrollsAsTheBarsSayFromTheStart)
     }
 }
 
-TEST_F(SettingsTest, Check1ClearedInTheFileDisablesTheLabelFrame)
+TEST_F(SettingsTest, AutomaticLabelsClearedInTheFileDisableTheLabelFrame)
 {
     startWith(defaults().num(3, 0).bytes());
     ASSERT_TRUE(boxes.empty());

@@ -926,7 +926,7 @@ TEST_F(PluginPageTest, FixedDateComesFromTheDateDialog)
     }
 }
 
-TEST_F(PluginPageTest, Check4OpensAndClosesThePane)
+TEST_F(PluginPageTest, PreviewToggleOpensAndClosesThePane)
 {
     EXPECT_EQ(c->width(), 353);
     for (int round = 0; round < 2; ++round) {

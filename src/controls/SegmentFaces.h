@@ -14,7 +14,7 @@
 namespace segface {
 // A: slanted, pointed segments (a calculator face); B: upright, heavy mitred
 // segments as on a bus fare display; C: upright thin bars. (They stand in for
-// the old fonts Z_DegitA, Z_DegitB and Z_DegitC.)
+// three digit fonts that a layout names and this system does not ship.)
 enum class Face { A = 0, B = 1, C = 2 };
 
 // Digit style 1 → B, 2 → C, 0 and every other value → A.
