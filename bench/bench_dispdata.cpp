@@ -24,8 +24,8 @@ static void BM_DispData(benchmark::State& state)
     }
     d.section = 1;
     d.routeNumber = QStringLiteral("12");
-    for (QCheckBox* shown : {opt.showStopNumberCheck, opt.showTicketNumberCheck, opt.showRouteNumberCheck,
-                             opt.showColumnValueCheck})
+    for (QCheckBox* shown :
+         {opt.showStopNumberCheck, opt.showTicketNumberCheck, opt.showRouteNumberCheck, opt.showColumnValueCheck})
         shown->setChecked(true);
     int n = 1;
     for (auto _ : state) {

@@ -166,8 +166,8 @@ void BM_DrawLargestTicket(benchmark::State& state)
     const QString stopName = QString::fromUtf8(denseText(kMaxTextChars));
     for (auto _ : state) {
         pane.fill(Qt::white); // the pane's clear before each stop
-        companion::drawTicket(path, &pane, stopName, QStringLiteral("03-05-2009"), QStringLiteral("12:34:56"), kRoute, 24,
-                         kStop, 0);
+        companion::drawTicket(path, &pane, stopName, QStringLiteral("03-05-2009"), QStringLiteral("12:34:56"), kRoute,
+                              24, kStop, 0);
         benchmark::DoNotOptimize(pane.constBits());
     }
 }
@@ -185,7 +185,7 @@ void BM_DrawStandardTicket(benchmark::State& state)
     for (auto _ : state) {
         pane.fill(Qt::white);
         companion::drawTicket(path, &pane, QStringLiteral("市役所前"), QStringLiteral("03-05-2009"),
-                         QStringLiteral("12:34:56"), 12, 17, 5, 0);
+                              QStringLiteral("12:34:56"), 12, 17, 5, 0);
         benchmark::DoNotOptimize(pane.constBits());
     }
 }

@@ -265,8 +265,9 @@ TEST_F(FileDialogTest, FilterTextsBecomeTheDialogsNameFilters)
             EXPECT_EQ(shownTexts, descriptions);
             pressReject(child<QDialogButtonBox>(d, "buttonBox"));
         };
-        const QString r = form == 0 ? companion::chooseFile(nullptr, 0, soundFilter(), QString(), QStringLiteral("サウンドの選択"))
-                                    : companion::chooseFile(nullptr, 0, bytes, QString(), QStringLiteral("サウンドの選択"));
+        const QString r = form == 0
+            ? companion::chooseFile(nullptr, 0, soundFilter(), QString(), QStringLiteral("サウンドの選択"))
+            : companion::chooseFile(nullptr, 0, bytes, QString(), QStringLiteral("サウンドの選択"));
         EXPECT_TRUE(r.isEmpty());
     }
     EXPECT_EQ(shown, 2);

@@ -257,8 +257,8 @@ TEST(fareRecord, SetFareDataStoresEachColumnInItsField)
     d.setField(7, 26, -1);
     d.setField(7, 152, 32767);
     d.setField(301, 151, -32768);
-    d.setField(1, 1, 42);          // a number stored as text
-    d.setField(1, 2, u(" 9 "));    // a text stored as a number
+    d.setField(1, 1, 42);       // a number stored as text
+    d.setField(1, 2, u(" 9 ")); // a text stored as a number
     const FareRecord& r = d.fareRecord(7);
     EXPECT_EQ(r.stopName, u("市役所前"));
     EXPECT_EQ(r.ticketNumber, 12);

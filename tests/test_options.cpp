@@ -136,7 +136,8 @@ TEST_F(OptionsTest, EnabledStatesFollowTheBoxesAlsoFromCode)
         EXPECT_FALSE(row.frame->isEnabled());
         EXPECT_TRUE(row.frame->isHidden());
     }
-    EXPECT_EQ(o->statePictures[1].pathEdit->text(), QStringLiteral("/tmp/own.bmp")) << "hidden frames keep their values";
+    EXPECT_EQ(o->statePictures[1].pathEdit->text(), QStringLiteral("/tmp/own.bmp"))
+        << "hidden frames keep their values";
 }
 
 TEST_F(OptionsTest, DigitColourPreviewFollowsAtOnceTheCellsOnlyAtOk)
@@ -250,8 +251,8 @@ TEST_F(OptionsTest, AChosenPathTheSettingsFileCannotHoldIsRefusedWithAMessage)
     ASSERT_TRUE(QDir().mkdir(folder));
     for (const char* name : {"패널.bmp", "소리.wav", "표.4SP"})
         ASSERT_TRUE(QFile(folder + u'/' + QString::fromUtf8(name)).open(QIODevice::WriteOnly));
-    o->perStatePicturesChoice->setChecked(true);     // the picture frames are usable only with 個別に設定する
-    o->ticketPreviewCheck->setChecked(true); // and the plug-in page with the preview on
+    o->perStatePicturesChoice->setChecked(true); // the picture frames are usable only with 個別に設定する
+    o->ticketPreviewCheck->setChecked(true);     // and the plug-in page with the preview on
     o->routeFolder.pathEdit->setText(QStringLiteral("/data/routes"));
     o->statePictures[0].pathEdit->setText(QStringLiteral("/p.bmp"));
     o->routeSetSound.pathEdit->setText(QStringLiteral("/s.wav"));
@@ -265,7 +266,8 @@ TEST_F(OptionsTest, AChosenPathTheSettingsFileCannotHoldIsRefusedWithAMessage)
     };
     const Case cases[] = {
         {"a data folder", o->routeFolder.chooseButton, o->routeFolder.pathEdit, folder},
-        {"a panel picture", o->statePictures[0].chooseButton, o->statePictures[0].pathEdit, folder + QStringLiteral("/패널.bmp")},
+        {"a panel picture", o->statePictures[0].chooseButton, o->statePictures[0].pathEdit,
+         folder + QStringLiteral("/패널.bmp")},
         {"a sound", o->routeSetSound.chooseButton, o->routeSetSound.pathEdit, folder + QStringLiteral("/소리.wav")},
         {"a ticket plug-in", o->ticketPluginChooseButton, o->ticketPluginEdit, folder + QStringLiteral("/표.4SP")},
     };

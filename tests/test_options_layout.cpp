@@ -540,8 +540,8 @@ TEST_F(OptionsWindowTest, OptionButtonsExcludeEachOtherOnlyWithinTheirContainer)
 
 TEST_F(OptionsWindowTest, LoadHandlerFillsTheListsAndTheFixedDate)
 {
-    for (QComboBox* cells : {f->stopNumberCellList, f->ticketNumberCellList, f->routeNumberCellList,
-                             f->columnValueCellList}) {
+    for (QComboBox* cells :
+         {f->stopNumberCellList, f->ticketNumberCellList, f->routeNumberCellList, f->columnValueCellList}) {
         SCOPED_TRACE(cells->objectName().toStdString());
         EXPECT_EQ(itemsOf(cells), numbers(24));
         EXPECT_EQ(cells->currentIndex(), 0);
@@ -577,9 +577,10 @@ TEST_F(OptionsWindowTest, LoadHandlerFillsTheListsAndTheFixedDate)
 TEST_F(OptionsWindowTest, ColourButtonsAndFilledControlsCarryTheirDesignColours)
 {
     const std::pair<GraphicalButton*, OleColor> colours[] = {
-        {f->labelColourButtons[0], rgb(0x008000)}, {f->labelColourButtons[1], rgb(0x00C000)}, {f->labelColourButtons[2], rgb(0xC0FFC0)},
-        {f->digitBackButton, rgb(0x808080)}, {f->digitUnlitButton, rgb(0x969696)}, {f->digitLitButton, rgb(0xF8D272)},
-        {f->stripBackButton, rgb(0x808080)}, {f->stripLitButton, rgb(0xFFFF00)},
+        {f->labelColourButtons[0], rgb(0x008000)}, {f->labelColourButtons[1], rgb(0x00C000)},
+        {f->labelColourButtons[2], rgb(0xC0FFC0)}, {f->digitBackButton, rgb(0x808080)},
+        {f->digitUnlitButton, rgb(0x969696)},      {f->digitLitButton, rgb(0xF8D272)},
+        {f->stripBackButton, rgb(0x808080)},       {f->stripLitButton, rgb(0xFFFF00)},
     };
     for (const auto& [b, c] : colours) {
         SCOPED_TRACE(b->objectName().toStdString());
@@ -644,8 +645,14 @@ TEST_F(OptionsWindowTest, LongCaptionsWrapOntoASecondLine)
         QAbstractButton* b;
         int indent; // leave the option indicator out
     };
-    const Case cases[] = {{f->stepSoundByColumnChoice, 20}, {f->preAnnouncementByFlagChoice, 20}, {f->stepSoundWaitChoice, 20}, {f->stepSoundOverlapChoice, 20},
-                          {f->preAnnouncementWaitChoice, 20}, {f->preAnnouncementOverlapChoice, 20}, {f->pageButtons[0], 3},  {f->pageButtons[5], 3}};
+    const Case cases[] = {{f->stepSoundByColumnChoice, 20},
+                          {f->preAnnouncementByFlagChoice, 20},
+                          {f->stepSoundWaitChoice, 20},
+                          {f->stepSoundOverlapChoice, 20},
+                          {f->preAnnouncementWaitChoice, 20},
+                          {f->preAnnouncementOverlapChoice, 20},
+                          {f->pageButtons[0], 3},
+                          {f->pageButtons[5], 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.b->objectName().toStdString());
         const QRect area(c.indent, 0, c.b->width() - c.indent - 3, c.b->height());

@@ -376,8 +376,8 @@ TEST_F(RouteTest, SteppingStopsAtBothEndsAndComposesEachStop)
 TEST_F(RouteTest, InfoDigitsOverwriteInTheirOrderAndLateNightDoubles)
 {
     std::vector<hy3::Record> r = route(4);
-    r[1].columns[0] = -1;   // stop 2, column 1
-    r[1].columns[1] = 0;    // column 2
+    r[1].columns[0] = -1;    // stop 2, column 1
+    r[1].columns[1] = 0;     // column 2
     r[1].columns[2] = 20000; // column 3: doubled beyond 16 bits
     writeRoute(QStringLiteral("12.hy3"), r);
     c->lateNightFareCheck->setChecked(true);
@@ -532,7 +532,9 @@ TEST_F(RouteTest, OptionsAppliedWhileClearedLeaveThePanelBlank)
 
 TEST_F(RouteTest, DoubleClickSwapsTheEntryPanelsOnlyWhileTheyAreEnabled)
 {
-    auto front = [&] { return c->children().indexOf(c->keypadPanel) > c->children().indexOf(c->digitListPanel) ? 1 : 0; };
+    auto front = [&] {
+        return c->children().indexOf(c->keypadPanel) > c->children().indexOf(c->digitListPanel) ? 1 : 0;
+    };
     // A double-click on the front panel itself, where none of its controls lies.
     auto doubleClickFront = [&] {
         QGroupBox* panel = front() == 1 ? c->keypadPanel : c->digitListPanel;
@@ -573,7 +575,9 @@ TEST_F(RouteTest, ScrollBarsSetBothStripProperties)
 
 TEST_F(RouteTest, EntryPanelsSwapOnADoubleClick)
 {
-    auto front = [&] { return c->children().indexOf(c->keypadPanel) > c->children().indexOf(c->digitListPanel) ? 1 : 0; };
+    auto front = [&] {
+        return c->children().indexOf(c->keypadPanel) > c->children().indexOf(c->digitListPanel) ? 1 : 0;
+    };
     EXPECT_EQ(front(), 1);
     c->sendPanelToBack(ConsoleWindow::EntryPanel::Keypad);
     EXPECT_EQ(front(), 0);
@@ -669,8 +673,8 @@ TEST_F(RouteTest, SteppingSoundComesFromTheStopArrivedAtAndPrecedesTheFares)
 
     o->stepSoundByColumnChoice->setChecked(true); // by column
     o->stepSoundColumnList->setCurrentIndex(99);  // column 100
-    o->stepSoundWaitChoice->setChecked(true); // synchronous
-    c->stepForwardButton->click();         // to stop 2: value 2
+    o->stepSoundWaitChoice->setChecked(true);     // synchronous
+    c->stepForwardButton->click();                // to stop 2: value 2
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].file, o->stepSoundsByValue[1].pathEdit->text());
     EXPECT_EQ(heard[0].channel, QStringLiteral("S2"));

@@ -239,7 +239,14 @@ TEST(SegmentDigit, WritesClampAndResize)
         {"digitSize 1", [](SegmentDigit& d) { d.setDigitSize(1); }, size, 1, {68, 26}},
         {"digitSize 2", [](SegmentDigit& d) { d.setDigitSize(2); }, size, 2, {76, 29}},
         {"digitSize 3", [](SegmentDigit& d) { d.setDigitSize(3); }, size, 3, {44, 15}},
-        {"size 2 then digitCount 2", [](SegmentDigit& d) { d.setDigitSize(2); d.setDigitCount(2); }, digitCount, 2, {38, 29}},
+        {"size 2 then digitCount 2",
+         [](SegmentDigit& d) {
+             d.setDigitSize(2);
+             d.setDigitCount(2);
+         },
+         digitCount,
+         2,
+         {38, 29}},
         {"zeroMode 5", [](SegmentDigit& d) { d.setZeroMode(5); }, mode, 0, {52, 20}},
         {"zeroMode 4", [](SegmentDigit& d) { d.setZeroMode(4); }, mode, 0, {52, 20}},
         {"zeroMode 3", [](SegmentDigit& d) { d.setZeroMode(3); }, mode, 3, {52, 20}},
@@ -247,7 +254,14 @@ TEST(SegmentDigit, WritesClampAndResize)
         {"shift 9", [](SegmentDigit& d) { d.setShift(9); }, shift, 3, {52, 20}},
         {"shift -2", [](SegmentDigit& d) { d.setShift(-2); }, shift, 0, {52, 20}},
         {"shift 2", [](SegmentDigit& d) { d.setShift(2); }, shift, 2, {52, 20}},
-        {"shift on one position", [](SegmentDigit& d) { d.setDigitCount(1); d.setShift(1); }, shift, 0, {13, 20}},
+        {"shift on one position",
+         [](SegmentDigit& d) {
+             d.setDigitCount(1);
+             d.setShift(1);
+         },
+         shift,
+         0,
+         {13, 20}},
         {"fillZero 6", [](SegmentDigit& d) { d.setFillZero(6); }, fill, 4, {52, 20}},
         {"fillZero 3", [](SegmentDigit& d) { d.setFillZero(3); }, fill, 3, {52, 20}},
     };

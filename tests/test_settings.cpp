@@ -615,32 +615,77 @@ protected:
         auto text = [](QLineEdit* e) { return [e] { return e->text(); }; };
 
         const std::vector<std::pair<int, std::function<QString()>>> texts = {
-            {1, text(o.routeFolder.pathEdit)}, {2, text(o.announcementFolder.pathEdit)}, {17, text(o.statePictures[0].pathEdit)},
-            {18, text(o.statePictures[1].pathEdit)}, {19, text(o.statePictures[2].pathEdit)}, {37, text(o.routeSetSound.pathEdit)},
-            {38, text(o.resetSound.pathEdit)}, {43, text(o.stepSound.pathEdit)}, {45, text(o.stepSoundsByValue[0].pathEdit)},
-            {46, text(o.stepSoundsByValue[1].pathEdit)}, {47, text(o.stepSoundsByValue[2].pathEdit)}, {52, text(o.preAnnouncementSound.pathEdit)},
-            {53, text(o.preAnnouncementSoundsByFlag[0].pathEdit)}, {54, text(o.preAnnouncementSoundsByFlag[1].pathEdit)}, {55, text(o.preAnnouncementSoundsByFlag[2].pathEdit)},
-            {57, text(o.ticketPluginEdit)}, {61, [&o] { return o.fixedDateLabel->text(); }},
+            {1, text(o.routeFolder.pathEdit)},
+            {2, text(o.announcementFolder.pathEdit)},
+            {17, text(o.statePictures[0].pathEdit)},
+            {18, text(o.statePictures[1].pathEdit)},
+            {19, text(o.statePictures[2].pathEdit)},
+            {37, text(o.routeSetSound.pathEdit)},
+            {38, text(o.resetSound.pathEdit)},
+            {43, text(o.stepSound.pathEdit)},
+            {45, text(o.stepSoundsByValue[0].pathEdit)},
+            {46, text(o.stepSoundsByValue[1].pathEdit)},
+            {47, text(o.stepSoundsByValue[2].pathEdit)},
+            {52, text(o.preAnnouncementSound.pathEdit)},
+            {53, text(o.preAnnouncementSoundsByFlag[0].pathEdit)},
+            {54, text(o.preAnnouncementSoundsByFlag[1].pathEdit)},
+            {55, text(o.preAnnouncementSoundsByFlag[2].pathEdit)},
+            {57, text(o.ticketPluginEdit)},
+            {61, [&o] { return o.fixedDateLabel->text(); }},
         };
         for (const auto& [n, read] : texts)
             EXPECT_EQ(read(), cp932::toUnicode(file.textAt(n))) << "field " << n;
 
         const std::vector<std::pair<int, std::function<qint64()>>> numbers = {
-            {3, check(o.autoTicketLabelsCheck)}, {4, colour(o.labelColourButtons[0])}, {5, colour(o.labelColourButtons[1])}, {6, colour(o.labelColourButtons[2])},
-            {7, list(o.labelSchemeList)}, {8, check(o.zeroPadLabelsCheck)}, {9, option(o.autoPicturesChoice)}, {10, option(o.perStatePicturesChoice)},
-            {11, option(o.statePictures[0].builtInChoice)}, {12, option(o.statePictures[0].userChoice)}, {13, option(o.statePictures[1].builtInChoice)},
-            {14, option(o.statePictures[1].userChoice)}, {15, option(o.statePictures[2].builtInChoice)}, {16, option(o.statePictures[2].userChoice)},
-            {20, colour(o.digitBackButton)}, {21, colour(o.digitUnlitButton)}, {22, colour(o.digitLitButton)},
-            {23, check(o.showStopNumberCheck)}, {24, list(o.stopNumberCellList)}, {25, check(o.countStopsFromZeroCheck)}, {26, check(o.showTicketNumberCheck)},
-            {27, list(o.ticketNumberCellList)}, {28, check(o.showRouteNumberCheck)}, {29, list(o.routeNumberCellList)}, {30, check(o.showColumnValueCheck)},
-            {31, list(o.valueColumnList)}, {32, list(o.columnValueCellList)}, {33, colour(o.stripBackButton)},
-            {34, colour(o.stripLitButton)}, {35, list(o.stripFontList)}, {36, check(o.stripBoldCheck)}, {39, option(o.stepSoundAlwaysChoice)},
-            {40, option(o.stepSoundByColumnChoice)}, {41, option(o.stepSoundWaitChoice)}, {42, option(o.stepSoundOverlapChoice)}, {44, list(o.stepSoundColumnList)},
-            {48, option(o.preAnnouncementAlwaysChoice)}, {49, option(o.preAnnouncementByFlagChoice)}, {50, option(o.preAnnouncementWaitChoice)},
-            {51, option(o.preAnnouncementOverlapChoice)}, {56, check(o.ticketPreviewCheck)}, {58, option(o.systemDateChoice)},
-            {59, option(o.routeSetDateChoice)}, {60, option(o.fixedDateChoice)}, {62, [&c]() -> qint64 { return qint64(c.backPanel); }},
+            {3, check(o.autoTicketLabelsCheck)},
+            {4, colour(o.labelColourButtons[0])},
+            {5, colour(o.labelColourButtons[1])},
+            {6, colour(o.labelColourButtons[2])},
+            {7, list(o.labelSchemeList)},
+            {8, check(o.zeroPadLabelsCheck)},
+            {9, option(o.autoPicturesChoice)},
+            {10, option(o.perStatePicturesChoice)},
+            {11, option(o.statePictures[0].builtInChoice)},
+            {12, option(o.statePictures[0].userChoice)},
+            {13, option(o.statePictures[1].builtInChoice)},
+            {14, option(o.statePictures[1].userChoice)},
+            {15, option(o.statePictures[2].builtInChoice)},
+            {16, option(o.statePictures[2].userChoice)},
+            {20, colour(o.digitBackButton)},
+            {21, colour(o.digitUnlitButton)},
+            {22, colour(o.digitLitButton)},
+            {23, check(o.showStopNumberCheck)},
+            {24, list(o.stopNumberCellList)},
+            {25, check(o.countStopsFromZeroCheck)},
+            {26, check(o.showTicketNumberCheck)},
+            {27, list(o.ticketNumberCellList)},
+            {28, check(o.showRouteNumberCheck)},
+            {29, list(o.routeNumberCellList)},
+            {30, check(o.showColumnValueCheck)},
+            {31, list(o.valueColumnList)},
+            {32, list(o.columnValueCellList)},
+            {33, colour(o.stripBackButton)},
+            {34, colour(o.stripLitButton)},
+            {35, list(o.stripFontList)},
+            {36, check(o.stripBoldCheck)},
+            {39, option(o.stepSoundAlwaysChoice)},
+            {40, option(o.stepSoundByColumnChoice)},
+            {41, option(o.stepSoundWaitChoice)},
+            {42, option(o.stepSoundOverlapChoice)},
+            {44, list(o.stepSoundColumnList)},
+            {48, option(o.preAnnouncementAlwaysChoice)},
+            {49, option(o.preAnnouncementByFlagChoice)},
+            {50, option(o.preAnnouncementWaitChoice)},
+            {51, option(o.preAnnouncementOverlapChoice)},
+            {56, check(o.ticketPreviewCheck)},
+            {58, option(o.systemDateChoice)},
+            {59, option(o.routeSetDateChoice)},
+            {60, option(o.fixedDateChoice)},
+            {62, [&c]() -> qint64 { return qint64(c.backPanel); }},
             {63, [&c]() -> qint64 { return c.scrollSpeedBar->vbValue(); }},
-            {64, [&c]() -> qint64 { return c.scrollPauseBar->vbValue(); }}, {65, check(c.lateNightFareCheck)}, {66, check(c.previewToggle)},
+            {64, [&c]() -> qint64 { return c.scrollPauseBar->vbValue(); }},
+            {65, check(c.lateNightFareCheck)},
+            {66, check(c.previewToggle)},
             {67, [&c]() -> qint64 { return c.frameGeometry().x() * 15; }},
             {68, [&c]() -> qint64 { return c.frameGeometry().y() * 15; }},
             {69, [&f]() -> qint64 { return f.frameGeometry().x() * 15; }},
@@ -650,7 +695,8 @@ protected:
             EXPECT_EQ(read(), file.numAt(n)) << "field " << n;
 
         for (int k = 1; k <= 17; ++k)
-            EXPECT_EQ(SettingsFile::customColours()[size_t(k - 1)], file.numAt(LayoutFile::cust(k))) << "custom colour " << k;
+            EXPECT_EQ(SettingsFile::customColours()[size_t(k - 1)], file.numAt(LayoutFile::cust(k)))
+                << "custom colour " << k;
         for (int i = 1; i <= 24; ++i) {
             const SegmentDigit* d = f.fareCells[size_t(i)];
             EXPECT_EQ(d->shift(), file.numAt(LayoutFile::cell(i, 0))) << "cell " << i;
@@ -706,7 +752,8 @@ TEST_F(SettingsTest, ALoadReachesThePanelAndTheStatesThatFollowTheControls)
     EXPECT_FALSE(o.ticketLabelsFrame->isEnabled());
     for (const auto& row : o.statePictures)
         EXPECT_TRUE(row.frame->isEnabled() && !row.frame->isHidden());
-    EXPECT_TRUE(o.stopNumberCellList->isEnabled() && o.countStopsFromZeroCheck->isEnabled() && o.valueColumnList->isEnabled());
+    EXPECT_TRUE(o.stopNumberCellList->isEnabled() && o.countStopsFromZeroCheck->isEnabled()
+                && o.valueColumnList->isEnabled());
     EXPECT_EQ(c.scrollSpeedValue->text(), QStringLiteral("1000"));
     EXPECT_EQ(c.scrollPauseValue->text(), QStringLiteral("2500"));
     EXPECT_EQ(f.stopNameStrip->scrollSpeed(), 1000);
@@ -857,7 +904,8 @@ TEST_P(RefusedValueTest, StopsTheLoadWithTheModuleLineAndSkipsTheRest)
     EXPECT_EQ(prog->options().routeFolder.pathEdit->text(), QStringLiteral("/data/hy3"));
     EXPECT_EQ(prog->panel().frameGeometry().topLeft(), QPoint(0, 0)) << "the panel window is not moved";
     EXPECT_TRUE(prog->panel().ticketLabels[1]->isVisibleTo(&prog->panel())) << "SetProp is skipped";
-    EXPECT_EQ(prog->console().backPanel, ConsoleWindow::EntryPanel::DigitLists) << "no entry panel number but 0 and 1 is kept";
+    EXPECT_EQ(prog->console().backPanel, ConsoleWindow::EntryPanel::DigitLists)
+        << "no entry panel number but 0 and 1 is kept";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -948,7 +996,8 @@ TEST_F(SettingsTest, AShortFileWithARefusedValueReportsOnlyTheRefusal)
     startWith(full.left(100));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, QStringLiteral("エラー Code:380\r\n内容:プロパティの値が無効です。") + kLoadModule);
-    EXPECT_EQ(prog->options().routeFolder.pathEdit->text(), QStringLiteral("/data/hy3")) << "applied before the refusal";
+    EXPECT_EQ(prog->options().routeFolder.pathEdit->text(), QStringLiteral("/data/hy3"))
+        << "applied before the refusal";
     EXPECT_EQ(prog->options().labelSchemeList->currentIndex(), 0);
 }
 

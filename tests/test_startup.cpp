@@ -117,7 +117,7 @@ TEST_F(StartupTest, SavedPositionsOffTheScreenArePulledBackOnIt)
         ASSERT_TRUE(dir.isValid());
         settings::SettingsRecord rec;
         rec.console.scrollSpeed = 1;
-    rec.console.scrollPause = 0;
+        rec.console.scrollPause = 0;
         rec.console.left = r.ctl.x() * 15;
         rec.console.top = r.ctl.y() * 15;
         rec.panelPosition.left = r.panel.x() * 15;

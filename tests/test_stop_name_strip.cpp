@@ -220,8 +220,8 @@ TEST_F(StopNameStripTest, FontOptionsReachTheCells)
     ctl->setFontMode(1);
     ctl->setFontBold(true);
     ctl->setStopName(QStringLiteral("駅"));
-    EXPECT_TRUE(ctl->strip() ==
-                expectedStrip(192, {{QStringLiteral("駅"), 80}}, ctl->backColor(), ctl->dotColor(), 1, true));
+    EXPECT_TRUE(ctl->strip()
+                == expectedStrip(192, {{QStringLiteral("駅"), 80}}, ctl->backColor(), ctl->dotColor(), 1, true));
 }
 
 TEST_F(StopNameStripTest, EmptyTextLeavesABlankBoardAndNoScroll)
@@ -526,10 +526,10 @@ TEST_F(StopNameStripTest, ShortNameStopsARunningScrollAndStandsStill)
     EXPECT_EQ(ctl->stripTopPixel(), 0);
     at(10 * kSec);
     EXPECT_EQ(ctl->stripTopPixel(), 0);
-    EXPECT_TRUE(ctl->strip() == expectedStrip(192,
-                                              {{QStringLiteral("市"), 16}, {QStringLiteral("役"), 80},
-                                               {QStringLiteral("所"), 144}},
-                                              ctl->backColor(), ctl->dotColor()));
+    EXPECT_TRUE(ctl->strip()
+                == expectedStrip(192,
+                                 {{QStringLiteral("市"), 16}, {QStringLiteral("役"), 80}, {QStringLiteral("所"), 144}},
+                                 ctl->backColor(), ctl->dotColor()));
     expectBoardShowsStrip();
 }
 
@@ -625,7 +625,8 @@ TEST_F(StopNameStripTest, NameSetDuringTheFirstYieldWins)
 {
     ctl->setScrollPauseMs(0);
     // Runs inside the first yield of the call below.
-    QMetaObject::invokeMethod(ctl.get(), [this] { ctl->setStopName(kSeven); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        ctl.get(), [this] { ctl->setStopName(kSeven); }, Qt::QueuedConnection);
     ctl->setStopName(QStringLiteral("駅"));
     EXPECT_TRUE(ctl->scrolling());
     EXPECT_EQ(ctl->strip().height(), 224);

@@ -368,19 +368,19 @@ TEST(Nw7, DigitsForRouteAndStop)
         const char* digits;
     };
     const Case cases[] = {
-        {0, BarcodeData::Route, 12, 5, "0120"},    // outbound: route, flag 0
+        {0, BarcodeData::Route, 12, 5, "0120"}, // outbound: route, flag 0
         {0, BarcodeData::Route, 999, 5, "9990"},
-        {0, BarcodeData::Route, 1011, 5, "0121"},  // return: route + maxRouteNumber, flag 1
+        {0, BarcodeData::Route, 1011, 5, "0121"}, // return: route + maxRouteNumber, flag 1
         {0, BarcodeData::Route, 1998, 5, "9991"},
-        {0, BarcodeData::Route, 1999, 5, ""},      // beyond the return range
+        {0, BarcodeData::Route, 1999, 5, ""}, // beyond the return range
         {0, BarcodeData::Route, 0, 5, ""},
-        {1, BarcodeData::Route, 12, 5, "012"},     // serial: the number itself
+        {1, BarcodeData::Route, 12, 5, "012"}, // serial: the number itself
         {1, BarcodeData::Route, 1000, 5, ""},
         {0, BarcodeData::Stop, 12, 5, "05"},
         {0, BarcodeData::Stop, 12, 99, "99"},
         {0, BarcodeData::Stop, 12, 100, ""},
-        {0, BarcodeData::Stop, 12, 0, ""},         // below firstStopNumber
-        {0, BarcodeData::Stop, 5000, 7, "07"},     // the stop part needs no route
+        {0, BarcodeData::Stop, 12, 0, ""},     // below firstStopNumber
+        {0, BarcodeData::Stop, 5000, 7, "07"}, // the stop part needs no route
         {0, BarcodeData::Both, 12, 5, "012005"},
         {1, BarcodeData::Both, 7, 42, "00742"},
         {1, BarcodeData::Both, 7, 420, ""},
@@ -412,7 +412,7 @@ protected:
         QImage img(size, QImage::Format_RGB32);
         img.fill(Qt::white);
         companion::drawTicket(path, &img, chimei, QStringLiteral("03-05-2009"), QStringLiteral("12:34:56"), keitou, 17,
-                         std::int16_t(stop), std::int16_t(corp));
+                              std::int16_t(stop), std::int16_t(corp));
         return img;
     }
     const plugin4sp::TextItem& fieldItem(plugin4sp::Field field)
@@ -543,8 +543,8 @@ TEST_F(TicketDrawTest, SomethingNotAPluginDrawsNothing)
         QImage img(220, 110, QImage::Format_RGB32);
         img.fill(QColor(1, 2, 3));
         const QImage before = img;
-        companion::drawTicket(path, &img, QStringLiteral("駅前"), QStringLiteral("03-05-2009"), QStringLiteral("12:34:56"), 12,
-                         3, 3, -1);
+        companion::drawTicket(path, &img, QStringLiteral("駅前"), QStringLiteral("03-05-2009"),
+                              QStringLiteral("12:34:56"), 12, 3, 3, -1);
         EXPECT_EQ(img, before);
     }
     companion::drawTicket(standard, nullptr, QString(), QString(), QString(), 1, 1, 1, -1); // no surface: no crash
@@ -627,8 +627,8 @@ protected:
     };
     PageState state()
     {
-        return {o->ticketPluginEdit->text(), items(o->pluginPropertiesList), o->pluginNotesText->toPlainText(), items(c->companyList),
-                c->ticketPreview->size()};
+        return {o->ticketPluginEdit->text(), items(o->pluginPropertiesList), o->pluginNotesText->toPlainText(),
+                items(c->companyList), c->ticketPreview->size()};
     }
 
     QString secondPlugin()
@@ -660,8 +660,10 @@ TEST_F(PluginPageTest, CapabilityListsRemarksPaneAndCompanies)
 {
     EXPECT_EQ(o->loadTicketPlugin(simple), 2);
     EXPECT_EQ(items(o->pluginPropertiesList), kSimpleLines);
-    EXPECT_EQ(o->pluginNotesText->toPlainText(),
-              QStringLiteral("整理券番号・乗車停留所・日付だけを印字する簡易な整理券です。\nバーコードと社名の切り替えはありません。"));
+    EXPECT_EQ(
+        o->pluginNotesText->toPlainText(),
+        QStringLiteral(
+            "整理券番号・乗車停留所・日付だけを印字する簡易な整理券です。\nバーコードと社名の切り替えはありません。"));
     EXPECT_EQ(c->ticketPreview->size(), QSize(200, 80));
     EXPECT_EQ(c->companyList->count(), 0) << "no companies: the list stays empty";
 
@@ -1009,7 +1011,7 @@ TEST_F(PluginPageTest, RightButtonMenuCopiesThePreviewAsAnImage)
     PictureBox* pane = c->ticketPreview;
     pane->Cls();
     companion::drawTicket(standard, &pane->image(), QStringLiteral("駅前"), QStringLiteral("03-05-2009"),
-                     QStringLiteral("12:34:56"), 12, 3, 3, -1);
+                          QStringLiteral("12:34:56"), 12, 3, 3, -1);
 
     auto press = [&](Qt::MouseButton button) {
         const QPointF at(20, 30);
@@ -1069,7 +1071,7 @@ protected:
         QImage img(c->ticketPreview->size(), QImage::Format_RGB32);
         img.fill(Qt::white);
         companion::drawTicket(path, &img, chimei, date, QStringLiteral("00:00:00"), 7, std::int16_t(seiri),
-                         std::int16_t(stop), -1);
+                              std::int16_t(stop), -1);
         return img;
     }
     bool blank(const QImage& img)
@@ -1101,8 +1103,8 @@ TEST_F(PreviewCompositionTest, DrawnForEachStopOnlyWhileTheBoxIsTicked)
     o->systemDateChoice->setChecked(true); // today's date, month-day-year
     c->stepBackButton->click();
     EXPECT_EQ(c->ticketPreview->image(),
-              expected(simple, QStringLiteral("停留所2"), QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")), 22,
-                       2));
+              expected(simple, QStringLiteral("停留所2"), QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")),
+                       22, 2));
 
     o->ticketPreviewCheck->setChecked(false);
     c->stepForwardButton->click();

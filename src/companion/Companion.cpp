@@ -120,13 +120,13 @@ QString fileDialog(QWidget* owner, const QList<companion::FilterEntry>& entries,
 } // namespace
 
 QString companion::chooseFile(QWidget* owner, int /*flag*/, const QString& filter, const QString& initial,
-                             const QString& title)
+                              const QString& title)
 {
     return fileDialog(owner, companion::parseFilter(filter), initial, title);
 }
 
 QString companion::chooseFile(QWidget* owner, int /*flag*/, const QByteArray& filter, const QString& initial,
-                             const QString& title)
+                              const QString& title)
 {
     return fileDialog(owner, companion::parseFilter(filter), initial, title);
 }

@@ -33,7 +33,7 @@ class StopNameStrip : public QWidget {
 public:
     static constexpr int kWidth = 35;            // the control
     static constexpr int kHeight = 192;
-    static constexpr int kWindowWidth = 36;      // the window as designed
+    static constexpr int kWindowWidth = 36; // the window as designed
     static constexpr int kWindowHeight = 192;
     static constexpr int kStripWidth = 37;
     static constexpr int kStillHeight = 192;     // the strip of a name of up to six cells
@@ -152,6 +152,6 @@ private:
     QTimer timer_;
     Clock clock_;
     QElapsedTimer elapsed_; // the default clock, started at creation
-    quint64 calls_ = 0;    // setStopName calls so far; a later one supersedes a yielding earlier one
-    int drawing_ = 0;      // setStopName is between its first and last step: the strip is not moved
+    quint64 calls_ = 0;     // setStopName calls so far; a later one supersedes a yielding earlier one
+    int drawing_ = 0;       // setStopName is between its first and last step: the strip is not moved
 };

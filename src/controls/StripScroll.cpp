@@ -29,9 +29,7 @@ double StripScroll::advance(qint64 now, int& speed, qint32 waitMs, int windowHei
     // ends: a pass lasts at least one step.
     for (;;) {
         switch (phase_) {
-        case Phase::Stopped:
-            top_ = 0;
-            return top_;
+        case Phase::Stopped: top_ = 0; return top_;
 
         case Phase::Pausing:
             if (now < pauseEnd_) {

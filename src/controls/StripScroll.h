@@ -50,11 +50,11 @@ private:
 
     Phase phase_ = Phase::Stopped;
     bool firstPass_ = true;
-    qint64 pauseEnd_ = 0;   // Pausing: when the pass starts
-    qint64 passStart_ = 0;  // Moving: time of step 0; step k falls at passStart_ + k × kStepNs
-    qint64 stepsDone_ = 0;  // Moving: steps of this pass already run
-    qint64 baseStep_ = 0;   // Moving: the step at which basePos_ held and the speed last changed
+    qint64 pauseEnd_ = 0;  // Pausing: when the pass starts
+    qint64 passStart_ = 0; // Moving: time of step 0; step k falls at passStart_ + k × kStepNs
+    qint64 stepsDone_ = 0; // Moving: steps of this pass already run
+    qint64 baseStep_ = 0;  // Moving: the step at which basePos_ held and the speed last changed
     double basePos_ = 0;
-    int speed_ = 0;         // Moving: the speed of the steps after baseStep_
+    int speed_ = 0;        // Moving: the speed of the steps after baseStep_
     double top_ = 0;
 };

@@ -113,7 +113,8 @@ void ConsoleWindow::buildKeypadPanel()
     const QFont digitFont = faces::font(kGothic, 14.25);
     const OleColor orange = rgb(0xFF8000);
     keyedRoute = colouredLabel(f, arrayName("Label2", 0), QString(), 15, 12, 54, 21, orange, Qt::AlignRight);
-    keyedSeparator = colouredLabel(f, arrayName("Label2", 1), QStringLiteral("-"), 75, 12, 10, 10, orange, Qt::AlignRight);
+    keyedSeparator =
+        colouredLabel(f, arrayName("Label2", 1), QStringLiteral("-"), 75, 12, 10, 10, orange, Qt::AlignRight);
     layout::setBack(keyedSeparator, kBlack);
     keyedSection = colouredLabel(f, arrayName("Label2", 2), QString(), 86, 12, 31, 18, orange, Qt::AlignRight);
     for (QLabel* lb : {keyedRoute, keyedSeparator, keyedSection}) {
@@ -134,8 +135,8 @@ void ConsoleWindow::buildKeypadPanel()
             keypadKeys[digit] = b;
         }
     }
-    keypadKeys[0] = layout::graphical(f, arrayName("CommandButton1", 0), QStringLiteral("0"), 22, 121, 30, 27,
-                                          rgb(0xE0E0E0));
+    keypadKeys[0] =
+        layout::graphical(f, arrayName("CommandButton1", 0), QStringLiteral("0"), 22, 121, 30, 27, rgb(0xE0E0E0));
     keypadKeys[0]->setFont(keyFont);
     const QFont modeFont = faces::font(kPGothic, 8.25);
     keypadKeys[10] =
@@ -153,12 +154,13 @@ void ConsoleWindow::buildListPanel()
     QGroupBox* f = digitListPanel = blackFrame(this, arrayName("Frame1", 0), QString(), 2, -4, 133, 175);
 
     listPanelTitle = colouredLabel(f, QStringLiteral("Label5"), QStringLiteral("系統設定"), 15, 17, 102, 25, kWhite,
-                           Qt::AlignHCenter);
+                                   Qt::AlignHCenter);
     listPanelTitle->setFont(faces::font(kPGothic, 14.25));
-    routeListsCaption = colouredLabel(f, QStringLiteral("Label6"), QStringLiteral("系　統"), 16, 47, 47, 16, kWhite,
-                           Qt::AlignHCenter);
+    routeListsCaption =
+        colouredLabel(f, QStringLiteral("Label6"), QStringLiteral("系　統"), 16, 47, 47, 16, kWhite, Qt::AlignHCenter);
     layout::setBack(routeListsCaption, kBlack);
-    sectionListsCaption = colouredLabel(f, QStringLiteral("Label7"), QStringLiteral("区間"), 95, 47, 24, 16, kWhite, Qt::AlignLeft);
+    sectionListsCaption =
+        colouredLabel(f, QStringLiteral("Label7"), QStringLiteral("区間"), 95, 47, 24, 16, kWhite, Qt::AlignLeft);
     layout::setBack(sectionListsCaption, kBlack);
 
     // Each later route list covers the right part of the one before, as on the console.
@@ -176,15 +178,15 @@ void ConsoleWindow::buildListPanel()
 
 void ConsoleWindow::buildRightSide()
 {
-    clearDisplayButton = layout::graphical(this, QStringLiteral("Check1"), QStringLiteral("表示消去"), 142, 5, 85, 25,
-                               rgb(0xF0F0F0));
+    clearDisplayButton =
+        layout::graphical(this, QStringLiteral("Check1"), QStringLiteral("表示消去"), 142, 5, 85, 25, rgb(0xF0F0F0));
     clearDisplayButton->setCheckable(true);
     clearDisplayButton->setEnabled(false);
 
-    stepBackButton = layout::graphical(this, arrayName("Command2", 0), QStringLiteral("データ戻し"), 138, 33, 43, 50,
-                                    kYellow);
-    stepForwardButton = layout::graphical(this, arrayName("Command2", 1), QStringLiteral("データ送り"), 182, 33, 46, 50,
-                                    kYellow);
+    stepBackButton =
+        layout::graphical(this, arrayName("Command2", 0), QStringLiteral("データ戻し"), 138, 33, 43, 50, kYellow);
+    stepForwardButton =
+        layout::graphical(this, arrayName("Command2", 1), QStringLiteral("データ送り"), 182, 33, 46, 50, kYellow);
     stepBackButton->setEnabled(false);
     stepForwardButton->setEnabled(false);
 
@@ -193,10 +195,10 @@ void ConsoleWindow::buildRightSide()
     layout::setFore(tapeFrame, kYellow);
     tapeFrame->setEnabled(false);
     const OleColor green = rgb(0x00C000);
-    tapeBackButton = layout::graphical(tapeFrame, QStringLiteral("cmdTapeBack"), QStringLiteral("戻し"), 5, 15, 39, 46,
-                                    green);
-    tapeNextButton = layout::graphical(tapeFrame, QStringLiteral("cmdTapeNext"), QStringLiteral("送り"), 44, 15, 38, 46,
-                                    green);
+    tapeBackButton =
+        layout::graphical(tapeFrame, QStringLiteral("cmdTapeBack"), QStringLiteral("戻し"), 5, 15, 39, 46, green);
+    tapeNextButton =
+        layout::graphical(tapeFrame, QStringLiteral("cmdTapeNext"), QStringLiteral("送り"), 44, 15, 38, 46, green);
     tapeStopButton = layout::button(tapeFrame, QStringLiteral("cmdTapeStop"), QStringLiteral("■"), 5, 62, 39, 20);
     tapeAdjustButton = layout::button(tapeFrame, QStringLiteral("cmdTapeSet"), QStringLiteral("調整"), 44, 62, 38, 20);
     setTapeButtonsEnabled(false);
@@ -207,8 +209,9 @@ void ConsoleWindow::buildRightSide()
     const char* lightCaptions[3] = {"OFF", "ON1", "ON2"};
     const OleColor lightFores[3] = {rgb(0x000000), rgb(0xFF0000), rgb(0x0000FF)};
     for (int i = 0; i < 3; ++i) {
-        GraphicalButton* b = layout::graphical(backlightFrame, arrayName("Option4", i), QString::fromLatin1(lightCaptions[i]),
-                                               5 + 35 * i, 16, 34, 27, rgb(0xF0F0F0));
+        GraphicalButton* b =
+            layout::graphical(backlightFrame, arrayName("Option4", i), QString::fromLatin1(lightCaptions[i]),
+                              5 + 35 * i, 16, 34, 27, rgb(0xF0F0F0));
         b->setCheckable(true);
         b->setAutoExclusive(true);
         b->setForeColor(lightFores[i]);
@@ -223,35 +226,37 @@ void ConsoleWindow::buildRightSide()
     }
 
     scrollFrame = blackFrame(this, QStringLiteral("Frame6"), QString(), 230, 52, 115, 94);
-    scrollSpeedCaption = colouredLabel(scrollFrame, arrayName("Label3", 0), QStringLiteral("ｽｸﾛｰﾙ速度"), 4, 10, 65, 14, kWhite,
-                              Qt::AlignHCenter);
-    scrollSpeedValue = colouredLabel(scrollFrame, arrayName("Label1", 0), QStringLiteral("1"), 70, 9, 38, 16, rgb(0xFFC080),
-                              Qt::AlignRight);
+    scrollSpeedCaption = colouredLabel(scrollFrame, arrayName("Label3", 0), QStringLiteral("ｽｸﾛｰﾙ速度"), 4, 10, 65, 14,
+                                       kWhite, Qt::AlignHCenter);
+    scrollSpeedValue = colouredLabel(scrollFrame, arrayName("Label1", 0), QStringLiteral("1"), 70, 9, 38, 16,
+                                     rgb(0xFFC080), Qt::AlignRight);
     scrollSpeedBar = layout::place(new HScrollBar(2000, 1, 1), scrollFrame, arrayName("HScroll1", 0), 8, 27, 96, 12);
-    scrollPauseCaption = colouredLabel(scrollFrame, arrayName("Label3", 1), QStringLiteral("ｽｸﾛｰﾙ間隔"), 4, 43, 64, 14, kWhite,
-                              Qt::AlignHCenter);
-    scrollPauseValue = colouredLabel(scrollFrame, arrayName("Label1", 1), QStringLiteral("0"), 70, 41, 38, 16, rgb(0xFFC080),
-                              Qt::AlignRight);
+    scrollPauseCaption = colouredLabel(scrollFrame, arrayName("Label3", 1), QStringLiteral("ｽｸﾛｰﾙ間隔"), 4, 43, 64, 14,
+                                       kWhite, Qt::AlignHCenter);
+    scrollPauseValue = colouredLabel(scrollFrame, arrayName("Label1", 1), QStringLiteral("0"), 70, 41, 38, 16,
+                                     rgb(0xFFC080), Qt::AlignRight);
     scrollPauseBar = layout::place(new HScrollBar(3000, 0, 0), scrollFrame, arrayName("HScroll1", 1), 9, 60, 94, 12);
     for (QLabel* lb : {scrollSpeedValue, scrollPauseValue}) {
         lb->setFrameShape(QFrame::Box);
         lb->setWordWrap(false);
         layout::setBack(lb, kBlack);
     }
-    lateNightFareCheck = layout::check(scrollFrame, QStringLiteral("Check2"), QStringLiteral("深夜料金"), 7, 75, 101, 18);
+    lateNightFareCheck =
+        layout::check(scrollFrame, QStringLiteral("Check2"), QStringLiteral("深夜料金"), 7, 75, 101, 18);
     layout::setBack(lateNightFareCheck, rgb(0x000080));
     layout::setFore(lateNightFareCheck, rgb(0xFFFFC0));
 
     optionsButton = layout::button(this, QStringLiteral("Command4"), QStringLiteral("設定..."), 230, 150, 56, 20);
     versionButton = layout::button(this, QStringLiteral("Command8"), QStringLiteral("ﾊﾞｰｼﾞｮﾝ"), 286, 150, 58, 20);
 
-    previewToggle = layout::graphical(this, QStringLiteral("Check4"), QStringLiteral(">>"), 329, 3, 22, 20, rgb(0xF0F0F0));
+    previewToggle =
+        layout::graphical(this, QStringLiteral("Check4"), QStringLiteral(">>"), 329, 3, 22, 20, rgb(0xF0F0F0));
     previewToggle->setCheckable(true);
     previewToggle->setToolTip(QStringLiteral("整理券プレビューを開きます"));
 
     // The preview side lies right of the narrow console and shows when it widens.
-    previewCaption = colouredLabel(this, QStringLiteral("Label4"), QStringLiteral("整理券プレビュー"), 358, 9, 90, 15, kWhite,
-                           Qt::AlignLeft);
+    previewCaption = colouredLabel(this, QStringLiteral("Label4"), QStringLiteral("整理券プレビュー"), 358, 9, 90, 15,
+                                   kWhite, Qt::AlignLeft);
     ticketPreview = layout::place(new PictureBox, this, QStringLiteral("picSeirikenPrev"), 361, 26, 220, 93);
     ticketPreview->setBackColor(kWhite);
     ticketPreview->setAutoSize(true);
@@ -560,8 +565,8 @@ void ConsoleWindow::showStop(int n)
     if (opt.ticketPreviewEnabled()) {
         const long long keitou = RouteData::leadingNumber(d.routeNumber, 2147483647LL);
         companion::drawTicket(opt.ticketPluginPath(), &ticketPreview->image(), rec.stopName, dateText,
-                         QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), std::int32_t(keitou),
-                         rec.ticketNumber, std::int16_t(n), std::int16_t(companyList->currentIndex()));
+                              QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), std::int32_t(keitou),
+                              rec.ticketNumber, std::int16_t(n), std::int16_t(companyList->currentIndex()));
         ticketPreview->update();
     }
     platform::DoEvents();

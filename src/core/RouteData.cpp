@@ -49,7 +49,9 @@ std::int16_t FareRecord::column(int i) const
     return columns[size_t(i - 1)];
 }
 
-RouteData::RouteData() : table_(size_t(kRows)) {}
+RouteData::RouteData() : table_(size_t(kRows))
+{
+}
 
 FareRecord& RouteData::fareRecord(int row)
 {

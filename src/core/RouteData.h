@@ -36,14 +36,14 @@ struct FareRecord {
 };
 
 struct RouteData {
-    static constexpr int kRows = 301;    // fareRecord rows 1..301
-    static constexpr int kFields = 152;  // 1 stopName, 2 ticketNumber, 3..152 column(1..150)
+    static constexpr int kRows = 301;   // fareRecord rows 1..301
+    static constexpr int kFields = 152; // 1 stopName, 2 ticketNumber, 3..152 column(1..150)
 
     RouteData();
 
     // Operating state; everything starts as 0 or the empty text.
-    QString routeNumber;          // route number text as entered, leading zeros kept
-    std::int16_t section = 0;  // section, 1..300 once a route set has run
+    QString routeNumber;        // route number text as entered, leading zeros kept
+    std::int16_t section = 0;   // section, 1..300 once a route set has run
     std::int16_t stopIndex = 0; // current stop, from 0; its row is stopIndex + 1
     std::int16_t stopCount = 0; // stop records of the route the table holds (1..301 once set)
 

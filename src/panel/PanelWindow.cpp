@@ -73,7 +73,8 @@ PanelWindow::PanelWindow(Program& prog, QWidget* parent) : QWidget(parent, Qt::W
     SegmentDigit::Properties clock;
     clock.digitCount = 2;
     for (int i = 0; i < 2; ++i) {
-        clockCells[size_t(i)] = layout::place(new SegmentDigit, this, arrayName("TimeDegit", i), 363 + 27 * i, 2, 26, 20);
+        clockCells[size_t(i)] =
+            layout::place(new SegmentDigit, this, arrayName("TimeDegit", i), 363 + 27 * i, 2, 26, 20);
         clockCells[size_t(i)]->loadProperties(clock);
         clockCells[size_t(i)]->hide();
     }
@@ -81,7 +82,8 @@ PanelWindow::PanelWindow(Program& prog, QWidget* parent) : QWidget(parent, Qt::W
     const QFont numFace = faces::font(QStringLiteral("Z_NumC2"), 12);
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 6; ++k)
-            ticketLabels[size_t(6 * r + k + 1)] = panelLabel(this, 6 * r + k + 1, kLabelLefts[k], kLabelTops[r], numFace);
+            ticketLabels[size_t(6 * r + k + 1)] =
+                panelLabel(this, 6 * r + k + 1, kLabelLefts[k], kLabelTops[r], numFace);
     ticketLabels[0] = panelLabel(this, 0, 79, 3, faces::font(QStringLiteral("ゼルヴィック数字平体"), 12.75, true));
 
     clockTimer = new QTimer(this);
@@ -295,7 +297,8 @@ void PanelWindow::storeInRecord(settings::SettingsRecord& record) const
 
 void PanelWindow::loadFromRecord(const settings::SettingsRecord& record)
 {
-    platform::MoveOuter(this, recordio::toPixels(record.panelPosition.left), recordio::toPixels(record.panelPosition.top));
+    platform::MoveOuter(this, recordio::toPixels(record.panelPosition.left),
+                        recordio::toPixels(record.panelPosition.top));
 }
 
 void PanelWindow::applySavedLook(const settings::SettingsRecord& record)

@@ -93,7 +93,7 @@ public:
     QGroupBox* ticketLabelsFrame = nullptr;
     QLabel* ticketLabelsNote = nullptr;
     QLabel* labelColourCaption = nullptr;
-    std::array<QLabel*, 3> labelColourStateCaptions{};   // by Backlight
+    std::array<QLabel*, 3> labelColourStateCaptions{};    // by Backlight
     std::array<GraphicalButton*, 3> labelColourButtons{}; // by Backlight
     QLabel* labelSchemeCaption = nullptr;
     QComboBox* labelSchemeList = nullptr;

@@ -21,8 +21,8 @@ void OptionsWindow::connectHandlers()
                 pages[size_t(i)]->raise();
         });
     }
-    for (auto [tab, frame] : {std::pair{stepSoundsTab, stepSoundsFrame},
-                              std::pair{preAnnouncementSoundsTab, preAnnouncementSoundsFrame}}) {
+    for (auto [tab, frame] :
+         {std::pair{stepSoundsTab, stepSoundsFrame}, std::pair{preAnnouncementSoundsTab, preAnnouncementSoundsFrame}}) {
         connect(tab, &QAbstractButton::toggled, frame, [frame](bool on) {
             if (on)
                 frame->raise();

@@ -61,7 +61,8 @@ void AnnouncementTape::load(Program& prog, const QString& folder, const QString&
     TapeState& s = state();
     ConsoleWindow& ctl = prog.console();
     // Only a regular file of a sensible size: a pipe would block the route set.
-    const fileio::ReadResult file = fileio::readFile(RouteData::joinFolder(folder, routeFileBase + QStringLiteral("tp.csv")));
+    const fileio::ReadResult file =
+        fileio::readFile(RouteData::joinFolder(folder, routeFileBase + QStringLiteral("tp.csv")));
     tapefile::Parsed parsed;
     if (file.ok())
         parsed = tapefile::parse(file.bytes);

@@ -60,10 +60,11 @@ constexpr std::array<const char*, 14> kInfoNames = {"Head",       "PrevWidth",  
 
 std::int32_t* infoField(TicketPluginInfo& info, int index)
 {
-    std::int32_t* fields[] = {&info.head,         &info.previewWidth, &info.previewHeight, &info.printsDate,
-                              &info.printsTime,      &info.printsRouteNumber, &info.printsStopName,  &info.printsBarcodes,
-                              &info.barcodeCount, &info.maxRouteNumber, &info.barcodeMode, &info.firstStopNumber,
-                              &info.lastStopNumber,       &info.companyCount};
+    std::int32_t* fields[] = {&info.head,           &info.previewWidth,   &info.previewHeight,
+                              &info.printsDate,     &info.printsTime,     &info.printsRouteNumber,
+                              &info.printsStopName, &info.printsBarcodes, &info.barcodeCount,
+                              &info.maxRouteNumber, &info.barcodeMode,    &info.firstStopNumber,
+                              &info.lastStopNumber, &info.companyCount};
     return fields[index];
 }
 
@@ -500,9 +501,10 @@ ParseResult parse(const QByteArray& input)
         if (const std::int32_t v = *infoField(plugin.info, i); v != 0 && v != 1)
             return fail(at(i), QStringLiteral("%1 must be 0 or 1").arg(QLatin1String(kInfoNames[size_t(i)])));
     if (in.companyCount != plugin.companies.size())
-        return fail(at(13), QStringLiteral("CorpCount is %1 but [companies] names %2")
-                                .arg(in.companyCount)
-                                .arg(plugin.companies.size()));
+        return fail(at(13),
+                    QStringLiteral("CorpCount is %1 but [companies] names %2")
+                        .arg(in.companyCount)
+                        .arg(plugin.companies.size()));
 
     int barcodes = 0;
     for (const Item& it : plugin.items)
@@ -510,9 +512,9 @@ ParseResult parse(const QByteArray& input)
             ++barcodes;
     if (in.printsBarcodes == 1) {
         if (in.barcodeCount < 1 || in.barcodeCount != barcodes)
-            return fail(at(8), QStringLiteral("BarcodeCount is %1 but the layout has %2 barcodes")
-                                   .arg(in.barcodeCount)
-                                   .arg(barcodes));
+            return fail(
+                at(8),
+                QStringLiteral("BarcodeCount is %1 but the layout has %2 barcodes").arg(in.barcodeCount).arg(barcodes));
         if (in.maxRouteNumber < 1)
             return fail(at(9), QStringLiteral("KeitouMax must be 1 or more"));
         if (in.barcodeMode != 0 && in.barcodeMode != 1)

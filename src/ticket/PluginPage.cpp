@@ -56,9 +56,9 @@ void OptionsWindow::connectPluginPage()
         SystemTime st{};
         if (companion::chooseDate(this, st) != 0)
             fixedDateLabel->setText(QStringLiteral("%1/%2/%3")
-                                 .arg(st.year)
-                                 .arg(st.month, 2, 10, QLatin1Char('0'))
-                                 .arg(st.day, 2, 10, QLatin1Char('0')));
+                                        .arg(st.year)
+                                        .arg(st.month, 2, 10, QLatin1Char('0'))
+                                        .arg(st.day, 2, 10, QLatin1Char('0')));
     });
 }
 
@@ -79,11 +79,13 @@ long OptionsWindow::loadTicketPlugin(const QString& path)
     pluginPropertiesList->addItem(QStringLiteral("バーコード印字 ") + can(info.printsBarcodes));
     if (info.printsBarcodes == 1) {
         pluginPropertiesList->addItem(QStringLiteral("バーコード本数 ---> ") + QString::number(info.barcodeCount));
-        pluginPropertiesList->addItem(QStringLiteral("バーコード系統方式 ") +
-                       (info.barcodeMode == 1 ? QStringLiteral("---> 連番式") : QStringLiteral("---> 系統番号＋往復フラグ")));
-        pluginPropertiesList->addItem(QStringLiteral("設定可能な系統範囲 ---> 1 ～ ") + QString::number(info.maxRouteNumber));
-        pluginPropertiesList->addItem(QStringLiteral("停留所認識範囲 ---> ") + QString::number(info.firstStopNumber) + QStringLiteral(" ～ ") +
-                       QString::number(info.lastStopNumber));
+        pluginPropertiesList->addItem(
+            QStringLiteral("バーコード系統方式 ")
+            + (info.barcodeMode == 1 ? QStringLiteral("---> 連番式") : QStringLiteral("---> 系統番号＋往復フラグ")));
+        pluginPropertiesList->addItem(QStringLiteral("設定可能な系統範囲 ---> 1 ～ ")
+                                      + QString::number(info.maxRouteNumber));
+        pluginPropertiesList->addItem(QStringLiteral("停留所認識範囲 ---> ") + QString::number(info.firstStopNumber)
+                                      + QStringLiteral(" ～ ") + QString::number(info.lastStopNumber));
     }
     pluginPropertiesList->addItem(QStringLiteral("社名切り替え:") + (info.companyCount > 0 ? can(1) : can(0)));
 
@@ -105,7 +107,8 @@ void ConsoleWindow::connectPreviewPane()
         else
             narrowBack();
         previewToggle->setText(open ? QStringLiteral("<<") : QStringLiteral(">>"));
-        previewToggle->setToolTip(open ? QStringLiteral("整理券プレビューを隠します") : QStringLiteral("整理券プレビューを開きます"));
+        previewToggle->setToolTip(open ? QStringLiteral("整理券プレビューを隠します")
+                                       : QStringLiteral("整理券プレビューを開きます"));
     });
 
     // The menu pops up without a loop of its own, so the copy stays a plain action.

@@ -42,8 +42,8 @@ void companion::addTicketPluginCompanies(const QString& path, QComboBox* list)
 }
 
 void companion::drawTicket(const QString& path, QPaintDevice* surface, const QString& chimei, const QString& dateText,
-                      const QString& timeText, std::int32_t keitou, std::int16_t seiriNum, std::int16_t rowNum,
-                      std::int16_t corpIndex)
+                           const QString& timeText, std::int32_t keitou, std::int16_t seiriNum, std::int16_t rowNum,
+                           std::int16_t corpIndex)
 {
     if (!surface)
         return;
