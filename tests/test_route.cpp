@@ -563,11 +563,11 @@ TEST_F(RouteTest, DoubleClickSwapsTheEntryPanelsOnlyWhileTheyAreEnabled)
 
 TEST_F(RouteTest, ScrollBarsSetBothStripProperties)
 {
-    c->scrollSpeedBar->setVbValue(500);
+    c->scrollSpeedBar->setLogicalValue(500);
     EXPECT_EQ(c->scrollSpeedValue->text(), QStringLiteral("500"));
     EXPECT_EQ(f->stopNameStrip->scrollSpeed(), 500);
     EXPECT_EQ(f->stopNameStrip->scrollPauseMs(), 0);
-    c->scrollPauseBar->setVbValue(1200);
+    c->scrollPauseBar->setLogicalValue(1200);
     EXPECT_EQ(c->scrollPauseValue->text(), QStringLiteral("1200"));
     EXPECT_EQ(f->stopNameStrip->scrollSpeed(), 500);
     EXPECT_EQ(f->stopNameStrip->scrollPauseMs(), 1200);

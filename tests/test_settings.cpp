@@ -200,7 +200,7 @@ protected:
     // the console stands at the bottom-right corner with its outer size.
     LayoutFile defaults(QSize outer = QSize(ConsoleWindow::kClientWidth, ConsoleWindow::kClientHeight))
     {
-        const QSize screen = platform::ScreenSize();
+        const QSize screen = platform::screenSize();
         return LayoutFile(QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")).toLatin1(),
                           (screen.width() - outer.width()) * 15, (screen.height() - outer.height()) * 15);
     }
@@ -359,7 +359,7 @@ TEST_F(SettingsTest, FirstSaveOfAnUnchangedRunIsTheDefaultsFile)
 
     SettingsFile::save(*prog);
 
-    LayoutFile want = defaults(platform::OuterSize(&prog->console()));
+    LayoutFile want = defaults(platform::frameSize(&prog->console()));
     want.text(61, date.toLatin1());
     const QByteArray got = readAll(iniPath());
     EXPECT_EQ(got.size(), 392);
@@ -403,7 +403,7 @@ TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFileByteForByte)
     const qsizetype newSize = 392 + cp932::fromUnicode(folder).size();
     ASSERT_EQ(newSize, 710);
     prog->options().routeFolder.pathEdit->setText(folder);
-    prog->console().scrollSpeedBar->setVbValue(500);
+    prog->console().scrollSpeedBar->setLogicalValue(500);
     struct Case {
         const char* what;
         rlim_t room;
@@ -549,7 +549,7 @@ TEST_F(SettingsTest, AMissingOrUnusableFileIsSilentAndTheDefaultsStay)
         EXPECT_TRUE(p.options().autoPicturesChoice->isChecked());
         EXPECT_EQ(p.options().stripFontList->currentIndex(), -1);
         EXPECT_EQ(f.frameGeometry().topLeft(), QPoint(0, 0));
-        const QSize screen = platform::ScreenSize();
+        const QSize screen = platform::screenSize();
         EXPECT_EQ(p.console().frameGeometry().bottomRight(), QPoint(screen.width() - 1, screen.height() - 1));
         EXPECT_EQ(SettingsFile::customColours(), (std::array<OleColor, 17>{}));
         EXPECT_FALSE(QFileInfo(dir.filePath(QStringLiteral("tabrino.in4"))).isFile());
@@ -682,8 +682,8 @@ protected:
             {59, option(o.routeSetDateChoice)},
             {60, option(o.fixedDateChoice)},
             {62, [&c]() -> qint64 { return qint64(c.backPanel); }},
-            {63, [&c]() -> qint64 { return c.scrollSpeedBar->vbValue(); }},
-            {64, [&c]() -> qint64 { return c.scrollPauseBar->vbValue(); }},
+            {63, [&c]() -> qint64 { return c.scrollSpeedBar->logicalValue(); }},
+            {64, [&c]() -> qint64 { return c.scrollPauseBar->logicalValue(); }},
             {65, check(c.lateNightFareCheck)},
             {66, check(c.previewToggle)},
             {67, [&c]() -> qint64 { return c.frameGeometry().x() * 15; }},
@@ -798,8 +798,8 @@ TEST_F(SettingsTest, TheStripScrollsAsTheBarsSayFromTheStart)
         p.start();
         ASSERT_TRUE(boxes.empty());
         const ConsoleWindow& c = p.console();
-        EXPECT_EQ(c.scrollSpeedBar->vbValue(), s.speed);
-        EXPECT_EQ(c.scrollPauseBar->vbValue(), s.wait);
+        EXPECT_EQ(c.scrollSpeedBar->logicalValue(), s.speed);
+        EXPECT_EQ(c.scrollPauseBar->logicalValue(), s.wait);
         EXPECT_EQ(c.scrollSpeedValue->text(), QString::number(s.speed));
         EXPECT_EQ(c.scrollPauseValue->text(), QString::number(s.wait));
         EXPECT_EQ(p.panel().stopNameStrip->scrollSpeed(), s.speed);
@@ -968,7 +968,7 @@ TEST_F(SettingsTest, AFileShorterThanARecordKeepsTheDefaultsPastItsEndAndSaysSo)
 
         // What the file holds is applied, the defaults stand for the rest, and
         // the panel shows it: no black digits or stop names from missing fields.
-        const LayoutFile want = changed.heldUpTo(c.cut, defaults(platform::OuterSize(&p.console())));
+        const LayoutFile want = changed.heldUpTo(c.cut, defaults(platform::frameSize(&p.console())));
         PanelWindow& f = p.panel();
         for (int i = 1; i <= 24; ++i) {
             EXPECT_EQ(f.fareCells[size_t(i)]->backColor(), want.numAt(20)) << "cell " << i;
@@ -978,7 +978,7 @@ TEST_F(SettingsTest, AFileShorterThanARecordKeepsTheDefaultsPastItsEndAndSaysSo)
         }
         EXPECT_EQ(f.stopNameStrip->backColor(), want.numAt(33));
         EXPECT_EQ(f.stopNameStrip->dotColor(), want.numAt(34));
-        EXPECT_EQ(p.console().scrollSpeedBar->vbValue(), want.numAt(63));
+        EXPECT_EQ(p.console().scrollSpeedBar->logicalValue(), want.numAt(63));
         EXPECT_EQ(f.ticketLabels[1]->isVisibleTo(&f), want.numAt(3) == 1) << "SetProp applied the options";
 
         // At exit the file holds exactly that: nothing the user did not make.

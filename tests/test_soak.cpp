@@ -107,8 +107,8 @@ TEST_F(SoakTest, TenThousandActionsLeaveTheConsoleWorking)
         case 9: c.clearDisplayButton->click(); break;
         case 10: c.backlightButtons[size_t(pick(3))]->click(); break;
         case 11:
-            c.scrollSpeedBar->setVbValue(1 + pick(2000));
-            c.scrollPauseBar->setVbValue(pick(3001));
+            c.scrollSpeedBar->setLogicalValue(1 + pick(2000));
+            c.scrollPauseBar->setLogicalValue(pick(3001));
             break;
         case 12:
             if (pick(20) == 0) { // the options window, now and then: a few changes, then OK

@@ -144,7 +144,7 @@ TEST_F(StartupTest, SavedPositionsOffTheScreenArePulledBackOnIt)
 
 // Two screens side by side, the second larger and lower, as after plugging in a
 // monitor; the panel's and console's own sizes.
-TEST(OnScreenPosition, KeepsWhatCanBeSeenAndMovesTheRestTheLeast)
+TEST(onScreenPosition, KeepsWhatCanBeSeenAndMovesTheRestTheLeast)
 {
     const QList<QRect> two = {QRect(0, 0, 800, 600), QRect(800, 100, 1024, 768)};
     struct Row {
@@ -167,11 +167,11 @@ TEST(OnScreenPosition, KeepsWhatCanBeSeenAndMovesTheRestTheLeast)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        EXPECT_EQ(platform::OnScreenPosition(r.frame, r.areas), r.want);
+        EXPECT_EQ(platform::onScreenPosition(r.frame, r.areas), r.want);
     }
-    EXPECT_EQ(platform::NearestArea(QRect(700, 150, 400, 100), two), 1) << "overlaps the second more";
-    EXPECT_EQ(platform::NearestArea(QRect(0, 900, 10, 10), two), 0) << "touches neither; the first is nearer";
-    EXPECT_EQ(platform::NearestArea(QRect(0, 0, 1, 1), {}), -1);
+    EXPECT_EQ(platform::nearestArea(QRect(700, 150, 400, 100), two), 1) << "overlaps the second more";
+    EXPECT_EQ(platform::nearestArea(QRect(0, 900, 10, 10), two), 0) << "touches neither; the first is nearer";
+    EXPECT_EQ(platform::nearestArea(QRect(0, 0, 1, 1), {}), -1);
 }
 
 TEST_F(StartupTest, KeypadKeysHaveRoundedCorners)
@@ -193,9 +193,9 @@ TEST_F(StartupTest, KeypadKeysHaveRoundedCorners)
 
 TEST(RoundRectRegion, PlainRectangleAndLargeEllipse)
 {
-    EXPECT_EQ(platform::CreateRoundRectRgn(0, 0, 10, 5, 0, 0), QRegion(0, 0, 10, 5));
-    EXPECT_TRUE(platform::CreateRoundRectRgn(5, 5, 5, 9, 2, 2).isEmpty());
-    const QRegion r = platform::CreateRoundRectRgn(0, 0, 40, 40, 20, 20);
+    EXPECT_EQ(platform::roundedRegion(0, 0, 10, 5, 0, 0), QRegion(0, 0, 10, 5));
+    EXPECT_TRUE(platform::roundedRegion(5, 5, 5, 9, 2, 2).isEmpty());
+    const QRegion r = platform::roundedRegion(0, 0, 40, 40, 20, 20);
     EXPECT_TRUE(r.contains(QPoint(20, 0)));
     EXPECT_FALSE(r.contains(QPoint(1, 1)));
     EXPECT_FALSE(r.contains(QPoint(38, 38)));
@@ -306,10 +306,10 @@ TEST_F(StartupTest, ConsoleLayoutFollowsItsTable)
     // Scroll bars with the console's reversed bounds.
     EXPECT_EQ(c.scrollSpeedBar->vbMin(), 2000);
     EXPECT_EQ(c.scrollSpeedBar->vbMax(), 1);
-    EXPECT_EQ(c.scrollSpeedBar->vbValue(), 1);
+    EXPECT_EQ(c.scrollSpeedBar->logicalValue(), 1);
     EXPECT_EQ(c.scrollPauseBar->vbMin(), 3000);
     EXPECT_EQ(c.scrollPauseBar->vbMax(), 0);
-    EXPECT_EQ(c.scrollPauseBar->vbValue(), 0);
+    EXPECT_EQ(c.scrollPauseBar->logicalValue(), 0);
 
     EXPECT_EQ(c.previewCopyAction->text(), QStringLiteral("コピー(&C)"));
 }
@@ -318,13 +318,13 @@ TEST(HScrollBarBounds, ReversedRangeMapsBothEnds)
 {
     HScrollBar bar(2000, 1, 1);
     EXPECT_EQ(bar.value(), bar.maximum()) << "Max lies at the right end";
-    EXPECT_TRUE(bar.setVbValue(2000));
+    EXPECT_TRUE(bar.setLogicalValue(2000));
     EXPECT_EQ(bar.value(), 0);
-    EXPECT_FALSE(bar.setVbValue(0)) << "outside the bounds is refused";
-    EXPECT_FALSE(bar.setVbValue(2001));
-    EXPECT_EQ(bar.vbValue(), 2000);
+    EXPECT_FALSE(bar.setLogicalValue(0)) << "outside the bounds is refused";
+    EXPECT_FALSE(bar.setLogicalValue(2001));
+    EXPECT_EQ(bar.logicalValue(), 2000);
     int seen = -1;
-    QObject::connect(&bar, &HScrollBar::vbValueChanged, [&](int v) { seen = v; });
+    QObject::connect(&bar, &HScrollBar::logicalValueChanged, [&](int v) { seen = v; });
     bar.setValue(bar.value() + 1);
     EXPECT_EQ(seen, 1999);
 }
@@ -380,7 +380,7 @@ TEST(PlatformSleep, WaitsItsTimeWhileTimersRun)
     tick.start(5);
     QElapsedTimer clock;
     clock.start();
-    platform::Sleep(60);
+    platform::waitBlocking(60);
     EXPECT_GE(clock.elapsed(), 59);
     EXPECT_GT(ticks, 0);
 }

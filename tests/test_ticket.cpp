@@ -363,7 +363,7 @@ TEST(Nw7, DigitsForRouteAndStop)
     struct Case {
         int mode;
         BarcodeData data;
-        std::int32_t keitou;
+        std::int32_t routeNumber;
         int stop;
         const char* digits;
     };
@@ -387,9 +387,9 @@ TEST(Nw7, DigitsForRouteAndStop)
         {1, BarcodeData::Both, -3, 4, ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.mode << " " << int(c.data) << " " << c.keitou << " " << c.stop);
+        SCOPED_TRACE(testing::Message() << c.mode << " " << int(c.data) << " " << c.routeNumber << " " << c.stop);
         info.barcodeMode = c.mode;
-        EXPECT_EQ(ticketdraw::barcodeDigits(info, c.data, c.keitou, c.stop), QString::fromLatin1(c.digits));
+        EXPECT_EQ(ticketdraw::barcodeDigits(info, c.data, c.routeNumber, c.stop), QString::fromLatin1(c.digits));
     }
     info.maxRouteNumber = 2147483647; // the return range must not overflow
     info.barcodeMode = 0;
@@ -406,12 +406,12 @@ protected:
         ASSERT_TRUE(r.plugin);
         plugin = *r.plugin;
     }
-    QImage draw(const QString& path, const QString& chimei, std::int32_t keitou = 12, int stop = 5,
+    QImage draw(const QString& path, const QString& stopName, std::int32_t routeNumber = 12, int stop = 5,
                 int corp = -1, QSize size = QSize(220, 110))
     {
         QImage img(size, QImage::Format_RGB32);
         img.fill(Qt::white);
-        companion::drawTicket(path, &img, chimei, QStringLiteral("03-05-2009"), QStringLiteral("12:34:56"), keitou, 17,
+        companion::drawTicket(path, &img, stopName, QStringLiteral("03-05-2009"), QStringLiteral("12:34:56"), routeNumber, 17,
                               std::int16_t(stop), std::int16_t(corp));
         return img;
     }
@@ -446,7 +446,7 @@ TEST_F(TicketDrawTest, StopNameIsDrawnInItsFaceAndPlace)
     ASSERT_NE(withName, without);
 
     // The same name drawn by hand over the nameless ticket gives the same picture.
-    const plugin4sp::TextItem& item = fieldItem(plugin4sp::Field::Chimei);
+    const plugin4sp::TextItem& item = fieldItem(plugin4sp::Field::StopName);
     EXPECT_EQ(ink(without, item.rect), 0) << "an empty name leaves its place blank";
     QImage reference = without;
     {
@@ -465,7 +465,7 @@ TEST_F(TicketDrawTest, EveryFieldAndTheGroundShow)
 {
     const QImage img = draw(standard, QStringLiteral("駅前"));
     using plugin4sp::Field;
-    for (Field f : {Field::Corp, Field::Seiri, Field::Keitou, Field::Chimei, Field::Date, Field::Time}) {
+    for (Field f : {Field::Company, Field::TicketNumber, Field::RouteNumber, Field::StopName, Field::Date, Field::Time}) {
         SCOPED_TRACE(int(f));
         EXPECT_GT(ink(img, fieldItem(f).rect), 10);
     }
@@ -483,7 +483,7 @@ TEST_F(TicketDrawTest, EveryFieldAndTheGroundShow)
 TEST_F(TicketDrawTest, BarcodesCarryRouteFlagAndStop)
 {
     struct Case {
-        std::int32_t keitou;
+        std::int32_t routeNumber;
         int stop;
         const char* route; // as read off the route barcode; "" for none
         const char* stopCode;
@@ -495,8 +495,8 @@ TEST_F(TicketDrawTest, BarcodesCarryRouteFlagAndStop)
         {12, 100, "A0120A", ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.keitou << " " << c.stop);
-        const QImage img = draw(standard, QStringLiteral("駅前"), c.keitou, c.stop);
+        SCOPED_TRACE(testing::Message() << c.routeNumber << " " << c.stop);
+        const QImage img = draw(standard, QStringLiteral("駅前"), c.routeNumber, c.stop);
         EXPECT_EQ(readBarcode(img, 93, 2, 126, 1, 3), QString::fromLatin1(c.route));
         EXPECT_EQ(readBarcode(img, 93, 126, 218, 1, 3), QString::fromLatin1(c.stopCode));
     }
@@ -504,7 +504,7 @@ TEST_F(TicketDrawTest, BarcodesCarryRouteFlagAndStop)
 
 TEST_F(TicketDrawTest, CompanyIndexChoosesTheName)
 {
-    const QRect corp = fieldItem(plugin4sp::Field::Corp).rect;
+    const QRect corp = fieldItem(plugin4sp::Field::Company).rect;
     const QImage none = draw(standard, QString(), 12, 5, -1).copy(corp);
     EXPECT_EQ(draw(standard, QString(), 12, 5, 0).copy(corp), none) << "-1 shows the first company";
     EXPECT_NE(draw(standard, QString(), 12, 5, 1).copy(corp), none);
@@ -1009,7 +1009,7 @@ TEST_F(PluginPageTest, RightButtonMenuCopiesThePreviewAsAnImage)
     ASSERT_EQ(o->loadTicketPlugin(standard), 2);
     c->previewToggle->setChecked(true);
     PictureBox* pane = c->ticketPreview;
-    pane->Cls();
+    pane->clearPicture();
     companion::drawTicket(standard, &pane->image(), QStringLiteral("駅前"), QStringLiteral("03-05-2009"),
                           QStringLiteral("12:34:56"), 12, 3, 3, -1);
 
@@ -1066,11 +1066,11 @@ protected:
         c->keypadResetButton->click();
     }
     // The ticket as the plug-in draws it for a stop, on a blank pane.
-    QImage expected(const QString& path, const QString& chimei, const QString& date, int seiri, int stop)
+    QImage expected(const QString& path, const QString& stopName, const QString& date, int ticketNumber, int stop)
     {
         QImage img(c->ticketPreview->size(), QImage::Format_RGB32);
         img.fill(Qt::white);
-        companion::drawTicket(path, &img, chimei, date, QStringLiteral("00:00:00"), 7, std::int16_t(seiri),
+        companion::drawTicket(path, &img, stopName, date, QStringLiteral("00:00:00"), 7, std::int16_t(ticketNumber),
                               std::int16_t(stop), -1);
         return img;
     }

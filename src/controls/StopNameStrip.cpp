@@ -176,7 +176,7 @@ void StopNameStrip::refresh()
 void StopNameStrip::setStopName(const QString& name)
 {
     const quint64 call = ++calls_;
-    platform::DoEvents();
+    platform::processPendingEvents();
     if (call != calls_)
         return; // a name set while this one yielded is the later one
     const Counter drawing(drawing_);
@@ -201,7 +201,7 @@ void StopNameStrip::setStopName(const QString& name)
         dot16::drawPiece(strip_, kDotX, at.y0 + at.d * (i - 1), cutter.piece(i), fontMode_, fontBold_, dot);
     update();
 
-    platform::DoEvents();
+    platform::processPendingEvents();
     if (call != calls_)
         return;
 

@@ -1,7 +1,7 @@
 #include "core/ConsoleWindow.h"
 
 #include "core/Faces.h"
-#include "core/MsgBox.h"
+#include "core/MessageBox.h"
 #include "core/Platform.h"
 #include "core/Program.h"
 #include "controls/StopNameStrip.h"
@@ -91,7 +91,7 @@ void ConsoleWindow::connectHandlers()
     connect(stepBackButton, &QAbstractButton::clicked, this, &ConsoleWindow::stepBack);
     connect(stepForwardButton, &QAbstractButton::clicked, this, &ConsoleWindow::stepForward);
     for (HScrollBar* bar : {scrollSpeedBar, scrollPauseBar})
-        connect(bar, &HScrollBar::vbValueChanged, this, &ConsoleWindow::onScrollBarChanged);
+        connect(bar, &HScrollBar::logicalValueChanged, this, &ConsoleWindow::onScrollBarChanged);
     connect(clearDisplayButton, &QAbstractButton::toggled, this, [this] { onClearDisplayToggled(); });
     connect(tapeNextButton, &QAbstractButton::clicked, this, &ConsoleWindow::onTapeNext);
     connect(tapeBackButton, &QAbstractButton::clicked, this, &ConsoleWindow::onTapeBack);
@@ -273,8 +273,8 @@ void ConsoleWindow::load()
     prog_.panel().setWindowTitle(QStringLiteral("タブリノ - 型番:") + prog_.exeName);
 
     for (int i = 0; i < 12; ++i) {
-        keyShapes[i] = platform::CreateRoundRectRgn(2, 2, 28, 25, 2, 2);
-        platform::SetWindowRgn(keypadKeys[i], keyShapes[i]);
+        keyShapes[i] = platform::roundedRegion(2, 2, 28, 25, 2, 2);
+        platform::setWindowShape(keypadKeys[i], keyShapes[i]);
     }
     // The strip scrolls as the bars say from the first name on: their change
     // runs only when a value changes, and neither the design nor a settings
@@ -290,9 +290,9 @@ void ConsoleWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    int answer = vb::MsgBox(QStringLiteral("タブリノを終了しますか？"), vb::vbYesNo | vb::vbQuestion,
+    int answer = msgbox::show(QStringLiteral("タブリノを終了しますか？"), msgbox::YesNo | msgbox::Question,
                             QStringLiteral("タブリノの終了確認"), this);
-    if (answer != vb::vbYes) {
+    if (answer != msgbox::Yes) {
         event->ignore();
         return;
     }
@@ -340,12 +340,12 @@ void ConsoleWindow::setBacklight(Backlight state)
     try {
         if (const std::optional<QString> path = opt.userPictureFor(state)) {
             if (fileio::isPlainFile(*path))
-                panel.setPicture(platform::LoadPicture(*path));
+                panel.setPicture(platform::loadPicture(*path));
         } else {
             panel.showBuiltInPicture(state);
         }
     } catch (const RtError& e) {
-        vb::MsgBox(backlightErrorText(e.number()), vb::vbOKOnly | vb::vbCritical, QStringLiteral("エラー"), this);
+        msgbox::show(backlightErrorText(e.number()), msgbox::OkOnly | msgbox::Critical, QStringLiteral("エラー"), this);
     }
     const OleColor colour = opt.labelColourFor(state);
     for (int i = 1; i <= PanelWindow::kFareCells; ++i)
@@ -450,11 +450,11 @@ void ConsoleWindow::setRoute(EntryPanel from)
     }
     // The entry becomes the run's only once the route is set: a refused one
     // leaves route, section, stop and table exactly as they were.
-    long long kukan = RouteData::leadingNumber(section, 1000);
-    if (kukan == 0)
-        kukan = 1;
-    if (kukan >= 301)
-        kukan = 300;
+    long long sectionNumber = RouteData::leadingNumber(section, 1000);
+    if (sectionNumber == 0)
+        sectionNumber = 1;
+    if (sectionNumber >= 301)
+        sectionNumber = 300;
     const QString fileName = RouteData::routeFileName(route);
     const QString baseName = fileName.chopped(4);
 
@@ -464,13 +464,13 @@ void ConsoleWindow::setRoute(EntryPanel from)
         RouteData::FareFile file = RouteData::FareFile::open(RouteData::joinFolder(fareFolder, fileName));
         n = file.count();
         if (n == 0) {
-            vb::MsgBox(QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります..."), vb::vbOKOnly,
+            msgbox::show(QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります..."), msgbox::OkOnly,
                        QString(), this);
             return;
         }
-        if (n - 1 < kukan) {
-            vb::MsgBox(QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい."),
-                       vb::vbOKOnly, QString(), this);
+        if (n - 1 < sectionNumber) {
+            msgbox::show(QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい."),
+                       msgbox::OkOnly, QString(), this);
             return;
         }
         // Read aside: a route with more stops than the table holds fails
@@ -481,18 +481,18 @@ void ConsoleWindow::setRoute(EntryPanel from)
     } catch (const RtError& e) {
         const QString text = e.number() == rterr::FileNotFound ? QStringLiteral("指定した系統のデータがありません...")
                                                                : e.description();
-        vb::MsgBox(text, vb::vbOKOnly, QString(), this);
+        msgbox::show(text, msgbox::OkOnly, QString(), this);
         return;
     }
     d.routeNumber = route;
-    d.section = std::int16_t(kukan);
+    d.section = std::int16_t(sectionNumber);
     d.stopCount = n;
-    d.stopIndex = std::int16_t(kukan - 1);
+    d.stopIndex = std::int16_t(sectionNumber - 1);
 
     panel.setStopName(QStringLiteral("系統選別中"));
     panel.lightAllSegments();
-    platform::DoEvents();
-    platform::Sleep(3000);
+    platform::processPendingEvents();
+    platform::waitBlocking(3000);
     panel.zeroFares();
     stepBackButton->setEnabled(true);
     stepForwardButton->setEnabled(true);
@@ -561,15 +561,15 @@ void ConsoleWindow::showStop(int n)
     case TicketDate::Fixed: dateText = opt.fixedDate(); break;
     }
 
-    ticketPreview->Cls();
+    ticketPreview->clearPicture();
     if (opt.ticketPreviewEnabled()) {
-        const long long keitou = RouteData::leadingNumber(d.routeNumber, 2147483647LL);
+        const long long routeValue = RouteData::leadingNumber(d.routeNumber, 2147483647LL);
         companion::drawTicket(opt.ticketPluginPath(), &ticketPreview->image(), rec.stopName, dateText,
-                              QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), std::int32_t(keitou),
+                              QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), std::int32_t(routeValue),
                               rec.ticketNumber, std::int16_t(n), std::int16_t(companyList->currentIndex()));
         ticketPreview->update();
     }
-    platform::DoEvents();
+    platform::processPendingEvents();
     // A click held back by the reset's wait or a sound runs in that yield: a
     // stop it composed, or a display clear, is newer than this one.
     if (composition != panelChanges_)
@@ -599,9 +599,9 @@ void ConsoleWindow::onClearDisplayToggled()
 
 void ConsoleWindow::onScrollBarChanged()
 {
-    scrollSpeedValue->setText(QString::number(scrollSpeedBar->vbValue()));
-    scrollPauseValue->setText(QString::number(scrollPauseBar->vbValue()));
-    prog_.panel().setScrolling(std::int16_t(scrollSpeedBar->vbValue()), scrollPauseBar->vbValue());
+    scrollSpeedValue->setText(QString::number(scrollSpeedBar->logicalValue()));
+    scrollPauseValue->setText(QString::number(scrollPauseBar->logicalValue()));
+    prog_.panel().setScrolling(std::int16_t(scrollSpeedBar->logicalValue()), scrollPauseBar->logicalValue());
 }
 
 void ConsoleWindow::openOptions()
@@ -690,8 +690,8 @@ void ConsoleWindow::storeInRecord(settings::SettingsRecord& record) const
 {
     settings::ConsoleInfo& cs = record.console;
     cs.backPanel = std::int16_t(backPanel);
-    cs.scrollSpeed = scrollSpeedBar->vbValue();
-    cs.scrollPause = scrollPauseBar->vbValue();
+    cs.scrollSpeed = scrollSpeedBar->logicalValue();
+    cs.scrollPause = scrollPauseBar->logicalValue();
     cs.lateNightFare = recordio::checkValue(lateNightFareCheck);
     cs.previewOpen = recordio::checkValue(previewToggle);
     // Where the console rests: the preview, opened again from the record at the
@@ -704,8 +704,8 @@ void ConsoleWindow::storeInRecord(settings::SettingsRecord& record) const
 void ConsoleWindow::loadFromRecord(const settings::SettingsRecord& record)
 {
     const settings::ConsoleInfo& cs = record.console;
-    platform::MoveOuter(this, recordio::toPixels(cs.left), frameGeometry().top());
-    platform::MoveOuter(this, frameGeometry().left(), recordio::toPixels(cs.top));
+    platform::moveFrameTo(this, recordio::toPixels(cs.left), frameGeometry().top());
+    platform::moveFrameTo(this, frameGeometry().left(), recordio::toPixels(cs.top));
     recordio::setScroll(scrollSpeedBar, cs.scrollSpeed);
     recordio::setScroll(scrollPauseBar, cs.scrollPause);
     // Only the two entry panels can go to the back; any other number is

@@ -13,7 +13,7 @@
 
 #include "core/RtError.h"
 
-QRegion platform::CreateRoundRectRgn(int left, int top, int right, int bottom, int w, int h)
+QRegion platform::roundedRegion(int left, int top, int right, int bottom, int w, int h)
 {
     const int width = right - left, height = bottom - top;
     if (width <= 0 || height <= 0)
@@ -42,36 +42,36 @@ QRegion platform::CreateRoundRectRgn(int left, int top, int right, int bottom, i
     return region;
 }
 
-void platform::SetWindowRgn(QWidget* window, const QRegion& region)
+void platform::setWindowShape(QWidget* window, const QRegion& region)
 {
     window->setMask(region);
     window->update();
 }
 
-void platform::BringToTop(QWidget* window)
+void platform::bringToFront(QWidget* window)
 {
     window->raise();
     window->activateWindow();
 }
 
-void platform::MoveOuter(QWidget* window, int x, int y)
+void platform::moveFrameTo(QWidget* window, int x, int y)
 {
     // For top-level windows Qt's move() places the frame's top-left.
     window->move(x, y);
 }
 
-QSize platform::OuterSize(const QWidget* window)
+QSize platform::frameSize(const QWidget* window)
 {
     return window->frameGeometry().size();
 }
 
-QSize platform::ScreenSize()
+QSize platform::screenSize()
 {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().size() : QSize(0, 0);
 }
 
-QList<QRect> platform::AvailableAreas()
+QList<QRect> platform::availableAreas()
 {
     QList<QRect> areas;
     for (const QScreen* s : QGuiApplication::screens())
@@ -79,7 +79,7 @@ QList<QRect> platform::AvailableAreas()
     return areas;
 }
 
-qsizetype platform::NearestArea(const QRect& frame, const QList<QRect>& areas)
+qsizetype platform::nearestArea(const QRect& frame, const QList<QRect>& areas)
 {
     qsizetype best = -1;
     qint64 bestOverlap = 0, bestDistance = 0;
@@ -99,14 +99,14 @@ qsizetype platform::NearestArea(const QRect& frame, const QList<QRect>& areas)
     return best;
 }
 
-QPoint platform::OnScreenPosition(const QRect& frame, const QList<QRect>& areas)
+QPoint platform::onScreenPosition(const QRect& frame, const QList<QRect>& areas)
 {
     QRegion screens;
     for (const QRect& a : areas)
         screens += a;
     if (screens.intersected(frame) == QRegion(frame))
         return frame.topLeft();
-    const qsizetype nearest = NearestArea(frame, areas);
+    const qsizetype nearest = nearestArea(frame, areas);
     if (nearest < 0)
         return frame.topLeft();
     const QRect& a = areas[nearest];
@@ -116,15 +116,15 @@ QPoint platform::OnScreenPosition(const QRect& frame, const QList<QRect>& areas)
     return QPoint(x, y);
 }
 
-void platform::KeepOnScreen(QWidget* window)
+void platform::keepOnScreen(QWidget* window)
 {
     const QRect frame = window->frameGeometry();
-    const QPoint at = OnScreenPosition(frame, AvailableAreas());
+    const QPoint at = onScreenPosition(frame, availableAreas());
     if (at != frame.topLeft())
-        MoveOuter(window, at.x(), at.y());
+        moveFrameTo(window, at.x(), at.y());
 }
 
-QImage platform::LoadPicture(const QString& path)
+QImage platform::loadPicture(const QString& path)
 {
     const QFileInfo info(path);
     if (!info.exists()) {
@@ -153,7 +153,7 @@ QImage platform::LoadPicture(const QString& path)
     return img;
 }
 
-void platform::DoEvents()
+void platform::processPendingEvents()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
@@ -166,7 +166,7 @@ platform::Sleeper& sleeperSlot()
 }
 } // namespace
 
-void platform::Sleep(int ms)
+void platform::waitBlocking(int ms)
 {
     if (ms <= 0)
         return;

@@ -11,43 +11,43 @@ class QWidget;
 namespace platform {
 // A rectangle from (left, top) to (right, bottom), right and bottom excluded,
 // with corners rounded by an ellipse of w × h pixels; 0 × 0 gives a plain rectangle.
-QRegion CreateRoundRectRgn(int left, int top, int right, int bottom, int w, int h);
+QRegion roundedRegion(int left, int top, int right, int bottom, int w, int h);
 // The region becomes the window's visible and clickable shape; it belongs to the window.
-void SetWindowRgn(QWidget* window, const QRegion& region);
+void setWindowShape(QWidget* window, const QRegion& region);
 // Brings a top-level window to the top of the z-order without moving, sizing or
 // making it topmost.
-void BringToTop(QWidget* window);
+void bringToFront(QWidget* window);
 // Moves a top-level window so that its outer (framed) top-left lies at (x, y).
-void MoveOuter(QWidget* window, int x, int y);
-QSize OuterSize(const QWidget* window);
-QSize ScreenSize();
+void moveFrameTo(QWidget* window, int x, int y);
+QSize frameSize(const QWidget* window);
+QSize screenSize();
 
 // The areas of all screens that windows may use (without task bars and docks).
-QList<QRect> AvailableAreas();
+QList<QRect> availableAreas();
 // Of `areas`, the index of the one `frame` overlaps most, or, when it overlaps
 // none, of the one nearest to it; -1 when there are no areas.
-qsizetype NearestArea(const QRect& frame, const QList<QRect>& areas);
+qsizetype nearestArea(const QRect& frame, const QList<QRect>& areas);
 // Where the top-left of `frame` goes so that the window can be seen: where it
 // is when `frame` lies within the areas together; otherwise moved the least to
 // lie within the nearest area, its top-left corner kept in view when it is
 // larger than that area.
-QPoint OnScreenPosition(const QRect& frame, const QList<QRect>& areas);
+QPoint onScreenPosition(const QRect& frame, const QList<QRect>& areas);
 // Moves a top-level window whose outer rectangle lies off the screens back onto them.
-void KeepOnScreen(QWidget* window);
+void keepOnScreen(QWidget* window);
 
 // Loads a bmp, gif or jpg (any format Qt reads, judged by content) as the old
-// LoadPicture did: RtError 53 / 76 for a missing file or folder, 75 for a path
+// loadPicture did: RtError 53 / 76 for a missing file or folder, 75 for a path
 // that cannot be read, 481 for content that is not a picture, 7 when it does
 // not fit in memory.
-QImage LoadPicture(const QString& path);
+QImage loadPicture(const QString& path);
 
 // Lets pending events (paints, clicks) run once.
-void DoEvents();
+void processPendingEvents();
 
 // Waits on the user-interface thread: the user's input waits until the end
 // (and is handled then), painting and timers go on. The sleeper is replaceable
 // so tests and the soak runs keep their own clock instead of waiting.
 using Sleeper = std::function<void(int ms)>;
-void Sleep(int ms);
+void waitBlocking(int ms);
 void setSleeper(Sleeper sleeper); // an empty sleeper restores the real one
 } // namespace platform

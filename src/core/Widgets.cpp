@@ -70,16 +70,16 @@ HScrollBar::HScrollBar(int min, int max, int value, QWidget* parent)
     setRange(0, std::abs(max - min));
     setSingleStep(1);
     setPageStep(std::max(1, std::abs(max - min) / 10));
-    setVbValue(value);
-    connect(this, &QScrollBar::valueChanged, this, [this] { emit vbValueChanged(vbValue()); });
+    setLogicalValue(value);
+    connect(this, &QScrollBar::valueChanged, this, [this] { emit logicalValueChanged(logicalValue()); });
 }
 
-int HScrollBar::vbValue() const
+int HScrollBar::logicalValue() const
 {
     return max_ >= min_ ? min_ + value() : min_ - value();
 }
 
-bool HScrollBar::setVbValue(int v)
+bool HScrollBar::setLogicalValue(int v)
 {
     int lo = std::min(min_, max_), hi = std::max(min_, max_);
     if (v < lo || v > hi)
@@ -170,7 +170,7 @@ PictureBox::PictureBox(QWidget* parent) : QWidget(parent)
 void PictureBox::setBackColor(OleColor c)
 {
     back_ = c;
-    Cls();
+    clearPicture();
 }
 
 QImage& PictureBox::image()
@@ -198,7 +198,7 @@ void PictureBox::setPicture(const QImage& picture)
     update();
 }
 
-void PictureBox::Cls()
+void PictureBox::clearPicture()
 {
     image().fill(oleToColor(back_));
     update();

@@ -54,12 +54,12 @@ public:
     HScrollBar(int min, int max, int value, QWidget* parent = nullptr);
     int vbMin() const { return min_; }
     int vbMax() const { return max_; }
-    int vbValue() const;
+    int logicalValue() const;
     // False (nothing changes) for a value outside the bounds, as the old control refuses it.
-    bool setVbValue(int v);
+    bool setLogicalValue(int v);
 
 signals:
-    void vbValueChanged(int value);
+    void logicalValueChanged(int value);
 
 private:
     int min_;
@@ -106,7 +106,7 @@ public:
     // The persistent image, sized to the box; drawing goes here.
     QImage& image();
     void setPicture(const QImage& picture);
-    void Cls(); // clears the image to the back colour
+    void clearPicture(); // clears the image to the back colour
 
 signals:
     void mousePressed(Qt::MouseButton button, QPoint pos);

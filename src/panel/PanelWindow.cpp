@@ -264,23 +264,23 @@ void PanelWindow::load()
 
     ConsoleWindow& ctl = prog_.console();
     ctl.show();
-    platform::BringToTop(&ctl);
+    platform::bringToFront(&ctl);
 
-    platform::MoveOuter(this, 0, 0);
-    const QSize screen = platform::ScreenSize();
-    const QSize outer = platform::OuterSize(&ctl);
-    platform::MoveOuter(&ctl, screen.width() - outer.width(), screen.height() - outer.height());
+    platform::moveFrameTo(this, 0, 0);
+    const QSize screen = platform::screenSize();
+    const QSize outer = platform::frameSize(&ctl);
+    platform::moveFrameTo(&ctl, screen.width() - outer.width(), screen.height() - outer.height());
 
     const QRect client = rect();
-    platform::SetWindowRgn(this, platform::CreateRoundRectRgn(0, 0, client.right() + 1, client.bottom() + 1, 0, 0));
+    platform::setWindowShape(this, platform::roundedRegion(0, 0, client.right() + 1, client.bottom() + 1, 0, 0));
     update();
 
     SettingsFile::load(prog_);
     // Saved positions may come from another screen set-up (a monitor since
     // unplugged, another scale factor): the console, the only way to end the
     // program, must never open where nobody can see it.
-    platform::KeepOnScreen(&ctl);
-    platform::KeepOnScreen(this);
+    platform::keepOnScreen(&ctl);
+    platform::keepOnScreen(this);
 }
 
 void PanelWindow::storeInRecord(settings::SettingsRecord& record) const
@@ -297,7 +297,7 @@ void PanelWindow::storeInRecord(settings::SettingsRecord& record) const
 
 void PanelWindow::loadFromRecord(const settings::SettingsRecord& record)
 {
-    platform::MoveOuter(this, recordio::toPixels(record.panelPosition.left),
+    platform::moveFrameTo(this, recordio::toPixels(record.panelPosition.left),
                         recordio::toPixels(record.panelPosition.top));
 }
 

@@ -1,6 +1,6 @@
 #include "panel/TicketLabels.h"
 
-#include "core/MsgBox.h"
+#include "core/MessageBox.h"
 #include "core/RtError.h"
 #include "panel/PanelWindow.h"
 
@@ -66,7 +66,7 @@ void TicketLabels::apply(PanelWindow& form, int scheme, int pad)
                 form.setLabelCaption(i, *c.label[size_t(i)]);
         }
     } catch (const RtError& e) {
-        vb::MsgBox(labelErrorText(e.number(), e.description()), vb::vbOKOnly | vb::vbCritical,
+        msgbox::show(labelErrorText(e.number(), e.description()), msgbox::OkOnly | msgbox::Critical,
                    QStringLiteral("エラー！"));
     }
 }

@@ -4,7 +4,7 @@
 #include "companion/Companion.h"
 #include "controls/SegmentDigit.h"
 #include "core/Cp932.h"
-#include "core/MsgBox.h"
+#include "core/MessageBox.h"
 #include "settings/OptionsWindow.h"
 #include "settings/SettingsFile.h"
 
@@ -121,8 +121,8 @@ bool OptionsWindow::canStorePath(const QString& path)
     // code there would come back as "?" and the path be lost at the next start.
     if (cp932::canEncode(path))
         return true;
-    vb::MsgBox(QStringLiteral("選択したパスには設定ファイルに保存できない文字が含まれています。\r\n") + path,
-               vb::vbOKOnly | vb::vbExclamation, QString(), this);
+    msgbox::show(QStringLiteral("選択したパスには設定ファイルに保存できない文字が含まれています。\r\n") + path,
+               msgbox::OkOnly | msgbox::Exclamation, QString(), this);
     return false;
 }
 

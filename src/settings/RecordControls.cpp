@@ -51,7 +51,7 @@ void setScroll(HScrollBar* bar, std::int32_t v)
 {
     if (v < std::numeric_limits<std::int16_t>::min() || v > std::numeric_limits<std::int16_t>::max())
         throw RtError(rterr::Overflow);
-    if (!bar->setVbValue(v))
+    if (!bar->setLogicalValue(v))
         refuse();
 }
 

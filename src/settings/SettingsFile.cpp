@@ -5,7 +5,7 @@
 #include "core/Cp932Path.h"
 #include "core/FileRead.h"
 #include "core/FileWrite.h"
-#include "core/MsgBox.h"
+#include "core/MessageBox.h"
 #include "core/Program.h"
 #include "core/RtError.h"
 #include "core/ConsoleWindow.h"
@@ -121,12 +121,12 @@ void SettingsFile::load(Program& prog)
         if (!read.complete())
             throw RtError(rterr::InputPastEnd);
     } catch (const RtError& e) {
-        vb::MsgBox(failureText(e.number(), e.description()) + QStringLiteral("\r\nモジュール:mdlIniIo.LoadIni()"),
-                   vb::vbOKOnly);
+        msgbox::show(failureText(e.number(), e.description()) + QStringLiteral("\r\nモジュール:mdlIniIo.LoadIni()"),
+                   msgbox::OkOnly);
     } catch (const std::bad_alloc&) {
         const RtError e(rterr::OutOfMemory);
-        vb::MsgBox(failureText(e.number(), e.description()) + QStringLiteral("\r\nモジュール:mdlIniIo.LoadIni()"),
-                   vb::vbOKOnly);
+        msgbox::show(failureText(e.number(), e.description()) + QStringLiteral("\r\nモジュール:mdlIniIo.LoadIni()"),
+                   msgbox::OkOnly);
     }
 }
 
@@ -147,9 +147,9 @@ void SettingsFile::save(Program& prog)
         if (!written.ok())
             throw deviceIoError();
     } catch (const RtError& e) {
-        vb::MsgBox(failureText(e.number(), e.description()), vb::vbOKOnly);
+        msgbox::show(failureText(e.number(), e.description()), msgbox::OkOnly);
     } catch (const std::bad_alloc&) {
         const RtError e(rterr::OutOfMemory);
-        vb::MsgBox(failureText(e.number(), e.description()), vb::vbOKOnly);
+        msgbox::show(failureText(e.number(), e.description()), msgbox::OkOnly);
     }
 }

@@ -113,7 +113,7 @@ void SoundChannels::play(const QString& fileName, const QString& channel, int wa
     if (wait != 0) {
         // 5. To the end of the sound, then the caller's pause.
         dev.play(true, true);
-        platform::Sleep(delay);
+        platform::waitBlocking(delay);
     } else {
         // 6. Restart and return while it sounds.
         dev.stop();

@@ -25,7 +25,7 @@ namespace SoundChannels {
 // characters of the name call for (WAV, MP3, MID, in any case); any other
 // extension, or a file that device cannot decode, leaves the channel closed.
 // wait non-zero plays to the end of the sound and then sleeps `delay` ms
-// (platform::Sleep); meanwhile the windows paint and timers run, and the
+// (platform::waitBlocking); meanwhile the windows paint and timers run, and the
 // user's input is handled afterwards. The wait for the end is bounded (see
 // sound::WaitLimits): a sound that plays on past the bound goes on sounding.
 // wait zero restarts the sound from its beginning and returns at once.

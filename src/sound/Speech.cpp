@@ -10,7 +10,7 @@
 
 #include "core/FileWrite.h"
 #include "core/Modal.h"
-#include "core/MsgBox.h"
+#include "core/MessageBox.h"
 #include "sound/AudioOutput.h"
 #include "sound/SoundBackend.h"
 #include "sound/SpeechAdjust.h"
@@ -130,8 +130,8 @@ public:
         if (dialog.tried())
             stop(); // the sample does not go on speaking behind the panel
         if (ok && !speech::setVoiceSettings(dialog.settings()))
-            vb::MsgBox(QStringLiteral("音声の調節を保存できませんでした。\r\n") + speech::voiceSettingsFile(),
-                       vb::vbOKOnly | vb::vbExclamation, QString(), owner);
+            msgbox::show(QStringLiteral("音声の調節を保存できませんでした。\r\n") + speech::voiceSettingsFile(),
+                       msgbox::OkOnly | msgbox::Exclamation, QString(), owner);
     }
 
 private:

@@ -238,13 +238,13 @@ private:
     QString error_;
 };
 
-constexpr std::array<std::pair<const char*, Field>, 7> kFields = {{{"chimei", Field::Chimei},
+constexpr std::array<std::pair<const char*, Field>, 7> kFields = {{{"chimei", Field::StopName},
                                                                    {"date", Field::Date},
                                                                    {"time", Field::Time},
-                                                                   {"keitou", Field::Keitou},
-                                                                   {"seiri", Field::Seiri},
+                                                                   {"keitou", Field::RouteNumber},
+                                                                   {"seiri", Field::TicketNumber},
                                                                    {"stop", Field::Stop},
-                                                                   {"corp", Field::Corp}}};
+                                                                   {"corp", Field::Company}}};
 constexpr std::array<std::pair<const char*, Align>, 3> kAligns = {
     {{"left", Align::Left}, {"center", Align::Center}, {"right", Align::Right}}};
 constexpr std::array<std::pair<const char*, bool>, 2> kWeights = {{{"normal", false}, {"bold", true}}};

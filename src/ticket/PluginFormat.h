@@ -41,7 +41,7 @@ inline constexpr int kMaxTextSize = 64;
 inline constexpr int kMaxTextChars = 100;
 
 // What a text item shows when it is not a fixed text.
-enum class Field { Chimei, Date, Time, Keitou, Seiri, Stop, Corp };
+enum class Field { StopName, Date, Time, RouteNumber, TicketNumber, Stop, Company };
 enum class Align { Left, Center, Right };
 // What a barcode carries: the route part, the stop part, or both in that order.
 enum class BarcodeData { Route, Stop, Both };

@@ -2,7 +2,7 @@
 // console. Handlers follow the controls' values (toggled, not clicked) where a
 // value set from code, as by the settings load, must act as a click does.
 #include "companion/Companion.h"
-#include "core/MsgBox.h"
+#include "core/MessageBox.h"
 #include "core/Platform.h"
 #include "core/Program.h"
 #include "core/ConsoleWindow.h"
@@ -41,7 +41,7 @@ void OptionsWindow::connectPluginPage()
         if (loadTicketPlugin(path) != 0)
             ticketPluginEdit->setText(path);
         else
-            vb::MsgBox(QStringLiteral("指定したファイルはプラグインでないか、内容が不正です"), vb::vbCritical | vb::vbOKOnly,
+            msgbox::show(QStringLiteral("指定したファイルはプラグインでないか、内容が不正です"), msgbox::Critical | msgbox::OkOnly,
                        QStringLiteral("プラグインロードエラー"), this);
     });
 
@@ -126,8 +126,8 @@ void ConsoleWindow::connectPreviewPane()
 void ConsoleWindow::widenWithinScreen(const QRect& narrowFrame)
 {
     previewShift_.reset();
-    const QList<QRect> areas = platform::AvailableAreas();
-    const qsizetype nearest = platform::NearestArea(narrowFrame, areas);
+    const QList<QRect> areas = platform::availableAreas();
+    const qsizetype nearest = platform::nearestArea(narrowFrame, areas);
     if (nearest < 0)
         return;
     const QRect& area = areas[nearest];
@@ -137,13 +137,13 @@ void ConsoleWindow::widenWithinScreen(const QRect& narrowFrame)
     if (overflow <= 0)
         return;
     previewShift_ = PreviewShift{wide.topLeft(), wide.topLeft() - QPoint(overflow, 0)};
-    platform::MoveOuter(this, previewShift_->to.x(), previewShift_->to.y());
+    platform::moveFrameTo(this, previewShift_->to.x(), previewShift_->to.y());
 }
 
 void ConsoleWindow::narrowBack()
 {
     if (previewShift_ && frameGeometry().topLeft() == previewShift_->to)
-        platform::MoveOuter(this, previewShift_->from.x(), previewShift_->from.y());
+        platform::moveFrameTo(this, previewShift_->from.x(), previewShift_->from.y());
     previewShift_.reset();
 }
 

@@ -52,40 +52,40 @@ void frame(QPainter& p, const QRect& r, int width, const QColor& color)
 }
 } // namespace
 
-QString companyName(const Plugin& plugin, int corpIndex)
+QString companyName(const Plugin& plugin, int companyIndex)
 {
-    if (corpIndex >= 0 && corpIndex < plugin.companies.size())
-        return plugin.companies[corpIndex];
+    if (companyIndex >= 0 && companyIndex < plugin.companies.size())
+        return plugin.companies[companyIndex];
     return plugin.companies.value(0);
 }
 
 QString fieldText(const Plugin& plugin, Field field, const Fields& f)
 {
     switch (field) {
-    case Field::Chimei:
-        return f.chimei;
+    case Field::StopName:
+        return f.stopName;
     case Field::Date:
         return f.date;
     case Field::Time:
         return f.time;
-    case Field::Keitou:
-        return QString::number(f.keitou);
-    case Field::Seiri:
-        return QString::number(f.seiri);
+    case Field::RouteNumber:
+        return QString::number(f.routeNumber);
+    case Field::TicketNumber:
+        return QString::number(f.ticketNumber);
     case Field::Stop:
         return QString::number(f.stop);
-    case Field::Corp:
-        return companyName(plugin, f.corpIndex);
+    case Field::Company:
+        return companyName(plugin, f.companyIndex);
     }
     return {};
 }
 
-QString barcodeDigits(const TicketPluginInfo& info, BarcodeData data, std::int32_t keitou, int stop)
+QString barcodeDigits(const TicketPluginInfo& info, BarcodeData data, std::int32_t routeNumber, int stop)
 {
     QString route;
     if (data != BarcodeData::Stop) {
         const qint64 max = info.maxRouteNumber;
-        const qint64 r = keitou;
+        const qint64 r = routeNumber;
         const int k = digitCount(max);
         if (max < 1)
             return {};
@@ -144,7 +144,7 @@ void draw(const Plugin& plugin, QPaintDevice* surface, const Fields& f)
             p.setPen(text->color);
             p.drawText(text->rect, int(horizontal(text->align) | Qt::AlignVCenter) | Qt::TextSingleLine, shown);
         } else if (const auto* bar = std::get_if<BarcodeItem>(&item)) {
-            const QString digits = barcodeDigits(plugin.info, bar->data, f.keitou, f.stop);
+            const QString digits = barcodeDigits(plugin.info, bar->data, f.routeNumber, f.stop);
             if (digits.isEmpty())
                 continue; // a route or stop the plug-in cannot encode prints no barcode
             const std::vector<int> widths =

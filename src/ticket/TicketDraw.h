@@ -12,18 +12,18 @@ namespace ticketdraw {
 
 // What the console hands the drawing for one stop.
 struct Fields {
-    QString chimei;
+    QString stopName;
     QString date;
     QString time;
-    std::int32_t keitou = 0;
-    int seiri = 0;
+    std::int32_t routeNumber = 0;
+    int ticketNumber = 0;
     int stop = 0;
-    int corpIndex = -1; // the company list's selection; -1 when none is chosen
+    int companyIndex = -1; // the company list's selection; -1 when none is chosen
 };
 
 // The company a drawing names: the chosen one, or the first when the index
 // names none of the plug-in's (nothing chosen yet); empty without companies.
-QString companyName(const plugin4sp::Plugin& plugin, int corpIndex);
+QString companyName(const plugin4sp::Plugin& plugin, int companyIndex);
 
 // The text a field shows.
 QString fieldText(const plugin4sp::Plugin& plugin, plugin4sp::Field field, const Fields& f);
@@ -38,7 +38,7 @@ QString fieldText(const plugin4sp::Plugin& plugin, plugin4sp::Field field, const
 //   stop part, S digits with S the digit count of lastStopNumber: the stop number
 //     n, firstStopNumber..lastStopNumber.
 // Both zero-filled. Empty when a part it needs lies outside those ranges.
-QString barcodeDigits(const TicketPluginInfo& info, plugin4sp::BarcodeData data, std::int32_t keitou, int stop);
+QString barcodeDigits(const TicketPluginInfo& info, plugin4sp::BarcodeData data, std::int32_t routeNumber, int stop);
 
 // Draws the ticket onto the surface, clipped to the preview size.
 void draw(const plugin4sp::Plugin& plugin, QPaintDevice* surface, const Fields& f);

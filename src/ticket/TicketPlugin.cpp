@@ -41,9 +41,9 @@ void companion::addTicketPluginCompanies(const QString& path, QComboBox* list)
     list->setCurrentIndex(selected);
 }
 
-void companion::drawTicket(const QString& path, QPaintDevice* surface, const QString& chimei, const QString& dateText,
-                           const QString& timeText, std::int32_t keitou, std::int16_t seiriNum, std::int16_t rowNum,
-                           std::int16_t corpIndex)
+void companion::drawTicket(const QString& path, QPaintDevice* surface, const QString& stopName, const QString& dateText,
+                           const QString& timeText, std::int32_t routeNumber, std::int16_t ticketNumber, std::int16_t rowNumber,
+                           std::int16_t companyIndex)
 {
     if (!surface)
         return;
@@ -51,12 +51,12 @@ void companion::drawTicket(const QString& path, QPaintDevice* surface, const QSt
     if (!r.plugin)
         return;
     ticketdraw::Fields f;
-    f.chimei = chimei;
+    f.stopName = stopName;
     f.date = dateText;
     f.time = timeText;
-    f.keitou = keitou;
-    f.seiri = seiriNum;
-    f.stop = rowNum;
-    f.corpIndex = corpIndex;
+    f.routeNumber = routeNumber;
+    f.ticketNumber = ticketNumber;
+    f.stop = rowNumber;
+    f.companyIndex = companyIndex;
     ticketdraw::draw(*r.plugin, surface, f);
 }

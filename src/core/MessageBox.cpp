@@ -1,22 +1,22 @@
-#include "core/MsgBox.h"
+#include "core/MessageBox.h"
 
 #include "core/Modal.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
 
-QString vb::appTitle() { return QStringLiteral("タブリノDor4"); }
+QString msgbox::appTitle() { return QStringLiteral("タブリノDor4"); }
 
-int vb::MsgBox(const QString& prompt, int style, const QString& title, QWidget* owner)
+int msgbox::show(const QString& prompt, int style, const QString& title, QWidget* owner)
 {
     QMessageBox box(owner);
     box.setWindowTitle(title.isEmpty() ? appTitle() : title);
     box.setText(prompt);
     switch (style & 0x70) {
-    case vbCritical: box.setIcon(QMessageBox::Critical); break;
-    case vbQuestion: box.setIcon(QMessageBox::Question); break;
-    case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-    case vbInformation: box.setIcon(QMessageBox::Information); break;
+    case Critical: box.setIcon(QMessageBox::Critical); break;
+    case Question: box.setIcon(QMessageBox::Question); break;
+    case Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Information: box.setIcon(QMessageBox::Information); break;
     default: box.setIcon(QMessageBox::NoIcon); break;
     }
 
@@ -28,14 +28,14 @@ int vb::MsgBox(const QString& prompt, int style, const QString& title, QWidget* 
     };
     std::vector<Choice> choices;
     switch (style & 0x7) {
-    case vbYesNo:
-        choices = {{QMessageBox::Yes, "はい(&Y)", vbYes}, {QMessageBox::No, "いいえ(&N)", vbNo}};
+    case YesNo:
+        choices = {{QMessageBox::Yes, "はい(&Y)", Yes}, {QMessageBox::No, "いいえ(&N)", No}};
         break;
-    case vbOKCancel:
-        choices = {{QMessageBox::Ok, "OK", vbOK}, {QMessageBox::Cancel, "キャンセル", vbCancel}};
+    case OkCancel:
+        choices = {{QMessageBox::Ok, "OK", Ok}, {QMessageBox::Cancel, "キャンセル", Cancel}};
         break;
     default:
-        choices = {{QMessageBox::Ok, "OK", vbOK}};
+        choices = {{QMessageBox::Ok, "OK", Ok}};
         break;
     }
     QMessageBox::StandardButtons buttons;
