@@ -9,7 +9,7 @@
 #include <QDir>
 #include <benchmark/benchmark.h>
 
-static void BM_DispData(benchmark::State& state)
+static void BM_ShowStop(benchmark::State& state)
 {
     platform::setSleeper([](int) {});
     Program prog;
@@ -34,4 +34,4 @@ static void BM_DispData(benchmark::State& state)
     }
     platform::setSleeper(nullptr);
 }
-BENCHMARK(BM_DispData)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ShowStop)->Unit(benchmark::kMicrosecond);
