@@ -8,6 +8,8 @@ PACKAGES=(
   cmake g++ make pkg-config qt6-base-dev libgtest-dev libbenchmark-dev
   # headless runs and tests
   xvfb xauth
+  # a window manager on that server, for the window placement test
+  openbox
   # faces: UI text (IPA) and the 16-dot stop-name glyphs (Shinonome through FreeType)
   fonts-ipafont-gothic fonts-ipafont-mincho xfonts-shinonome libfreetype-dev
   # sound channels and MIDI

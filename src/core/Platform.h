@@ -19,6 +19,9 @@ void setWindowShape(QWidget* window, const QRegion& region);
 void bringToFront(QWidget* window);
 // Moves a top-level window so that its outer (framed) top-left lies at (x, y).
 void moveFrameTo(QWidget* window, int x, int y);
+// After show(): lets the window manager frame a decorated window (0.1 s at
+// most), so that its frame size is known and the next move places the frame.
+void waitUntilFramed(QWidget* window);
 QSize frameSize(const QWidget* window);
 QSize screenSize();
 

@@ -265,6 +265,7 @@ void PanelWindow::load()
     ConsoleWindow& ctl = prog_.console();
     ctl.show();
     platform::bringToFront(&ctl);
+    platform::waitUntilFramed(&ctl);
 
     platform::moveFrameTo(this, 0, 0);
     const QSize screen = platform::screenSize();
