@@ -60,6 +60,11 @@ public:
         env.insert(QStringLiteral("DISPLAY"), display_);
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        // Under the sanitizers: the X platform's D-Bus connection leaves a
+        // buffer behind at exit; this probe is about frames, the rest of the
+        // suite watches our leaks.
+        if (env.contains(QStringLiteral("ASAN_OPTIONS")))
+            env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
         return env;
     }
 
