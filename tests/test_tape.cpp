@@ -523,3 +523,164 @@ TEST(TapeTool, CheckRefusesAPipeAtOnce)
     EXPECT_TRUE(r.err.contains(QStringLiteral("読めません"))) << r.err.toStdString();
     EXPECT_FALSE(fifo.hadToUnblock()) << "the tool waited on the pipe";
 }
+
+namespace {
+QString writeFileAt(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+    return path;
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+TEST(TapeTool, CheckTellsTheEncodingAndRefusesUtf8WithoutAByteOrderMark)
+{
+    QTemporaryDir dir;
+    const QByteArray utf8("次は、市役所前です。,1,2\r\n");
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int exitCode;
+        std::vector<const char*> said; // in the output, UTF-8
+    };
+    const Case cases[] = {
+        {"UTF-8 without a byte-order mark", utf8, 1, {"UTF-8", "iconv -f UTF-8 -t CP932"}},
+        {"UTF-8 with a byte-order mark", QByteArray("\xEF\xBB\xBF") + utf8, 0,
+         {"UTF-8（BOM 付き）として読みました", "1\t送り=1\tサウンド=2\t次は、市役所前です。"}},
+        {"code page 932", cp932::fromUnicode(QString::fromUtf8(utf8)), 0, {"1\t送り=1\tサウンド=2\t次は、市役所前です。"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString path = writeFileAt(dir.filePath(QStringLiteral("t.csv")), k.bytes);
+        const filefaults::Run r = filefaults::run(QStringLiteral(TAPETOOL_PATH), {QStringLiteral("check"), path});
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, k.exitCode) << r.out.toStdString() << r.err.toStdString();
+        for (const char* s : k.said)
+            EXPECT_TRUE((r.out + r.err).contains(QString::fromUtf8(s))) << s << "\n" << (r.out + r.err).toStdString();
+        if (k.exitCode == 0 && k.said.size() == 1) {
+            EXPECT_FALSE((r.out + r.err).contains(QStringLiteral("UTF-8")));
+        }
+    }
+}
+
+class TapeToolWav : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkdir(outDir));
+        writeFileAt(csv, cp932::fromUnicode(QStringLiteral("次は、駅前です。,1,2\r\n\"まもなく、市役所前です。お降りの方はお知らせください。\",0,1\r\n終点です。,0,3\r\n")));
+    }
+    filefaults::Run wav(std::optional<rlim_t> room = std::nullopt, bool permissionsApply = false)
+    {
+        return filefaults::run(QStringLiteral(TAPETOOL_PATH), {QStringLiteral("wav"), csv, outDir}, room, 60000,
+                               permissionsApply);
+    }
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("12tp.csv"));
+    const QString outDir = dir.filePath(QStringLiteral("out"));
+};
+
+TEST_F(TapeToolWav, OneFilePerEntryInEntryOrder)
+{
+    const filefaults::Run r = wav();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList names{QStringLiteral("001.wav"), QStringLiteral("002.wav"), QStringLiteral("003.wav")};
+    ASSERT_EQ(filesIn(outDir), names);
+    // Each is what the text alone gives, the entries in their order. Within a
+    // few samples: the voice's state after one text shifts the next one's end.
+    const char* texts[] = {"次は、駅前です。", "まもなく、市役所前です。お降りの方はお知らせください。", "終点です。"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QString single = dir.filePath(QStringLiteral("single.wav"));
+        const filefaults::Run one = filefaults::run(QStringLiteral(TAPETOOL_PATH),
+                                                    {QStringLiteral("wav"), QString::fromUtf8(texts[i]), single});
+        ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+        const QByteArray made = contentOf(outDir + u'/' + names[i]);
+        EXPECT_TRUE(made.startsWith("RIFF"));
+        EXPECT_EQ(made.mid(8, 32), contentOf(single).mid(8, 32)) << "the same format";
+        EXPECT_NEAR(double(made.size()), double(contentOf(single).size()), 100.0);
+    }
+}
+
+TEST_F(TapeToolWav, ABadFileWritesNothing)
+{
+    writeFileAt(csv, cp932::fromUnicode(QStringLiteral("一,1,0\r\n二,1\r\n")));
+    const filefaults::Run r = wav();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("2 行目"))) << r.err.toStdString();
+    EXPECT_TRUE(filesIn(outDir).isEmpty());
+}
+
+TEST_F(TapeToolWav, AFullDiskStopsAtTheEntryThatDoesNotFitAndLeavesNoHalfFile)
+{
+    ASSERT_EQ(wav().exitCode, 0);
+    const QByteArray first = contentOf(outDir + QStringLiteral("/001.wav"));
+    const qint64 second = contentOf(outDir + QStringLiteral("/002.wav")).size();
+    ASSERT_GT(second, first.size()) << "the second entry is the long one";
+    QDir(outDir).removeRecursively();
+    QDir().mkdir(outDir);
+
+    struct Case {
+        rlim_t room;
+        QStringList written;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {rlim_t(first.size() / 2), {}},
+        {rlim_t(first.size() + (second - first.size()) / 2), {QStringLiteral("001.wav")}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.room);
+        // An old 002.wav, as a second run over the same folder finds it.
+        writeFileAt(outDir + QStringLiteral("/002.wav"), "previous");
+        const filefaults::Run r = wav(k.room);
+        ASSERT_TRUE(r.finished) << r.err.toStdString();
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("書き込めません"))) << r.err.toStdString();
+        QStringList expected = k.written;
+        expected.append(QStringLiteral("002.wav"));
+        EXPECT_EQ(filesIn(outDir), expected) << "no half-written file, nothing after the failure";
+        EXPECT_EQ(contentOf(outDir + QStringLiteral("/002.wav")), QByteArray("previous"));
+        if (!k.written.isEmpty()) {
+            EXPECT_EQ(contentOf(outDir + QStringLiteral("/001.wav")), first);
+        }
+        QDir(outDir).removeRecursively();
+        QDir().mkdir(outDir);
+    }
+}
+
+TEST_F(TapeToolWav, AFolderThatTakesNoFileFailsTheCommand)
+{
+    const QByteArray folder = QFile::encodeName(outDir);
+    ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+    bool folderTakesFiles = false;
+    {
+        filefaults::PermissionsApply asAnyone;
+        QFile probe(outDir + QStringLiteral("/probe"));
+        folderTakesFiles = probe.open(QIODevice::WriteOnly);
+        probe.remove();
+    }
+    filefaults::Run r;
+    if (!folderTakesFiles)
+        r = wav(std::nullopt, true);
+    ::chmod(folder.constData(), 0755);
+    if (folderTakesFiles)
+        GTEST_SKIP() << "a read-only folder still takes new files here";
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("書き込めません"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("001.wav"))) << r.err.toStdString();
+    EXPECT_TRUE(filesIn(outDir).isEmpty());
+}
