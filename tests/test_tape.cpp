@@ -402,6 +402,8 @@ TEST_F(TapeTest, AUtf8FileIsSpokenAsWritten)
         c->tapeNextButton->click();
         ASSERT_FALSE(spokenTexts().empty());
         EXPECT_EQ(spokenTexts().back(), QStringLiteral("次は、市役所前です。"));
+        EXPECT_TRUE(c->tapeFrame->toolTip().contains(QStringLiteral("1件の案内（UTF-8）")))
+            << c->tapeFrame->toolTip().toStdString();
     }
 }
 

@@ -121,14 +121,16 @@ bool encodingAccepted(const QString& path, tapefile::Encoding encoding)
     return false;
 }
 
-// tapetool wav 案内.csv フォルダ: each entry into its own WAV file, named by its
-// place in the file. Stops at the first entry that cannot be written.
+// Which form of "wav": an existing .csv file and an existing folder mean one
+// WAV per entry; anything else is a text and the WAV file to speak it into.
 bool isTapeFileAndFolder(const QString& file, const QString& folder)
 {
     return file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) && fileio::isPlainFile(file) &&
            QFileInfo(folder).isDir();
 }
 
+// tapetool wav 案内.csv フォルダ: each entry into its own WAV file, named by its
+// place in the file (001.wav ...). Stops at the first entry that cannot be written.
 int wavPerEntry(const QString& path, const QString& folder)
 {
     const std::optional<tapefile::Parsed> parsed = readTape(path);

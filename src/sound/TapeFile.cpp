@@ -33,13 +33,23 @@ tapefile::Encoding tapefile::encodingOf(const QByteArray& bytes)
     return Encoding::Cp932;
 }
 
+namespace {
+QString decode(const QByteArray& bytes, tapefile::Encoding encoding)
+{
+    switch (encoding) {
+    case tapefile::Encoding::Cp932: break;
+    case tapefile::Encoding::Utf8WithBom: return QString::fromUtf8(bytes.sliced(kUtf8Bom.size()));
+    case tapefile::Encoding::Utf8: return QString::fromUtf8(bytes);
+    }
+    return cp932::toUnicode(bytes);
+}
+} // namespace
+
 tapefile::Parsed tapefile::parse(const QByteArray& bytes)
 {
     Parsed result;
     result.encoding = encodingOf(bytes);
-    const QString text = result.encoding == Encoding::Cp932 ? cp932::toUnicode(bytes)
-                         : result.encoding == Encoding::Utf8 ? QString::fromUtf8(bytes)
-                                                              : QString::fromUtf8(bytes.sliced(kUtf8Bom.size()));
+    const QString text = decode(bytes, result.encoding);
     for (const csv::Row& row : csv::parse(text)) {
         if (row.blank)
             continue;
