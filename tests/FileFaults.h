@@ -16,6 +16,7 @@
 #include <linux/capability.h>
 #include <mutex>
 #include <optional>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -62,19 +63,26 @@ struct Run {
 };
 
 // Runs a program, with the file-size limit (and SIGXFSZ ignored) in the child
-// only when `limit` is given.
+// only when `limit` is given. With `permissionsApply` the child runs without
+// CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH (dropped from its bounding set, so
+// a root child does not get them back at exec), as PermissionsApply does here.
 inline Run run(const QString& program, const QStringList& args, std::optional<rlim_t> limit = std::nullopt,
-               int timeoutMs = 60000)
+               int timeoutMs = 60000, bool permissionsApply = false)
 {
     QProcess p;
-    if (limit) {
-        const rlim_t bytes = *limit;
-        p.setChildProcessModifier([bytes] {
-            ::signal(SIGXFSZ, SIG_IGN); // stays ignored across exec
-            rlimit l{};
-            getrlimit(RLIMIT_FSIZE, &l);
-            l.rlim_cur = bytes;
-            setrlimit(RLIMIT_FSIZE, &l);
+    if (limit || permissionsApply) {
+        p.setChildProcessModifier([limit, permissionsApply] {
+            if (limit) {
+                ::signal(SIGXFSZ, SIG_IGN); // stays ignored across exec
+                rlimit l{};
+                getrlimit(RLIMIT_FSIZE, &l);
+                l.rlim_cur = *limit;
+                setrlimit(RLIMIT_FSIZE, &l);
+            }
+            if (permissionsApply) {
+                ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+                ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+            }
         });
     }
     p.start(program, args);

@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include "core/Cp932.h"
+#include "core/FileRead.h"
 #include "core/RouteData.h"
 #include "core/Hy3.h"
 #include "core/ConsoleWindow.h"
@@ -55,6 +56,94 @@ TEST(TapeFileParse, LinesQuotesAndFailures)
     const tapefile::Parsed q = tapefile::parse(cp932::fromUnicode(QStringLiteral("\"次は、駅前\",1,3\r\n")));
     ASSERT_TRUE(q.ok());
     EXPECT_EQ(q.records[0], (TapeRecord{QStringLiteral("次は、駅前"), 1, 3}));
+}
+
+struct TapeEncodingRow {
+    const char* name;
+    QByteArray bytes;
+    tapefile::Encoding encoding;
+    const char* firstText; // UTF-8
+};
+
+TEST(TapeFileParse, EncodingByByteOrderMarkAndUtf8Validity)
+{
+    using E = tapefile::Encoding;
+    const QByteArray bom("\xEF\xBB\xBF");
+    auto sjis = [](const char* utf8) { return cp932::fromUnicode(QString::fromUtf8(utf8)); };
+    const TapeEncodingRow rows[] = {
+        {"UTF-8 with a byte-order mark", bom + "次は、市役所前です,1,2\r\n", E::Utf8WithBom, "次は、市役所前です"},
+        {"a byte-order mark before a quoted text", bom + "\"次は、駅前\",1,3\r\n", E::Utf8WithBom, "次は、駅前"},
+        {"UTF-8 kana and kanji", "次は市役所前です,1,2\r\nまもなく終点です,0,3\r\n", E::Utf8, "次は市役所前です"},
+        {"UTF-8 half-width katakana", "ﾂｷﾞﾊ ｴｷﾏｴ,1,0\r\n", E::Utf8, "ﾂｷﾞﾊ ｴｷﾏｴ"},
+        {"UTF-8 with two-byte signs among the kana", "運賃は200円×2、25°です,0,0\r\n", E::Utf8, "運賃は200円×2、25°です"},
+        {"code page 932 kana and kanji", sjis("次は、県立こども病院前です。,1,2\r\n"), E::Cp932, "次は、県立こども病院前です。"},
+        {"code page 932 extension forms", sjis("①髙島屋前～,0,0\r\n"), E::Cp932, "①髙島屋前～"},
+        {"a line that starts with a rare kanji", sjis("縺れ,0,0\r\n"), E::Cp932, "縺れ"},
+        {"pure ASCII", "Next stop: City Hall,1,0\r\n", E::Cp932, "Next stop: City Hall"},
+        // Half-width katakana pairs can be valid two-byte UTF-8 by chance:
+        // ﾊｲ is CA B2, ﾃ、ﾏｽ is C3 81 41 CF BD. They stay code page 932.
+        {"half-width katakana that is valid UTF-8", "\xCA\xB2,1,0\r\n", E::Cp932, "ﾊｲ"},
+        {"half-width katakana and a comma sign that are valid UTF-8", "\xC3\x81\x41\xCF\xBD,0,0\r\n", E::Cp932,
+         "ﾃ、ﾏｽ"},
+    };
+    for (const TapeEncodingRow& r : rows) {
+        SCOPED_TRACE(r.name);
+        const tapefile::Parsed p = tapefile::parse(r.bytes);
+        EXPECT_EQ(int(p.encoding), int(r.encoding));
+        ASSERT_TRUE(p.ok());
+        EXPECT_EQ(p.records[0].Text, QString::fromUtf8(r.firstText));
+    }
+}
+
+TEST(TapeFileParse, NoCodePage932TextIsTakenForUtf8)
+{
+    // Every character of code page 932, alone and before an ordinary phrase,
+    // and every pair of half-width katakana (the texts that can be valid UTF-8).
+    auto pair = [](int first, int second) {
+        QByteArray b;
+        b.append(char(first));
+        b.append(char(second));
+        return b;
+    };
+    std::vector<QByteArray> characters;
+    for (int b = 0xA1; b <= 0xDF; ++b)
+        characters.push_back(QByteArray(1, char(b)));
+    for (int lead = 0x81; lead <= 0xFC; ++lead)
+        for (int trail = 0x40; trail <= 0xFC; ++trail) {
+            const QByteArray c = pair(lead, trail);
+            if ((lead <= 0x9F || lead >= 0xE0) && cp932::decode(c).clean)
+                characters.push_back(c);
+        }
+    ASSERT_GT(characters.size(), 7000u);
+    const QByteArray phrase = cp932::fromUnicode(QStringLiteral("前です。"));
+    std::vector<QByteArray> texts;
+    for (const QByteArray& c : characters) {
+        texts.push_back(c);
+        texts.push_back(c + phrase);
+        texts.push_back(phrase + c);
+    }
+    for (int a = 0xA1; a <= 0xDF; ++a)
+        for (int b = 0xA1; b <= 0xDF; ++b)
+            texts.push_back(pair(a, b));
+    int misread = 0;
+    for (const QByteArray& t : texts) {
+        const tapefile::Parsed p = tapefile::parse(t + ",1,0\r\n");
+        if (p.encoding != tapefile::Encoding::Cp932 && ++misread <= 5)
+            ADD_FAILURE() << "read as UTF-8: " << t.toHex().toStdString();
+    }
+    EXPECT_EQ(misread, 0);
+    for (const char* route : {"1", "7", "12", "35"}) {
+        SCOPED_TRACE(route);
+        QFile sample(QStringLiteral(TABRINO_SOURCE_DIR "/examples/%1tp.csv").arg(QLatin1String(route)));
+        ASSERT_TRUE(sample.open(QIODevice::ReadOnly));
+        const QByteArray bytes = sample.readAll();
+        const tapefile::Parsed p = tapefile::parse(bytes);
+        EXPECT_EQ(int(p.encoding), int(tapefile::Encoding::Cp932));
+        // The same announcements saved as UTF-8 are read as UTF-8, to the same texts.
+        const tapefile::Parsed u = tapefile::parse(cp932::toUnicode(bytes).toUtf8());
+        EXPECT_EQ(int(u.encoding), int(tapefile::Encoding::Utf8));
+        EXPECT_EQ(u.records, p.records);
+    }
 }
 
 namespace {
@@ -299,6 +388,69 @@ TEST_F(TapeTest, NoEngineMeansNoAnnouncements)
     EXPECT_FALSE(c->tapeNextButton->isEnabled());
 }
 
+TEST_F(TapeTest, AUtf8FileIsSpokenAsWritten)
+{
+    const QByteArray utf8("次は、市役所前です。,0,0\r\n");
+    for (const QByteArray& bytes : {utf8, QByteArray("\xEF\xBB\xBF") + utf8}) {
+        SCOPED_TRACE(bytes.startsWith('\xEF') ? "with a byte-order mark" : "without one");
+        {
+            QFile f(dir.filePath(QStringLiteral("12tp.csv")));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        setRoute("12");
+        c->tapeNextButton->click();
+        ASSERT_FALSE(spokenTexts().empty());
+        EXPECT_EQ(spokenTexts().back(), QStringLiteral("次は、市役所前です。"));
+        EXPECT_TRUE(c->tapeFrame->toolTip().contains(QStringLiteral("1件の案内（UTF-8）")))
+            << c->tapeFrame->toolTip().toStdString();
+    }
+}
+
+TEST_F(TapeTest, TheTapeFrameTellsWhichFileItLookedForAndWhy)
+{
+    const QString path = dir.filePath(QStringLiteral("12tp.csv"));
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"missing", [] {}, "見つかりません"},
+        {"a folder named like the file", [&] { ASSERT_TRUE(QDir().mkdir(path)); }, "通常のファイルではありません"},
+        {"too large",
+         [&] { ASSERT_TRUE(filefaults::makeSparseFile(path, fileio::kMaxInputBytes + 1)); }, "大きすぎます"},
+        {"a bad line", [&] { writeTape("一,0,0\r\n二,0\r\n"); }, "2行目の形式が正しくありません"},
+        {"no entry", [&] { writeTape("\r\n\r\n"); }, "案内が1件もありません"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        writeTape("一,0,0\r\n");
+        setRoute("12");
+        ASSERT_TRUE(c->tapeNextButton->isEnabled());
+        ASSERT_TRUE(QFile::remove(path));
+        k.make();
+
+        setRoute("12");
+        EXPECT_FALSE(c->tapeFrame->isEnabled()) << "the tape stays disabled as before";
+        EXPECT_EQ(AnnouncementTape::entryCount(), 0);
+        EXPECT_TRUE(boxes.empty());
+        const QString tip = c->tapeFrame->toolTip();
+        EXPECT_TRUE(tip.contains(path)) << tip.toStdString();
+        EXPECT_TRUE(tip.contains(QString::fromUtf8(k.why))) << tip.toStdString();
+        QDir(path).removeRecursively();
+        QFile::remove(path);
+    }
+
+    writeTape("一,0,0\r\n二,0,0\r\n三,0,0\r\n");
+    setRoute("12");
+    EXPECT_TRUE(c->tapeFrame->isEnabled());
+    const QString tip = c->tapeFrame->toolTip();
+    EXPECT_TRUE(tip.contains(path)) << tip.toStdString();
+    EXPECT_TRUE(tip.contains(QStringLiteral("3件"))) << tip.toStdString();
+    EXPECT_FALSE(tip.contains(QStringLiteral("ません"))) << tip.toStdString();
+}
+
 TEST(TapeTool, CheckListsEntriesOrNamesTheBadLine)
 {
     QTemporaryDir dir;
@@ -372,4 +524,165 @@ TEST(TapeTool, CheckRefusesAPipeAtOnce)
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("読めません"))) << r.err.toStdString();
     EXPECT_FALSE(fifo.hadToUnblock()) << "the tool waited on the pipe";
+}
+
+namespace {
+QString writeFileAt(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+    return path;
+}
+
+QStringList filesIn(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+} // namespace
+
+TEST(TapeTool, CheckTellsTheEncodingAndRefusesUtf8WithoutAByteOrderMark)
+{
+    QTemporaryDir dir;
+    const QByteArray utf8("次は、市役所前です。,1,2\r\n");
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        int exitCode;
+        std::vector<const char*> said; // in the output, UTF-8
+    };
+    const Case cases[] = {
+        {"UTF-8 without a byte-order mark", utf8, 1, {"UTF-8", "iconv -f UTF-8 -t CP932"}},
+        {"UTF-8 with a byte-order mark", QByteArray("\xEF\xBB\xBF") + utf8, 0,
+         {"UTF-8（BOM 付き）として読みました", "1\t送り=1\tサウンド=2\t次は、市役所前です。"}},
+        {"code page 932", cp932::fromUnicode(QString::fromUtf8(utf8)), 0, {"1\t送り=1\tサウンド=2\t次は、市役所前です。"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString path = writeFileAt(dir.filePath(QStringLiteral("t.csv")), k.bytes);
+        const filefaults::Run r = filefaults::run(QStringLiteral(TAPETOOL_PATH), {QStringLiteral("check"), path});
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, k.exitCode) << r.out.toStdString() << r.err.toStdString();
+        for (const char* s : k.said)
+            EXPECT_TRUE((r.out + r.err).contains(QString::fromUtf8(s))) << s << "\n" << (r.out + r.err).toStdString();
+        if (k.exitCode == 0 && k.said.size() == 1) {
+            EXPECT_FALSE((r.out + r.err).contains(QStringLiteral("UTF-8")));
+        }
+    }
+}
+
+class TapeToolWav : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkdir(outDir));
+        writeFileAt(csv, cp932::fromUnicode(QStringLiteral("次は、駅前です。,1,2\r\n\"まもなく、市役所前です。お降りの方はお知らせください。\",0,1\r\n終点です。,0,3\r\n")));
+    }
+    filefaults::Run wav(std::optional<rlim_t> room = std::nullopt, bool permissionsApply = false)
+    {
+        return filefaults::run(QStringLiteral(TAPETOOL_PATH), {QStringLiteral("wav"), csv, outDir}, room, 60000,
+                               permissionsApply);
+    }
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("12tp.csv"));
+    const QString outDir = dir.filePath(QStringLiteral("out"));
+};
+
+TEST_F(TapeToolWav, OneFilePerEntryInEntryOrder)
+{
+    const filefaults::Run r = wav();
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList names{QStringLiteral("001.wav"), QStringLiteral("002.wav"), QStringLiteral("003.wav")};
+    ASSERT_EQ(filesIn(outDir), names);
+    // Each is what the text alone gives, the entries in their order. Within a
+    // few samples: the voice's state after one text shifts the next one's end.
+    const char* texts[] = {"次は、駅前です。", "まもなく、市役所前です。お降りの方はお知らせください。", "終点です。"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QString single = dir.filePath(QStringLiteral("single.wav"));
+        const filefaults::Run one = filefaults::run(QStringLiteral(TAPETOOL_PATH),
+                                                    {QStringLiteral("wav"), QString::fromUtf8(texts[i]), single});
+        ASSERT_EQ(one.exitCode, 0) << one.err.toStdString();
+        const QByteArray made = contentOf(outDir + u'/' + names[i]);
+        EXPECT_TRUE(made.startsWith("RIFF"));
+        EXPECT_EQ(made.mid(8, 32), contentOf(single).mid(8, 32)) << "the same format";
+        EXPECT_NEAR(double(made.size()), double(contentOf(single).size()), 100.0);
+    }
+}
+
+TEST_F(TapeToolWav, ABadFileWritesNothing)
+{
+    writeFileAt(csv, cp932::fromUnicode(QStringLiteral("一,1,0\r\n二,1\r\n")));
+    const filefaults::Run r = wav();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("2 行目"))) << r.err.toStdString();
+    EXPECT_TRUE(filesIn(outDir).isEmpty());
+}
+
+TEST_F(TapeToolWav, AFullDiskStopsAtTheEntryThatDoesNotFitAndLeavesNoHalfFile)
+{
+    ASSERT_EQ(wav().exitCode, 0);
+    const QByteArray first = contentOf(outDir + QStringLiteral("/001.wav"));
+    const qint64 second = contentOf(outDir + QStringLiteral("/002.wav")).size();
+    ASSERT_GT(second, first.size()) << "the second entry is the long one";
+    QDir(outDir).removeRecursively();
+    QDir().mkdir(outDir);
+
+    struct Case {
+        rlim_t room;
+        QStringList written;
+    };
+    const Case cases[] = {
+        {0, {}},
+        {rlim_t(first.size() / 2), {}},
+        {rlim_t(first.size() + (second - first.size()) / 2), {QStringLiteral("001.wav")}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.room);
+        // An old 002.wav, as a second run over the same folder finds it.
+        writeFileAt(outDir + QStringLiteral("/002.wav"), "previous");
+        const filefaults::Run r = wav(k.room);
+        ASSERT_TRUE(r.finished) << r.err.toStdString();
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(QStringLiteral("書き込めません"))) << r.err.toStdString();
+        QStringList expected = k.written;
+        expected.append(QStringLiteral("002.wav"));
+        EXPECT_EQ(filesIn(outDir), expected) << "no half-written file, nothing after the failure";
+        EXPECT_EQ(contentOf(outDir + QStringLiteral("/002.wav")), QByteArray("previous"));
+        if (!k.written.isEmpty()) {
+            EXPECT_EQ(contentOf(outDir + QStringLiteral("/001.wav")), first);
+        }
+        QDir(outDir).removeRecursively();
+        QDir().mkdir(outDir);
+    }
+}
+
+TEST_F(TapeToolWav, AFolderThatTakesNoFileFailsTheCommand)
+{
+    const QByteArray folder = QFile::encodeName(outDir);
+    ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+    bool folderTakesFiles = false;
+    {
+        filefaults::PermissionsApply asAnyone;
+        QFile probe(outDir + QStringLiteral("/probe"));
+        folderTakesFiles = probe.open(QIODevice::WriteOnly);
+        probe.remove();
+    }
+    filefaults::Run r;
+    if (!folderTakesFiles)
+        r = wav(std::nullopt, true);
+    ::chmod(folder.constData(), 0755);
+    if (folderTakesFiles)
+        GTEST_SKIP() << "a read-only folder still takes new files here";
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("書き込めません"))) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("001.wav"))) << r.err.toStdString();
+    EXPECT_TRUE(filesIn(outDir).isEmpty());
 }

@@ -10,12 +10,16 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 #include "ToolOutput.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -28,6 +32,9 @@ int usage()
         "使い方:\n"
         "  tapetool reading 文章            音声で読み上げる読み（カタカナ）を表示します\n"
         "  tapetool wav 文章 出力.wav       文章を読み上げた音声をWAVファイルに書き出します\n"
+        "  tapetool wav 案内.csv フォルダ   案内ファイルの各行を読み上げ、行の順に 001.wav, 002.wav …\n"
+        "                                   としてフォルダに書き出します（1つ目が既にある .csv ファイル、\n"
+        "                                   2つ目が既にあるフォルダのときはこちらになります）\n"
         "  tapetool check 案内.csv          案内ファイルの各行と区切り・フラグを検査します"));
     return 2;
 }
@@ -42,26 +49,102 @@ int reading(const QString& text)
     return 0;
 }
 
-int wav(const QString& text, const QString& out)
+bool speechReady()
 {
     if (!speech::readerAvailable()) {
         err(QStringLiteral("読みを得られません（MeCab と辞書 mecab-ipadic-utf8 を開始できません）。"));
-        return 1;
+        return false;
     }
     if (!speech::voiceAvailable()) {
         err(QStringLiteral("音声合成を開始できません（espeak-ng の日本語音声がありません）。"));
-        return 1;
+        return false;
     }
+    return true;
+}
+
+// The text spoken into a WAV file, written whole or not at all.
+bool writeSpoken(const QString& text, const QString& out)
+{
     int rate = 0;
     const QByteArray pcm = speech::synthesize(text, &rate);
     if (pcm.isEmpty()) {
         err(QStringLiteral("読み上げる音声ができませんでした（読み: %1）。").arg(speech::reading(text)));
-        return 1;
+        return false;
     }
     QString why;
     if (!speech::writeWav(out, pcm, rate, &why)) {
         err(QStringLiteral("WAVファイルを書き込めません: %1（%2）").arg(out, why));
+        return false;
+    }
+    return true;
+}
+
+int wav(const QString& text, const QString& out)
+{
+    return speechReady() && writeSpoken(text, out) ? 0 : 1;
+}
+
+// The announcement file as the program reads it, or nothing after saying what is wrong.
+std::optional<tapefile::Parsed> readTape(const QString& path)
+{
+    const fileio::ReadResult file = fileio::readFile(path);
+    if (!file.ok()) {
+        err(QStringLiteral("ファイルを読めません: %1（%2）").arg(path, fileio::describe(file)));
+        return std::nullopt;
+    }
+    tapefile::Parsed parsed = tapefile::parse(file.bytes);
+    if (parsed.badLine > 0) {
+        err(QStringLiteral("%1 行目: 「文章,送りフラグ,サウンドフラグ」の形になっていません。").arg(parsed.badLine));
+        return std::nullopt;
+    }
+    if (!parsed.ok()) {
+        err(QStringLiteral("案内がひとつもありません。"));
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+// The program reads UTF-8 too, but a file is to be code page 932: a UTF-8 file
+// without the byte-order mark fails the check, with the way to convert it.
+bool encodingAccepted(const QString& path, tapefile::Encoding encoding)
+{
+    switch (encoding) {
+    case tapefile::Encoding::Cp932: return true;
+    case tapefile::Encoding::Utf8WithBom:
+        err(QStringLiteral("%1 は UTF-8（BOM 付き）として読みました。").arg(path));
+        return true;
+    case tapefile::Encoding::Utf8: break;
+    }
+    err(QStringLiteral("%1 は UTF-8 で保存されています（BOM なし）。案内ファイルはシフトJIS（コードページ932）で"
+                       "保存してください。変換の例: iconv -f UTF-8 -t CP932 入力.csv > 出力.csv")
+            .arg(path));
+    return false;
+}
+
+// Which form of "wav": an existing .csv file and an existing folder mean one
+// WAV per entry; anything else is a text and the WAV file to speak it into.
+bool isTapeFileAndFolder(const QString& file, const QString& folder)
+{
+    return file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) && fileio::isPlainFile(file) &&
+           QFileInfo(folder).isDir();
+}
+
+// tapetool wav 案内.csv フォルダ: each entry into its own WAV file, named by its
+// place in the file (001.wav ...). Stops at the first entry that cannot be written.
+int wavPerEntry(const QString& path, const QString& folder)
+{
+    const std::optional<tapefile::Parsed> parsed = readTape(path);
+    if (!parsed || !speechReady())
         return 1;
+    const int width = std::max(3, int(QString::number(parsed->records.size()).size()));
+    int n = 0;
+    for (const TapeRecord& r : parsed->records) {
+        const QString name = QStringLiteral("%1.wav").arg(++n, width, 10, QChar(u'0'));
+        if (!writeSpoken(r.Text, QDir(folder).filePath(name))) {
+            err(QStringLiteral("%1 件目で止めました（書き出したのは %2 件）。").arg(n).arg(n - 1));
+            return 1;
+        }
+        printTo(stdout, QStringLiteral("%1\t%2").arg(name, r.Text));
     }
     return 0;
 }
@@ -70,20 +153,10 @@ int wav(const QString& text, const QString& out)
 // which line is wrong.
 int check(const QString& path)
 {
-    const fileio::ReadResult file = fileio::readFile(path);
-    if (!file.ok()) {
-        err(QStringLiteral("ファイルを読めません: %1（%2）").arg(path, fileio::describe(file)));
+    const std::optional<tapefile::Parsed> read = readTape(path);
+    if (!read || !encodingAccepted(path, read->encoding))
         return 1;
-    }
-    const tapefile::Parsed parsed = tapefile::parse(file.bytes);
-    if (parsed.badLine > 0) {
-        err(QStringLiteral("%1 行目: 「文章,送りフラグ,サウンドフラグ」の形になっていません。").arg(parsed.badLine));
-        return 1;
-    }
-    if (!parsed.ok()) {
-        err(QStringLiteral("案内がひとつもありません。"));
-        return 1;
-    }
+    const tapefile::Parsed& parsed = *read;
     int n = 0;
     for (const TapeRecord& r : parsed.records) {
         printTo(stdout, QStringLiteral("%1\t送り=%2\tサウンド=%3\t%4").arg(++n).arg(r.StepFlag).arg(r.SoundFlag).arg(r.Text));
@@ -101,8 +174,10 @@ int main(int argc, char** argv)
         args.append(QString::fromLocal8Bit(argv[i]));
     if (args.size() == 2 && args[0] == u"reading")
         return reading(args[1]);
-    if (args.size() == 3 && args[0] == u"wav")
-        return wav(args[1], QFile::decodeName(argv[3]));
+    if (args.size() == 3 && args[0] == u"wav") {
+        const QString first = QFile::decodeName(argv[2]), out = QFile::decodeName(argv[3]);
+        return isTapeFileAndFolder(first, out) ? wavPerEntry(first, out) : wav(args[1], out);
+    }
     if (args.size() == 2 && args[0] == u"check")
         return check(QFile::decodeName(argv[2]));
     return usage();

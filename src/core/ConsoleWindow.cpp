@@ -671,6 +671,11 @@ void ConsoleWindow::setTapeButtonsEnabled(bool enabled)
         b->setEnabled(enabled);
 }
 
+void ConsoleWindow::setTapeTooltip(const QString& text)
+{
+    tapeFrame->setToolTip(text);
+}
+
 void ConsoleWindow::resizeTicketPreview(QSize size)
 {
     ticketPreview->resize(size);

@@ -78,6 +78,8 @@ public:
     void showSpeechAvailable(bool available);
     void setTapeEnabled(bool enabled);
     void setTapeButtonsEnabled(bool enabled);
+    // The tape frame's tooltip: which announcement file the route uses, or why none.
+    void setTapeTooltip(const QString& text);
     // What the ticket plug-in sets: the preview's size and the company names.
     void resizeTicketPreview(QSize size);
     void clearCompanyNames();

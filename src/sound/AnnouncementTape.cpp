@@ -9,6 +9,8 @@
 #include "sound/SpeechEngine.h"
 #include "sound/SoundChannels.h"
 
+#include <QFileInfo>
+
 namespace {
 struct TapeState {
     std::vector<TapeRecord> entries; // entries 1..entryCount() at [0..entryCount() - 1]
@@ -27,6 +29,34 @@ TapeState& state()
 bool onVista()
 {
     return companion::osName() == QStringLiteral("Windows Vista");
+}
+
+// The tape frame's tooltip after a load: the file looked for and what became of it.
+QString loadNote(const QString& path, const fileio::ReadResult& file, const tapefile::Parsed& parsed)
+{
+    QString what;
+    switch (file.status) {
+    case fileio::ReadStatus::Ok:
+        if (parsed.badLine > 0)
+            what = QStringLiteral("%1行目の形式が正しくありません（文章,送りフラグ,サウンドフラグ）").arg(parsed.badLine);
+        else if (parsed.records.empty())
+            what = QStringLiteral("案内が1件もありません");
+        else
+            what = QStringLiteral("%1件の案内%2")
+                       .arg(parsed.records.size())
+                       .arg(parsed.encoding == tapefile::Encoding::Cp932 ? QString() : QStringLiteral("（UTF-8）"));
+        break;
+    case fileio::ReadStatus::NotFound: what = QStringLiteral("見つかりません"); break;
+    case fileio::ReadStatus::NotRegular: what = QStringLiteral("通常のファイルではありません"); break;
+    case fileio::ReadStatus::TooLarge:
+        what = QStringLiteral("大きすぎます（%1バイトまで）").arg(fileio::kMaxInputBytes);
+        break;
+    case fileio::ReadStatus::CannotOpen:
+    case fileio::ReadStatus::ReadError:
+        what = QStringLiteral("読めません（%1）").arg(fileio::describe(file));
+        break;
+    }
+    return QStringLiteral("案内ファイル: %1\n%2").arg(QFileInfo(path).absoluteFilePath(), what);
 }
 
 } // namespace
@@ -61,12 +91,13 @@ void AnnouncementTape::load(Program& prog, const QString& folder, const QString&
     TapeState& s = state();
     ConsoleWindow& ctl = prog.console();
     // Only a regular file of a sensible size: a pipe would block the route set.
-    const fileio::ReadResult file =
-        fileio::readFile(RouteData::joinFolder(folder, routeFileBase + QStringLiteral("tp.csv")));
+    const QString path = RouteData::joinFolder(folder, routeFileBase + QStringLiteral("tp.csv"));
+    const fileio::ReadResult file = fileio::readFile(path);
     tapefile::Parsed parsed;
     if (file.ok())
         parsed = tapefile::parse(file.bytes);
     const bool ok = parsed.ok();
+    ctl.setTapeTooltip(loadNote(path, file, parsed));
     // A failed load leaves no announcements: the old route's must not speak for the new one.
     s.entries = ok ? std::move(parsed.records) : std::vector<TapeRecord>{};
     s.index = 0;

@@ -16,7 +16,8 @@ void start(Program& prog);
 // Lets go of the speech engine.
 void release(Program& prog);
 // Reads the announcement file of a route: <folder>/<routeFileBase>tp.csv. A missing or
-// bad file disables the tape frame silently and leaves no announcements.
+// bad file disables the tape frame without a message and leaves no announcements;
+// the frame's tooltip names the file and why it is not used (or how many entries it holds).
 void load(Program& prog, const QString& folder, const QString& routeFileBase);
 // Move to the next or previous entry, play its pre-announcement sound, speak it.
 void next(Program& prog);

@@ -3,6 +3,8 @@
 #include "core/Cp932.h"
 #include "core/Csv.h"
 
+#include <QStringDecoder>
+
 namespace {
 std::optional<short> flag(const QString& field)
 {
@@ -12,12 +14,42 @@ std::optional<short> flag(const QString& field)
         return std::nullopt;
     return short(v);
 }
+
+const QByteArray kUtf8Bom("\xEF\xBB\xBF");
+} // namespace
+
+tapefile::Encoding tapefile::encodingOf(const QByteArray& bytes)
+{
+    if (bytes.startsWith(kUtf8Bom))
+        return Encoding::Utf8WithBom;
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8(bytes);
+    if (utf8.hasError())
+        return Encoding::Cp932;
+    // Surrogates stand for characters of four bytes.
+    for (const QChar c : text)
+        if (c.unicode() >= 0x800)
+            return Encoding::Utf8;
+    return Encoding::Cp932;
+}
+
+namespace {
+QString decode(const QByteArray& bytes, tapefile::Encoding encoding)
+{
+    switch (encoding) {
+    case tapefile::Encoding::Cp932: break;
+    case tapefile::Encoding::Utf8WithBom: return QString::fromUtf8(bytes.sliced(kUtf8Bom.size()));
+    case tapefile::Encoding::Utf8: return QString::fromUtf8(bytes);
+    }
+    return cp932::toUnicode(bytes);
+}
 } // namespace
 
 tapefile::Parsed tapefile::parse(const QByteArray& bytes)
 {
     Parsed result;
-    const QString text = cp932::toUnicode(bytes);
+    result.encoding = encodingOf(bytes);
+    const QString text = decode(bytes, result.encoding);
     for (const csv::Row& row : csv::parse(text)) {
         if (row.blank)
             continue;
