@@ -237,7 +237,7 @@ TEST(Hy3Bytes, EncodeNameRefusesTextOutsideTheCodePage)
 
 // ---- the fare table ------------------------------------------------------------
 
-TEST(fareRecord, StartsEmpty)
+TEST(FareTable, StartsEmpty)
 {
     RouteData d;
     EXPECT_TRUE(d.routeNumber.isEmpty());
@@ -248,7 +248,7 @@ TEST(fareRecord, StartsEmpty)
         ASSERT_EQ(d.fareRecord(r), FareRecord{}) << r;
 }
 
-TEST(fareRecord, SetFareDataStoresEachColumnInItsField)
+TEST(FareTable, SetFieldStoresEachColumnInItsField)
 {
     RouteData d;
     d.setField(7, 1, u("市役所前"));
@@ -280,7 +280,7 @@ TEST(fareRecord, SetFareDataStoresEachColumnInItsField)
     EXPECT_EQ(d.fareRecord(8), FareRecord{});
 }
 
-TEST(fareRecord, FailedStoreLeavesTableAsItWas)
+TEST(FareTable, FailedStoreLeavesTableAsItWas)
 {
     struct Case {
         int row, column;
@@ -313,7 +313,7 @@ TEST(fareRecord, FailedStoreLeavesTableAsItWas)
     EXPECT_EQ(snapshot(d), before);
 }
 
-TEST(fareRecord, RowsAndColumnsOutsideTheTableFail)
+TEST(FareTable, RowsAndColumnsOutsideTheTableFail)
 {
     RouteData d;
     EXPECT_EQ(errorOf([&] { d.fareRecord(0); }), rterr::SubscriptOutOfRange);
@@ -323,7 +323,7 @@ TEST(fareRecord, RowsAndColumnsOutsideTheTableFail)
     EXPECT_EQ(errorOf([&] { d.fareRecord(301).column(150); }), 0);
 }
 
-TEST(fareRecord, ClearEmptiesEveryRow)
+TEST(FareTable, ClearEmptiesEveryRow)
 {
     RouteData d;
     for (int r = 1; r <= 301; r += 50) {

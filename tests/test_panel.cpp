@@ -132,7 +132,7 @@ struct SchemeRow {
     const char* label24;
 };
 
-TEST(apply, SchemesAsATable)
+TEST(TicketLabelSchemes, SchemesAsATable)
 {
     const SchemeRow rows[] = {
         {0, 0, "Z_NumC2", "1", "2", "24"},

@@ -144,7 +144,7 @@ TEST_F(StartupTest, SavedPositionsOffTheScreenArePulledBackOnIt)
 
 // Two screens side by side, the second larger and lower, as after plugging in a
 // monitor; the panel's and console's own sizes.
-TEST(onScreenPosition, KeepsWhatCanBeSeenAndMovesTheRestTheLeast)
+TEST(OnScreenPosition, KeepsWhatCanBeSeenAndMovesTheRestTheLeast)
 {
     const QList<QRect> two = {QRect(0, 0, 800, 600), QRect(800, 100, 1024, 768)};
     struct Row {
