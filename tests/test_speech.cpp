@@ -3,6 +3,7 @@
 #include "FileFaults.h"
 #include "QuietOutput.h"
 
+#include "core/Cp932.h"
 #include "core/Modal.h"
 #include "sound/SoundBackend.h"
 #include "sound/SpeechEngine.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QThread>
@@ -409,6 +411,39 @@ TEST_F(SpeechTest, UserDictionaryAddsAndOverridesAndIsReadAgainWhenChanged)
     writeDictionary("苔森,コケノモリ\n");
     EXPECT_EQ(u8(speech::reading(u"苔森"_s)), u8(u"コケノモリ"_s));
     EXPECT_EQ(u8(speech::reading(u"下野"_s)), u8(u"シモノ"_s)); // the default is back
+}
+
+TEST(TapeTool, CheckShowsTheSpokenKanaAndNamesUnreadableCharacters)
+{
+    QTemporaryDir dir;
+    auto check = [&](const QString& text, QString* out, QString* err) {
+        const QString path = dir.filePath(u"t.csv"_s);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(cp932::fromUnicode(text));
+        f.close();
+        QProcess p;
+        p.start(QStringLiteral(TAPETOOL_PATH), {u"check"_s, path});
+        EXPECT_TRUE(p.waitForFinished(20000));
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+        *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString out, err;
+    EXPECT_EQ(check(u"次は、髙島屋前です。,1,0\r\n運賃は、210円です。,0,0\r\n"_s, &out, &err), 0) << u8(err);
+    EXPECT_EQ(u8(out), u8(u"1\t送り=1\tサウンド=0\t次は、髙島屋前です。\n"
+                          "\t読み=ツギワ、タカシマヤマエデス。\n"
+                          "2\t送り=0\tサウンド=0\t運賃は、210円です。\n"
+                          "\t読み=ウンチンワ、ニヒャクジューエンデス。\n"_s));
+    EXPECT_EQ(u8(err), "");
+
+    // 椦 is in no dictionary.
+    EXPECT_EQ(check(u"次は、駅前です。,0,0\r\n次は、椦島前です。,0,0\r\n椦,0,0\r\n"_s, &out, &err), 1);
+    EXPECT_TRUE(out.contains(u"2\t送り=0\tサウンド=0\t次は、椦島前です。\n\t読み=ツギワ、椦シママエデス。\n"))
+        << u8(out);
+    EXPECT_EQ(u8(err), u8(u"2 番目の案内: 読みのない文字 「椦」 は読み上げられません。\n"
+                          "3 番目の案内: 読みのない文字 「椦」 は読み上げられません。\n"
+                          "読みのない文字があります。tabrino-yomi.txt に「言葉,よみ」の行を加えるか、文字を書き換えてください。\n"_s));
 }
 
 // ---- synthesis ---------------------------------------------------------------
