@@ -3,6 +3,7 @@
 #include "FileFaults.h"
 #include "QuietOutput.h"
 
+#include "core/Cp932.h"
 #include "core/Modal.h"
 #include "sound/SoundBackend.h"
 #include "sound/SpeechEngine.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QThread>
@@ -109,22 +111,239 @@ TEST_F(SpeechTest, ReadsAnnouncementTextIntoKana)
     const Case cases[] = {
         {u"駅前"_s, u"エキマエ"_s},
         {u"市役所"_s, u"シヤクショ"_s},                 // MeCab alone
-        {u"停留所"_s, u"テイリュウジョ"_s},             // our dictionary
-        {u"お降りの方"_s, u"オオリノホー"_s},           // MeCab says オフリ
+        {u"停留所"_s, u"テーリュージョ"_s},             // our dictionary
+        {u"お降りの方"_s, u"オオリノカタ"_s},           // MeCab says オフリ, and ホー
         {u"このバスは"_s, u"コノバスワ"_s},             // the particle as spoken
-        {u"次は、終点です。"_s, u"ツギワ、シュウテンデス。"_s},
+        {u"次は、終点です。"_s, u"ツギワ、シューテンデス。"_s},
         {u"下野"_s, u"シモノ"_s},                       // MeCab says ゲヤ
         {u"上山口"_s, u"カミヤマグチ"_s},               // the longer entry wins over 山口
-        {u"12番"_s, u"ジュウニバン"_s},
-        {u"１２番"_s, u"ジュウニバン"_s},               // full-width digits: one number
-        {u"3丁目"_s, u"サンチョウメ"_s},
-        {u"1丁目"_s, u"イッチョウメ"_s},
+        {u"12番"_s, u"ジューニバン"_s},
+        {u"１２番"_s, u"ジューニバン"_s},               // full-width digits: one number
+        {u"3丁目"_s, u"サンチョーメ"_s},
+        {u"1丁目"_s, u"イッチョーメ"_s},
         {u"2,500円"_s, u"ニセンゴヒャクエン"_s},
         {u"ABC"_s, u"ABC"_s},                           // no reading: as written
-        {u"駅前　市役所 12番"_s, u"エキマエ シヤクショ ジュウニバン"_s}, // a space stays a pause
+        {u"駅前　市役所 12番"_s, u"エキマエ シヤクショ ジューニバン"_s}, // a space stays a pause
     };
     for (const Case& c : cases)
         EXPECT_EQ(u8(speech::reading(c.text)), u8(c.kana)) << u8(c.text);
+}
+
+// Thirty announcements as a route's tape says them, with the kana a listener
+// should hear: stop names, counters, times, fares and the standard phrases.
+// Where a row rests on MeCab's dictionary (proper nouns), the text names
+// stops ipadic has carried for many versions.
+TEST_F(SpeechTest, EverydayBusAnnouncementsReadAsABusSaysThem)
+{
+    struct Case {
+        QString text;
+        QString kana;
+    };
+    const Case cases[] = {
+        {u"次は、市役所前です。"_s, u"ツギワ、シヤクショマエデス。"_s},
+        {u"次は、中央三丁目です。"_s, u"ツギワ、チューオーサンチョーメデス。"_s},
+        {u"次は、中町です。お降りの方はお知らせください。"_s, u"ツギワ、ナカマチデス。オオリノカタワオシラセクダサイ。"_s},
+        {u"次は、府中町です。"_s, u"ツギワ、フチューマチデス。"_s},
+        {u"次は、中央駅前です。"_s, u"ツギワ、チューオーエキマエデス。"_s},
+        {u"次は、市民病院前です。"_s, u"ツギワ、シミンビョーインマエデス。"_s},
+        {u"次は、東口です。"_s, u"ツギワ、ヒガシグチデス。"_s},
+        {u"次は、北営業所です。"_s, u"ツギワ、キタエーギョーショデス。"_s},
+        {u"このバスは、中央駅行きです。"_s, u"コノバスワ、チューオーエキユキデス。"_s},
+        {u"ご乗車ありがとうございます。このバスは、市民病院行きです。"_s,
+         u"ゴジョーシャアリガトーゴザイマス。コノバスワ、シミンビョーインユキデス。"_s},
+        {u"整理券をお取りください。"_s, u"セーリケンヲオトリクダサイ。"_s},
+        {u"運賃は、210円です。"_s, u"ウンチンワ、ニヒャクジューエンデス。"_s},
+        {u"運賃は、1,000円です。"_s, u"ウンチンワ、センエンデス。"_s},
+        {u"大人120円、子供60円です。"_s, u"オトナヒャクニジューエン、コドモロクジューエンデス。"_s},
+        {u"次は、終点、中央バスターミナルです。"_s, u"ツギワ、シューテン、チューオーバスターミナルデス。"_s},
+        {u"次、止まります。"_s, u"ツギ、トマリマス。"_s},
+        {u"お降りの方は、お近くのボタンを押してください。"_s, u"オオリノカタワ、オチカクノボタンヲオシテクダサイ。"_s},
+        {u"両替は、停車中にお願いします。"_s, u"リョーガエワ、テーシャチューニオネガイシマス。"_s},
+        {u"次は、4丁目です。"_s, u"ツギワ、ヨンチョーメデス。"_s},
+        {u"次は、1丁目です。"_s, u"ツギワ、イッチョーメデス。"_s},
+        {u"このバスは、10時30分発、駅前行きです。"_s, u"コノバスワ、ジュージサンジュップンハツ、エキマエユキデス。"_s},
+        {u"最終バスは、22:15です。"_s, u"サイシューバスワ、ニジューニジジューゴフンデス。"_s},
+        {u"次は、髙島屋前です。"_s, u"ツギワ、タカシマヤマエデス。"_s},
+        {u"次は、尼﨑駅です。"_s, u"ツギワ、アマガサキエキデス。"_s},
+        {u"次は、渡邉病院前です。"_s, u"ツギワ、ワタナベビョーインマエデス。"_s},
+        {u"次は、三軒茶屋です。"_s, u"ツギワ、サンゲンジャヤデス。"_s},
+        {u"次は、日暮里駅入口です。"_s, u"ツギワ、ニッポリエキイリグチデス。"_s},
+        {u"次は、御徒町です。"_s, u"ツギワ、オカチマチデス。"_s},
+        {u"6番のりばから発車します。"_s, u"ロクバンノリバカラハッシャシマス。"_s},
+        {u"整理券をお持ちでない方は、運転士にお申し出ください。"_s,
+         u"セーリケンヲオモチデナイカタワ、ウンテンシニオモーシデクダサイ。"_s},
+    };
+    int right = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(u8(c.text));
+        const QString kana = speech::reading(c.text);
+        EXPECT_TRUE(kana == c.kana) << "read " << u8(kana) << "\n want " << u8(c.kana);
+        right += kana == c.kana;
+    }
+    RecordProperty("read_right", right);
+}
+
+struct ReadingCase {
+    QString text;
+    QString kana;
+};
+
+void expectReadings(std::initializer_list<ReadingCase> cases)
+{
+    for (const ReadingCase& c : cases) {
+        SCOPED_TRACE(u8(c.text));
+        const QString kana = speech::reading(c.text);
+        EXPECT_TRUE(kana == c.kana) << "read " << u8(kana) << "\n want " << u8(c.kana);
+    }
+}
+
+TEST_F(SpeechTest, TimesAndDatesReadWithTheirCounters)
+{
+    expectReadings({
+        {u"10:30"_s, u"ジュージサンジュップン"_s},
+        {u"9:05発"_s, u"クジゴフンハツ"_s},
+        {u"7:00"_s, u"シチジ"_s},
+        {u"14時"_s, u"ジューヨジ"_s},
+        {u"4月1日"_s, u"シガツツイタチ"_s},
+        {u"9月20日から"_s, u"クガツハツカカラ"_s},
+        {u"1日乗車券"_s, u"イチニチジョーシャケン"_s}, // a day's ticket, not the first
+        {u"10:300"_s, u"ジュー:サンビャク"_s},         // no time: three digits after the colon
+    });
+}
+
+TEST(SpeechNumbers, CountersChangeTheNumbersSound)
+{
+    struct Case {
+        QString number;
+        QString after;
+        QString kana;
+        int counter;
+    };
+    const Case cases[] = {
+        {u"4"_s, u"時"_s, u"ヨジ"_s, 1},         {u"7"_s, u"時"_s, u"シチジ"_s, 1},
+        {u"9"_s, u"時"_s, u"クジ"_s, 1},         {u"10"_s, u"時"_s, u"ジュージ"_s, 1},
+        {u"0"_s, u"時"_s, u"レイジ"_s, 1},       {u"2"_s, u"時間"_s, u"ニジカン"_s, 2},
+        {u"1"_s, u"分"_s, u"イップン"_s, 1},     {u"4"_s, u"分"_s, u"ヨンプン"_s, 1},
+        {u"5"_s, u"分"_s, u"ゴフン"_s, 1},       {u"7"_s, u"分"_s, u"ナナフン"_s, 1},
+        {u"8"_s, u"分"_s, u"ハップン"_s, 1},     {u"9"_s, u"分"_s, u"キューフン"_s, 1},
+        {u"10"_s, u"分"_s, u"ジュップン"_s, 1},  {u"20"_s, u"分間"_s, u"ニジュップンカン"_s, 2},
+        {u"4"_s, u"月"_s, u"シガツ"_s, 1},       {u"7"_s, u"月"_s, u"シチガツ"_s, 1},
+        {u"9"_s, u"月"_s, u"クガツ"_s, 1},       {u"12"_s, u"月"_s, u"ジューニガツ"_s, 1},
+        {u"1"_s, u"日"_s, u"ツイタチ"_s, 1},     {u"2"_s, u"日"_s, u"フツカ"_s, 1},
+        {u"8"_s, u"日"_s, u"ヨーカ"_s, 1},       {u"10"_s, u"日"_s, u"トーカ"_s, 1},
+        {u"14"_s, u"日"_s, u"ジューヨッカ"_s, 1}, {u"20"_s, u"日"_s, u"ハツカ"_s, 1},
+        {u"24"_s, u"日"_s, u"ニジューヨッカ"_s, 1}, {u"11"_s, u"日"_s, u"ジューイチニチ"_s, 1},
+        {u"17"_s, u"日"_s, u"ジューシチニチ"_s, 1}, {u"31"_s, u"日"_s, u"サンジューイチニチ"_s, 1},
+        {u"1"_s, u"人"_s, u"ヒトリ"_s, 1},       {u"2"_s, u"人"_s, u"フタリ"_s, 1},
+        {u"3"_s, u"人"_s, u"サンニン"_s, 1},     {u"4"_s, u"人"_s, u"ヨニン"_s, 1},
+        {u"1"_s, u"本"_s, u"イッポン"_s, 1},     {u"2"_s, u"本"_s, u"ニホン"_s, 1},
+        {u"3"_s, u"本"_s, u"サンボン"_s, 1},     {u"4"_s, u"本"_s, u"ヨンホン"_s, 1},
+        {u"6"_s, u"本"_s, u"ロッポン"_s, 1},     {u"8"_s, u"本"_s, u"ハッポン"_s, 1},
+        {u"10"_s, u"本"_s, u"ジュッポン"_s, 1},  {u"1000"_s, u"本"_s, u"センボン"_s, 1},
+        {u"1"_s, u"階"_s, u"イッカイ"_s, 1},     {u"3"_s, u"階"_s, u"サンガイ"_s, 1},
+        {u"4"_s, u"階"_s, u"ヨンカイ"_s, 1},     {u"6"_s, u"階"_s, u"ロッカイ"_s, 1},
+        {u"8"_s, u"階"_s, u"ハッカイ"_s, 1},     {u"10"_s, u"階"_s, u"ジュッカイ"_s, 1},
+        {u"4"_s, u"円"_s, u"ヨエン"_s, 1},       {u"120"_s, u"円"_s, u"ヒャクニジューエン"_s, 1},
+        {u"1,000"_s, u"円"_s, u"センエン"_s, 1}, {u"1000"_s, u"円"_s, u"センエン"_s, 1},
+        {u"3000"_s, u"円"_s, u"サンゼンエン"_s, 1}, {u"8000"_s, u"円"_s, u"ハッセンエン"_s, 1},
+        {u"600"_s, u"円"_s, u"ロッピャクエン"_s, 1}, {u"14"_s, u"円"_s, u"ジューヨエン"_s, 1},
+        {u"4"_s, u"番"_s, u"ヨンバン"_s, 1},     {u"9"_s, u"号"_s, u"キューゴー"_s, 1},
+        {u"1"_s, u"丁目"_s, u"イッチョーメ"_s, 2}, {u"12"_s, u"系統"_s, u"ジューニケートー"_s, 2},
+        {u"3"_s, u"便"_s, u"サンビン"_s, 1},
+        {u"5"_s, u"人目"_s, u"ゴニン"_s, 1},     // 目 is MeCab's
+        {u"3"_s, u"本木"_s, u"サンボン"_s, 1},
+        {u"07"_s, u"時"_s, u"ゼロナナ"_s, 0},    // a code, read digit by digit, takes no counter
+        {u"2.5"_s, u"分"_s, u"ニテンゴ"_s, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(u8(c.number + c.after));
+        int used = -1;
+        const QString kana = speech::numberReading(c.number, c.after, &used);
+        EXPECT_TRUE(kana == c.kana) << "read " << u8(kana) << "\n want " << u8(c.kana);
+        EXPECT_EQ(used, c.counter);
+    }
+}
+
+TEST_F(SpeechTest, DictionaryEntriesMatchWholeWordsOnly)
+{
+    writeDictionary("苔森,こけもり\n2番線,ニバンセン\n");
+    expectReadings({
+        {u"中町"_s, u"ナカマチ"_s},
+        {u"府中町"_s, u"フチューマチ"_s},   // not フ + 中町
+        {u"目次は"_s, u"モクジワ"_s},       // not モク + 次は
+        {u"次は"_s, u"ツギワ"_s},
+        {u"上山口"_s, u"カミヤマグチ"_s},   // the longer entry wins over 山口
+        {u"苔森前"_s, u"コケモリマエ"_s},   // a reading in hiragana is spoken as katakana
+        {u"2番線"_s, u"ニバンセン"_s},      // an entry may begin with a number
+        {u"十一丁目"_s, u"ジューイッチョーメ"_s},
+    });
+}
+
+TEST_F(SpeechTest, PersonsAndDestinationsReadAsAnnouncementsSayThem)
+{
+    expectReadings({
+        {u"お降りの方は"_s, u"オオリノカタワ"_s},
+        {u"お急ぎの方へ"_s, u"オイソギノカタエ"_s},
+        {u"整理券をお持ちでない方は"_s, u"セーリケンヲオモチデナイカタワ"_s},
+        {u"前の方へお進みください"_s, u"マエノホーエオススミクダサイ"_s}, // a direction
+        {u"方向"_s, u"ホーコー"_s},
+        {u"駅前行き"_s, u"エキマエユキ"_s},
+        {u"東京駅行き"_s, u"トーキョーエキユキ"_s},
+        {u"12系統中央駅行き"_s, u"ジューニケートーチューオーエキユキ"_s},
+        {u"駅に行きます"_s, u"エキニイキマス"_s},
+    });
+}
+
+TEST_F(SpeechTest, LongVowelsAreSpokenLongButWordJointsKeepTheirVowels)
+{
+    writeDictionary("堀之内,ホリノウチ\n駅前入口,エキマエイリグチ\n");
+    expectReadings({
+        {u"整理券"_s, u"セーリケン"_s},         // our dictionary writes セイリケン
+        {u"停留所"_s, u"テーリュージョ"_s},
+        {u"大手町"_s, u"オーテマチ"_s},
+        {u"峠下"_s, u"トーゲシタ"_s},
+        {u"営業所"_s, u"エーギョーショ"_s},     // MeCab writes エイギョー
+        {u"経営"_s, u"ケーエー"_s},
+        {u"10日"_s, u"トーカ"_s},
+        {u"5億"_s, u"ゴオク"_s},                // ゴ|オク: a joint inside a number
+        {u"お降り"_s, u"オオリ"_s},             // オ|オリ
+        {u"多い"_s, u"オーイ"_s},
+        {u"山ノ内"_s, u"ヤマノウチ"_s},         // ノ|ウチ, as MeCab has it
+        {u"堀之内"_s, u"ホリノウチ"_s},         // our entry, parted where MeCab's words part
+        {u"駅前入口"_s, u"エキマエイリグチ"_s},
+        {u"手入れ"_s, u"テイレ"_s},             // テ|イレ
+    });
+}
+
+TEST_F(SpeechTest, VariantKanjiAreReadAndTheUnreadableAreReported)
+{
+    expectReadings({
+        {u"髙島屋前"_s, u"タカシマヤマエ"_s},
+        {u"尼﨑"_s, u"アマガサキ"_s},
+        {u"渡邉"_s, u"ワタナベ"_s},
+        {u"渡邊"_s, u"ワタナベ"_s},
+        {u"德島"_s, u"トクシマ"_s},
+        {u"濵松"_s, u"ハママツ"_s},
+        {u"髙槗"_s, u"タカハシ"_s},
+    });
+    EXPECT_EQ(u8(speech::unreadableCharacters(u"次は、髙島屋前です。"_s)), "");
+    // 鵆 and 𩸽 are in no dictionary: each reported once. MeCab takes 鵆島 for
+    // one unknown word; 島 beside it is still read.
+    EXPECT_EQ(u8(speech::unreadableCharacters(u"鵆島前、𩸽、鵆"_s)), u8(u"鵆𩸽"_s));
+    EXPECT_EQ(u8(speech::reading(u"鵆島前"_s)), u8(u"鵆シママエ"_s));
+    EXPECT_EQ(u8(speech::unreadableCharacters(u"ABC 12番"_s)), "");
+}
+
+TEST_F(SpeechTest, MecabsGoodReadingsAreKept)
+{
+    expectReadings({
+        {u"三丁目"_s, u"サンチョーメ"_s},
+        {u"営業所"_s, u"エーギョーショ"_s},
+        {u"入口"_s, u"イリグチ"_s},
+        {u"御徒町"_s, u"オカチマチ"_s},
+        {u"日暮里"_s, u"ニッポリ"_s},
+        {u"三軒茶屋"_s, u"サンゲンジャヤ"_s},
+    });
 }
 
 TEST_F(SpeechTest, MecabGivesThePronunciationNotTheReadingField)
@@ -148,28 +367,28 @@ TEST(SpeechNumbers, ReadsNumbersAsAmountsOrDigits)
     const Case cases[] = {
         {u"0"_s, {}, u"ゼロ"_s, 0},
         {u"7"_s, {}, u"ナナ"_s, 0},
-        {u"10"_s, {}, u"ジュウ"_s, 0},
+        {u"10"_s, {}, u"ジュー"_s, 0},
         {u"300"_s, {}, u"サンビャク"_s, 0},
         {u"600"_s, {}, u"ロッピャク"_s, 0},
         {u"8000"_s, {}, u"ハッセン"_s, 0},
-        {u"3333"_s, {}, u"サンゼンサンビャクサンジュウサン"_s, 0},
+        {u"3333"_s, {}, u"サンゼンサンビャクサンジューサン"_s, 0},
         {u"10000"_s, {}, u"イチマン"_s, 0},
         {u"100000000"_s, {}, u"イチオク"_s, 0},
-        {u"1000000000000"_s, {}, u"イッチョウ"_s, 0},
-        {u"20050"_s, {}, u"ニマンゴジュウ"_s, 0},
+        {u"1000000000000"_s, {}, u"イッチョー"_s, 0},
+        {u"20050"_s, {}, u"ニマンゴジュー"_s, 0},
         {u"1,200"_s, {}, u"センニヒャク"_s, 0},
         {u"2.05"_s, {}, u"ニテンゼロゴ"_s, 0},
         {u"007"_s, {}, u"ゼロゼロナナ"_s, 0},
-        {u"12345678901234567"_s, {}, u"イチニサンヨンゴロクナナハチキュウゼロイチニサンヨンゴロクナナ"_s, 0},
-        {u"8"_s, u"丁目"_s, u"ハッチョウメ"_s, 2},
-        {u"10"_s, u"丁目です"_s, u"ジュッチョウメ"_s, 2},
-        {u"2"_s, u"丁目"_s, u"ニチョウメ"_s, 2},
+        {u"12345678901234567"_s, {}, u"イチニサンヨンゴロクナナハチキューゼロイチニサンヨンゴロクナナ"_s, 0},
+        {u"8"_s, u"丁目"_s, u"ハッチョーメ"_s, 2},
+        {u"10"_s, u"丁目です"_s, u"ジュッチョーメ"_s, 2},
+        {u"2"_s, u"丁目"_s, u"ニチョーメ"_s, 2},
         {u"3"_s, u"分"_s, u"サンプン"_s, 1},
         {u"6"_s, u"分"_s, u"ロップン"_s, 1},
         {u"2"_s, u"分"_s, u"ニフン"_s, 1},
         {u"100"_s, u"分"_s, u"ヒャップン"_s, 1},
         {u"3"_s, u"分の1"_s, u"サン"_s, 0}, // a fraction: 分 is MeCab's to read
-        {u"5"_s, u"番"_s, u"ゴ"_s, 0},
+        {u"5"_s, u"番"_s, u"ゴバン"_s, 1},
     };
     for (const Case& c : cases) {
         int used = -1;
@@ -192,6 +411,39 @@ TEST_F(SpeechTest, UserDictionaryAddsAndOverridesAndIsReadAgainWhenChanged)
     writeDictionary("苔森,コケノモリ\n");
     EXPECT_EQ(u8(speech::reading(u"苔森"_s)), u8(u"コケノモリ"_s));
     EXPECT_EQ(u8(speech::reading(u"下野"_s)), u8(u"シモノ"_s)); // the default is back
+}
+
+TEST(TapeTool, CheckShowsTheSpokenKanaAndNamesUnreadableCharacters)
+{
+    QTemporaryDir dir;
+    auto check = [&](const QString& text, QString* out, QString* err) {
+        const QString path = dir.filePath(u"t.csv"_s);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(cp932::fromUnicode(text));
+        f.close();
+        QProcess p;
+        p.start(QStringLiteral(TAPETOOL_PATH), {u"check"_s, path});
+        EXPECT_TRUE(p.waitForFinished(20000));
+        *out = QString::fromUtf8(p.readAllStandardOutput());
+        *err = QString::fromUtf8(p.readAllStandardError());
+        return p.exitCode();
+    };
+    QString out, err;
+    EXPECT_EQ(check(u"次は、髙島屋前です。,1,0\r\n運賃は、210円です。,0,0\r\n"_s, &out, &err), 0) << u8(err);
+    EXPECT_EQ(u8(out), u8(u"1\t送り=1\tサウンド=0\t次は、髙島屋前です。\n"
+                          "\t読み=ツギワ、タカシマヤマエデス。\n"
+                          "2\t送り=0\tサウンド=0\t運賃は、210円です。\n"
+                          "\t読み=ウンチンワ、ニヒャクジューエンデス。\n"_s));
+    EXPECT_EQ(u8(err), "");
+
+    // 椦 is in no dictionary.
+    EXPECT_EQ(check(u"次は、駅前です。,0,0\r\n次は、椦島前です。,0,0\r\n椦,0,0\r\n"_s, &out, &err), 1);
+    EXPECT_TRUE(out.contains(u"2\t送り=0\tサウンド=0\t次は、椦島前です。\n\t読み=ツギワ、椦シママエデス。\n"))
+        << u8(out);
+    EXPECT_EQ(u8(err), u8(u"2 番目の案内: 読みのない文字 「椦」 は読み上げられません。\n"
+                          "3 番目の案内: 読みのない文字 「椦」 は読み上げられません。\n"
+                          "読みのない文字があります。tabrino-yomi.txt に「言葉,よみ」の行を加えるか、文字を書き換えてください。\n"_s));
 }
 
 // ---- synthesis ---------------------------------------------------------------

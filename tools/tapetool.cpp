@@ -149,6 +149,37 @@ int wavPerEntry(const QString& path, const QString& folder)
     return 0;
 }
 
+// Under an entry's line: the kana the engine will speak, so a route can be
+// proofread at once. A character without a reading (the voice would leave it
+// out) is named with the entry's number; false then.
+bool listReading(int entry, const QString& text)
+{
+    if (!speech::readerAvailable())
+        return true; // said once by check()
+    printTo(stdout, QStringLiteral("\t読み=%1").arg(speech::reading(text)));
+    const QString missing = speech::unreadableCharacters(text);
+    if (missing.isEmpty())
+        return true;
+    QStringList each;
+    for (char32_t c : missing.toUcs4())
+        each << QStringLiteral("「%1」").arg(QString::fromUcs4(&c, 1));
+    err(QStringLiteral("%1 番目の案内: 読みのない文字 %2 は読み上げられません。").arg(entry).arg(each.join(QString())));
+    return false;
+}
+
+// Says what listReading found over the whole file: 0 when every entry reads.
+int readingsVerdict(bool allRead)
+{
+    if (!speech::readerAvailable()) {
+        err(QStringLiteral("読みを確かめられません（MeCab と辞書 mecab-ipadic-utf8 を開始できません）。"));
+        return 0;
+    }
+    if (allRead)
+        return 0;
+    err(QStringLiteral("読みのない文字があります。tabrino-yomi.txt に「言葉,よみ」の行を加えるか、文字を書き換えてください。"));
+    return 1;
+}
+
 // Lists the entries of an announcement file as the program reads them, or says
 // which line is wrong.
 int check(const QString& path)
@@ -158,10 +189,12 @@ int check(const QString& path)
         return 1;
     const tapefile::Parsed& parsed = *read;
     int n = 0;
+    bool allRead = true;
     for (const TapeRecord& r : parsed.records) {
         printTo(stdout, QStringLiteral("%1\t送り=%2\tサウンド=%3\t%4").arg(++n).arg(r.StepFlag).arg(r.SoundFlag).arg(r.Text));
+        allRead = listReading(n, r.Text) && allRead;
     }
-    return 0;
+    return readingsVerdict(allRead);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "sound/SpeechText.h"
 #include "sound/SpeechEngine.h"
+#include "sound/SpeechVoice.h"
 
 #include "core/FileRead.h"
 
@@ -77,8 +78,10 @@ MeCab::Tagger* tagger()
 
 // ---- numbers ----------------------------------------------------------------
 
+// Long vowels are written as the voice should say them (キュー, not キュウ):
+// a number's parts are known here, so no joint can be mistaken for one.
 const char16_t* const kDigit[10] = {u"ゼロ", u"イチ", u"ニ", u"サン", u"ヨン",
-                                    u"ゴ",   u"ロク", u"ナナ", u"ハチ", u"キュウ"};
+                                    u"ゴ",   u"ロク", u"ナナ", u"ハチ", u"キュー"};
 
 QString digitByDigit(QStringView digits)
 {
@@ -116,13 +119,13 @@ QString groupReading(int n)
             out += QString::fromUtf16(kDigit[hu]) + u"ヒャク"_s;
     }
     if (te)
-        out += (te == 1 ? QString() : QString::fromUtf16(kDigit[te])) + u"ジュウ"_s;
+        out += (te == 1 ? QString() : QString::fromUtf16(kDigit[te])) + u"ジュー"_s;
     if (on)
         out += QString::fromUtf16(kDigit[on]);
     return out;
 }
 
-// イチ, ハチ, ジュウ (and ロク, ヒャク where `alsoRoku`) become the small ッ
+// イチ, ハチ, ジュー (and ロク, ヒャク where `alsoRokuHyaku`) become the small ッ
 // form before a counter that starts with a hard sound.
 bool geminate(QString& r, bool alsoRokuHyaku)
 {
@@ -132,7 +135,7 @@ bool geminate(QString& r, bool alsoRokuHyaku)
         bool extra;
     };
     static const Ending endings[] = {
-        {u"イチ", u"イッ", false}, {u"ハチ", u"ハッ", false}, {u"ジュウ", u"ジュッ", false},
+        {u"イチ", u"イッ", false}, {u"ハチ", u"ハッ", false}, {u"ジュー", u"ジュッ", false},
         {u"ロク", u"ロッ", true},  {u"ヒャク", u"ヒャッ", true},
     };
     for (const Ending& e : endings) {
@@ -159,7 +162,7 @@ QString integerReading(QStringView digits)
         qulonglong size;
         const char16_t* name;
     };
-    static const Unit units[] = {{1000000000000ULL, u"チョウ"}, {100000000ULL, u"オク"}, {10000ULL, u"マン"}};
+    static const Unit units[] = {{1000000000000ULL, u"チョー"}, {100000000ULL, u"オク"}, {10000ULL, u"マン"}};
     QString out;
     for (const Unit& u : units) {
         const int g = int(v / u.size);
@@ -168,12 +171,349 @@ QString integerReading(QStringView digits)
             continue;
         QString part = groupReading(g);
         if (u.size == 1000000000000ULL)
-            geminate(part, false); // イッチョウ, ハッチョウ, ジュッチョウ
+            geminate(part, false); // イッチョー, ハッチョー, ジュッチョー
         out += part + QString::fromUtf16(u.name);
     }
     if (v)
         out += groupReading(int(v));
     return out;
+}
+
+// ---- counters -----------------------------------------------------------------
+
+// The last part a number is read with: its last digit that is not 0 (1..9),
+// or 10, 100, 1000 when the number ends in that place, 0 for a number that
+// ends in 万 and up (and for 0 itself).
+int lastPart(qulonglong v)
+{
+    if (v % 10)
+        return int(v % 10);
+    if (v % 100)
+        return 10;
+    if (v % 1000)
+        return 100;
+    if (v % 10000)
+        return 1000;
+    return 0;
+}
+
+// The reading with its last digit said another way: 4 ヨン → ヨ, 7 ナナ →
+// シチ, 9 キュー → ク, as 時, 月 and 日 want.
+QString replacedLastDigit(QString r, qulonglong v, const char16_t* four, const char16_t* seven, const char16_t* nine)
+{
+    const int d = lastPart(v);
+    const char16_t* with = d == 4 ? four : d == 7 ? seven : d == 9 ? nine : nullptr;
+    if (with) {
+        r.chop(QString::fromUtf16(kDigit[d]).size());
+        r += QString::fromUtf16(with);
+    }
+    return r;
+}
+
+// 2 to 10, 14, 20, 24 of 日: the old numbers of days.
+QString dayReading(const QString& r, qulonglong v)
+{
+    static const char16_t* const days[] = {nullptr, nullptr, u"フツカ", u"ミッカ", u"ヨッカ", u"イツカ",
+                                           u"ムイカ", u"ナノカ", u"ヨーカ", u"ココノカ", u"トーカ"};
+    if (v >= 2 && v <= 10)
+        return QString::fromUtf16(days[v]);
+    if (v == 20)
+        return u"ハツカ"_s;
+    if (v % 10 == 4 && v < 100)
+        return r.left(r.size() - 2) + u"ヨッカ"_s; // 14 ジューヨッカ, 24 ニジューヨッカ
+    return replacedLastDigit(r, v, nullptr, u"シチ", u"ク") + u"ニチ"_s;
+}
+
+bool isKanjiOrKatakana(QChar c)
+{
+    return (c >= u'\u4E00' && c <= u'\u9FFF') || (c >= u'\u30A1' && c <= u'\u30FA');
+}
+
+// The number `r` (value `v`) with the counter `after` starts with, read as one
+// word with the sound changes Japanese makes; *used is the counter's length
+// (0 when `after` starts with no counter, and `r` comes back as it was).
+QString withCounter(QString r, qulonglong v, QStringView after, int* used)
+{
+    *used = 0;
+    auto take = [&](QStringView counter) {
+        if (!after.startsWith(counter))
+            return false;
+        *used = int(counter.size());
+        return true;
+    };
+    // ッ before a hard sound: 1, 8, 10 (and 6, 100 where `alsoRokuHyaku`).
+    auto hard = [&](bool alsoRokuHyaku) { return geminate(r, alsoRokuHyaku); };
+    auto endsWithN = [&] { return r.endsWith(u'ン'); };
+
+    if (take(u"時間") || take(u"時")) {
+        r = v == 0 ? u"レイ"_s : replacedLastDigit(r, v, u"ヨ", u"シチ", u"ク");
+        return r + (*used == 2 ? u"ジカン"_s : u"ジ"_s);
+    }
+    if (after.startsWith(u"分") && !after.mid(1).startsWith(u"の")) {
+        // 分 as minutes; "3分の1" is a fraction and keeps MeCab's ブン.
+        take(after.mid(1).startsWith(u"間") ? u"分間" : u"分");
+        const bool p = hard(true) || endsWithN();
+        return r + (p ? u"プン"_s : u"フン"_s) + (*used == 2 ? u"カン"_s : QString());
+    }
+    if (take(u"月"))
+        return replacedLastDigit(r, v, u"シ", u"シチ", u"ク") + u"ガツ"_s;
+    if (take(u"日")) {
+        // 1日 is the first of the month, but 1日乗車券 is a day's ticket.
+        if (v == 1)
+            return after.size() > 1 && isKanjiOrKatakana(after[1]) ? u"イチニチ"_s : u"ツイタチ"_s;
+        return dayReading(r, v);
+    }
+    if (take(u"人")) {
+        if (v == 1)
+            return u"ヒトリ"_s;
+        if (v == 2)
+            return u"フタリ"_s;
+        return replacedLastDigit(r, v, u"ヨ", nullptr, nullptr) + u"ニン"_s;
+    }
+    if (take(u"本")) {
+        if (hard(true))
+            return r + u"ポン"_s;
+        const bool b = r.endsWith(u"サン") || r.endsWith(u"セン") || r.endsWith(u"ゼン") || r.endsWith(u"マン");
+        return r + (b ? u"ボン"_s : u"ホン"_s);
+    }
+    if (take(u"階")) {
+        if (hard(true))
+            return r + u"カイ"_s;
+        const bool g = r.endsWith(u"サン") || r.endsWith(u"セン") || r.endsWith(u"ゼン");
+        return r + (g ? u"ガイ"_s : u"カイ"_s);
+    }
+    if (take(u"円"))
+        return replacedLastDigit(r, v, u"ヨ", nullptr, nullptr) + u"エン"_s;
+    if (take(u"丁目")) {
+        hard(false);
+        return r + u"チョーメ"_s;
+    }
+    struct Plain {
+        const char16_t* counter;
+        const char16_t* kana;
+    };
+    static const Plain plain[] = {{u"系統", u"ケートー"}, {u"番", u"バン"}, {u"号", u"ゴー"}, {u"便", u"ビン"}};
+    for (const Plain& p : plain)
+        if (take(p.counter))
+            return r + QString::fromUtf16(p.kana);
+    return r;
+}
+
+// ---- variant kanji -------------------------------------------------------------
+
+// Forms place names keep that MeCab's dictionary does not know (髙島屋, 尼﨑,
+// 渡邉), folded to the common form it reads. NFKC already folds most of the
+// compatibility block; 﨑 and 﨔 are among those it leaves alone.
+QString foldedVariants(const QString& s)
+{
+    static const QHash<char32_t, char32_t> fold = [] {
+        static const char32_t pairs[][2] = {
+            {U'髙', U'高'}, {U'﨑', U'崎'}, {U'嵜', U'崎'}, {U'碕', U'崎'}, {U'德', U'徳'}, {U'邉', U'辺'},
+            {U'邊', U'辺'}, {U'濵', U'浜'}, {U'濱', U'浜'}, {U'槗', U'橋'}, {U'𣘺', U'橋'}, {U'𠮷', U'吉'},
+            {U'澤', U'沢'}, {U'廣', U'広'}, {U'齋', U'斎'}, {U'齊', U'斉'}, {U'冨', U'富'}, {U'栁', U'柳'},
+            {U'瀨', U'瀬'}, {U'淸', U'清'}, {U'眞', U'真'}, {U'國', U'国'}, {U'櫻', U'桜'}, {U'團', U'団'},
+            {U'榮', U'栄'}, {U'惠', U'恵'}, {U'藏', U'蔵'}, {U'壽', U'寿'}, {U'豐', U'豊'}, {U'靜', U'静'},
+            {U'驛', U'駅'}, {U'縣', U'県'}, {U'龜', U'亀'}, {U'黑', U'黒'}, {U'鷗', U'鴎'}, {U'嶋', U'島'},
+            {U'嶌', U'島'}, {U'﨔', U'欅'}, {U'塲', U'場'}, {U'條', U'条'}, {U'圓', U'円'}, {U'寳', U'宝'},
+            {U'寶', U'宝'}, {U'鄕', U'郷'}, {U'莊', U'荘'}, {U'峯', U'峰'}, {U'舊', U'旧'}, {U'學', U'学'},
+        };
+        QHash<char32_t, char32_t> h;
+        for (const auto& p : pairs)
+            h.insert(p[0], p[1]);
+        return h;
+    }();
+    QString out;
+    out.reserve(s.size());
+    for (char32_t c : s.toUcs4()) {
+        const char32_t to = fold.value(c, c);
+        out += QString::fromUcs4(&to, 1);
+    }
+    return out;
+}
+
+// ---- long vowels ----------------------------------------------------------------
+
+// The vowel a katakana ends in ('a', 'i', 'u', 'e', 'o'), 0 for ン, ッ, ー and
+// anything else. Small ャュョ give the vowel of the pair they end.
+char vowelOf(QChar c)
+{
+    static const QString rows[5] = {
+        u"アカガサザタダナハバパマヤャラワァ"_s, u"イキギシジチヂニヒビピミリィ"_s,
+        u"ウクグスズツヅヌフブプムユュルゥヴ"_s, u"エケゲセゼテデネヘベペメレェ"_s,
+        u"オコゴソゾトドノホボポモヨョロヲォ"_s,
+    };
+    static const char vowels[5] = {'a', 'i', 'u', 'e', 'o'};
+    for (int i = 0; i < 5; ++i)
+        if (rows[i].contains(c))
+            return vowels[i];
+    return 0;
+}
+
+bool isBareVowel(QChar c)
+{
+    return c == u'ア' || c == u'イ' || c == u'ウ' || c == u'エ' || c == u'オ';
+}
+
+enum class Vowels {
+    EiOnly, // a word MeCab read: it writes ー itself except for エイ
+    All,    // our own reading: オウ, ウウ, オオ, エイ
+};
+
+// ウ after an o or u sound, イ after an e sound and オ after an o sound become
+// ー, as Japanese says them: チョウメ チョーメ, セイリケン セーリケン, オオテ
+// オーテ. `kana` is one word: a vowel of its own (マエ|イリグチ, シオ|ウラ) is
+// left alone except at the word's start (オウジ, エイギョウ), since a joint
+// between words can only be told by where the words part.
+QString longVowels(const QString& kana, Vowels which)
+{
+    QString out;
+    out.reserve(kana.size());
+    for (qsizetype i = 0; i < kana.size(); ++i) {
+        const QChar c = kana[i];
+        if (!out.isEmpty()) {
+            const QChar prev = out.back();
+            const bool bare = isBareVowel(prev);
+            // A bare vowel counts only as the word's first sound; エイ also in
+            // a word MeCab read, whose エ is always a syllable of its own.
+            const bool first = out.size() == 1;
+            const char v = vowelOf(prev);
+            bool lengthen = false;
+            if (c == u'イ')
+                lengthen = v == 'e' && (!bare || first || which == Vowels::EiOnly);
+            else if (which == Vowels::All && c == u'ウ')
+                lengthen = (v == 'o' || v == 'u') && (!bare || first);
+            else if (which == Vowels::All && c == u'オ')
+                lengthen = v == 'o';
+            if (lengthen) {
+                out += u'ー';
+                continue;
+            }
+        }
+        out += c;
+    }
+    return out;
+}
+
+QString katakana(const QString& s)
+{
+    QString out = s;
+    for (QChar& c : out)
+        if (c >= u'\u3041' && c <= u'\u3096')
+            c = QChar(c.unicode() + 0x60);
+    return out;
+}
+
+bool allKanji(const QString& s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (!(c >= u'\u4E00' && c <= u'\u9FFF') && c != u'々')
+            return false;
+    return true;
+}
+
+// ---- MeCab's words ---------------------------------------------------------------
+
+struct Word {
+    QString surface;
+    QString reading;       // ipadic's eighth feature (kana as written), empty when none
+    QString pronunciation; // the ninth (as spoken), empty when none
+    QString partOfSpeech;  // the first feature: 名詞, 助詞, 動詞 …
+    bool known = false;
+};
+
+Word wordOf(const MeCab::Node* n)
+{
+    Word w;
+    w.surface = QString::fromUtf8(n->surface, int(n->length));
+    const QList<QByteArray> f = QByteArray(n->feature).split(',');
+    w.partOfSpeech = QString::fromUtf8(f.value(0));
+    if (f.size() >= 9 && f[8] != "*" && !f[8].isEmpty()) {
+        w.reading = QString::fromUtf8(f[7]);
+        w.pronunciation = QString::fromUtf8(f[8]);
+    }
+    w.known = n->stat != MECAB_UNK_NODE && !w.pronunciation.isEmpty();
+    return w;
+}
+
+bool hasIdeograph(const QString& s)
+{
+    for (QChar c : s)
+        if ((c >= u'\u4E00' && c <= u'\u9FFF') || (c >= u'\u3400' && c <= u'\u4DBF') || c.isSurrogate())
+            return true;
+    return false;
+}
+
+// Caller holds g_mecabLock. The words of a text without spaces, in order; their
+// surfaces put together give the text back. An unknown run of kanji is read
+// again a character at a time, so one kanji MeCab lacks does not take its
+// neighbours' readings with it.
+std::vector<Word> wordsLocked(MeCab::Tagger* t, const QString& text)
+{
+    // Copied out first: parsing again below reuses the tagger's nodes.
+    std::vector<Word> parsed;
+    const QByteArray utf8 = text.toUtf8();
+    for (const MeCab::Node* n = t->parseToNode(utf8.constData(), size_t(utf8.size())); n; n = n->next)
+        if (n->stat != MECAB_BOS_NODE && n->stat != MECAB_EOS_NODE)
+            parsed.push_back(wordOf(n));
+    std::vector<Word> out;
+    for (Word& w : parsed) {
+        const QList<uint> chars = w.surface.toUcs4();
+        if (!w.known && chars.size() > 1 && hasIdeograph(w.surface)) {
+            for (char32_t c : chars) {
+                const std::vector<Word> one = wordsLocked(t, QString::fromUcs4(&c, 1));
+                out.insert(out.end(), one.begin(), one.end());
+            }
+            continue;
+        }
+        out.push_back(std::move(w));
+    }
+    return out;
+}
+
+std::vector<Word> words(const QString& text)
+{
+    std::lock_guard lock(g_mecabLock);
+    MeCab::Tagger* t = tagger();
+    return t ? wordsLocked(t, text) : std::vector<Word>{};
+}
+
+// How a word MeCab read is spoken: its pronunciation, with エイ made long in
+// a word of kanji alone (ipadic writes セイリ, エイギョー as they are spelled).
+QString spokenWord(const Word& w)
+{
+    if (w.pronunciation.isEmpty())
+        return w.surface;
+    return allKanji(w.surface) ? longVowels(w.pronunciation, Vowels::EiOnly) : w.pronunciation;
+}
+
+// A dictionary entry's reading as spoken. Where MeCab's words of the entry
+// read as the entry says (from the front and from the back), their own
+// pronunciations are taken, which also tells where the words part; the rest
+// is made long as one word.
+QString spokenEntry(const QString& word, const QString& yomi)
+{
+    const QString reading = katakana(yomi);
+    const std::vector<Word> ws = words(word);
+    QString head, tail;
+    qsizetype from = 0, to = reading.size();
+    size_t i = 0, j = ws.size();
+    for (; i < j; ++i) {
+        const QString& r = ws[i].reading;
+        if (r.isEmpty() || !QStringView(reading).mid(from).startsWith(r))
+            break;
+        head += spokenWord(ws[i]);
+        from += r.size();
+    }
+    for (; j > i; --j) {
+        const QString& r = ws[j - 1].reading;
+        if (r.isEmpty() || to - r.size() < from || !QStringView(reading).left(to).endsWith(r))
+            break;
+        tail.prepend(spokenWord(ws[j - 1]));
+        to -= r.size();
+    }
+    return head + longVowels(reading.mid(from, to - from), Vowels::All) + tail;
 }
 
 // ---- the reading dictionary -------------------------------------------------
@@ -193,7 +533,7 @@ std::shared_ptr<const Dictionary> g_dict;
 
 QString normalizedKey(const QString& s)
 {
-    return s.normalized(QString::NormalizationForm_KC).trimmed();
+    return foldedVariants(s.normalized(QString::NormalizationForm_KC)).trimmed();
 }
 
 std::vector<std::pair<QString, QString>> readUserFile(const QString& path)
@@ -330,20 +670,13 @@ QString speech::numberReading(QStringView number, QStringView after, int* usedCo
     QString out = integerReading(digits);
     if (dot >= 0)
         return out + u"テン"_s + digitByDigit(number.mid(dot + 1));
+    if (digits.size() > 1 && digits.front() == u'0')
+        return out; // a code read digit by digit takes no counter
 
-    if (after.startsWith(u"丁目")) {
-        geminate(out, false);
-        out += u"チョウメ";
-        if (usedCounter)
-            *usedCounter = 2;
-    } else if (after.startsWith(u"分") && !after.mid(1).startsWith(u"の")) {
-        // 分 as minutes; "3分の1" is a fraction and keeps MeCab's ブン.
-        const bool p = geminate(out, true) || out.endsWith(u"サン") || out.endsWith(u"ヨン")
-                       || out.endsWith(u"ン");
-        out += p ? u"プン" : u"フン";
-        if (usedCounter)
-            *usedCounter = 1;
-    }
+    int used = 0;
+    out = withCounter(out, digits.size() > 16 ? 0 : digits.toULongLong(), after, &used);
+    if (usedCounter)
+        *usedCounter = used;
     return out;
 }
 
@@ -434,59 +767,195 @@ void speech::setDictionaryFile(const QString& path)
     g_loaded = false;
 }
 
+namespace {
+
+// One piece of the text with the kana it is spoken as: a word MeCab read, a
+// reading-dictionary entry, a number with its counter, or a run of spaces.
+struct Unit {
+    enum Kind { Word, Entry, Number, Space };
+    Kind kind = Word;
+    qsizetype start = 0, end = 0; // in the normalised text
+    QString surface;
+    QString kana;
+    QString partOfSpeech; // MeCab's, for words
+};
+
+// "10:30": hours and minutes; the length taken, 0 when `s` is no time.
+qsizetype timeLength(QStringView s)
+{
+    qsizetype h = 0;
+    while (h < s.size() && h < 3 && isAsciiDigit(s[h]))
+        ++h;
+    if (h < 1 || h > 2 || h + 3 > s.size() || s[h] != u':' || !isAsciiDigit(s[h + 1]) || !isAsciiDigit(s[h + 2]))
+        return 0;
+    if (h + 3 < s.size() && isAsciiDigit(s[h + 3]))
+        return 0;
+    return s.mid(h + 1, 2).toInt() < 60 ? h + 3 : 0;
+}
+
+QString timeReading(QStringView time)
+{
+    const qsizetype colon = time.indexOf(u':');
+    const int minutes = time.mid(colon + 1).toInt();
+    QString out = speech::numberReading(time.left(colon), u"時");
+    if (minutes)
+        out += speech::numberReading(QString::number(minutes), u"分");
+    return out;
+}
+
+// The text cut into units: spaces and numbers by us, the rest by MeCab.
+std::vector<Unit> units(const QString& t)
+{
+    std::vector<Unit> out;
+    qsizetype chunkStart = 0;
+    auto flush = [&](qsizetype end) {
+        qsizetype at = chunkStart;
+        const QString chunk = t.mid(chunkStart, end - chunkStart);
+        if (!chunk.isEmpty()) {
+            const std::vector<Word> ws = words(chunk);
+            qsizetype total = 0;
+            for (const Word& w : ws)
+                total += w.surface.size();
+            if (total != chunk.size()) {
+                // MeCab left something out: one unit, so nothing is misplaced.
+                out.push_back({Unit::Word, chunkStart, end, chunk, speech::mecabReading(chunk), {}});
+            } else {
+                for (const Word& w : ws) {
+                    out.push_back({Unit::Word, at, at + w.surface.size(), w.surface, spokenWord(w), w.partOfSpeech});
+                    at += w.surface.size();
+                }
+            }
+        }
+        chunkStart = end;
+    };
+    qsizetype i = 0;
+    while (i < t.size()) {
+        const QStringView rest = QStringView(t).mid(i);
+        if (t[i].isSpace()) {
+            flush(i);
+            qsizetype j = i;
+            while (j < t.size() && t[j].isSpace())
+                ++j;
+            out.push_back({Unit::Space, i, j, t.mid(i, j - i), u" "_s, {}});
+            i = chunkStart = j;
+        } else if (isAsciiDigit(t[i])) {
+            flush(i);
+            Unit u{Unit::Number, i, i, {}, {}, {}};
+            if (const qsizetype time = timeLength(rest)) {
+                u.kana = timeReading(rest.left(time));
+                u.end = i + time;
+            } else {
+                const qsizetype len = numberLength(rest);
+                int counter = 0;
+                u.kana = speech::numberReading(rest.left(len), rest.mid(len), &counter);
+                u.end = i + len + counter;
+            }
+            u.surface = t.mid(i, u.end - i);
+            out.push_back(u);
+            i = chunkStart = u.end;
+        } else {
+            ++i;
+        }
+    }
+    flush(t.size());
+    return out;
+}
+
+// Dictionary entries replace whole units only: an entry must begin where a
+// unit begins and end where one ends (中町 is not read inside 府中町).
+std::vector<Unit> withEntries(const QString& t, const std::vector<Unit>& in, const Dictionary& dict)
+{
+    QHash<qsizetype, size_t> endingAt;
+    for (size_t k = 0; k < in.size(); ++k)
+        endingAt.insert(in[k].end, k);
+    std::vector<Unit> out;
+    for (size_t k = 0; k < in.size(); ++k) {
+        const Unit& u = in[k];
+        bool matched = false;
+        if (auto it = dict.byFirst.constFind(t[u.start]); u.kind != Unit::Space && it != dict.byFirst.cend()) {
+            for (const auto& [word, yomi] : *it) {
+                const auto last = endingAt.constFind(u.start + word.size());
+                if (last == endingAt.cend() || *last < k || !QStringView(t).mid(u.start).startsWith(word))
+                    continue;
+                out.push_back({Unit::Entry, u.start, u.start + word.size(), word, spokenEntry(word, yomi), {}});
+                k = *last;
+                matched = true;
+                break;
+            }
+        }
+        if (!matched)
+            out.push_back(u);
+    }
+    return out;
+}
+
+bool nounLike(const Unit& u)
+{
+    return u.kind == Unit::Entry || u.kind == Unit::Number || (u.kind == Unit::Word && u.partOfSpeech == u"名詞");
+}
+
+// 方 of a person (お降りの方, お持ちでない方) is カタ; MeCab says ホー
+// everywhere, and 前の方へ (toward the front) stays ホー. 行き after a place
+// (駅前行き) is ユキ.
+void applyAnnouncementWords(std::vector<Unit>& us)
+{
+    for (size_t k = 1; k < us.size(); ++k) {
+        Unit& u = us[k];
+        const Unit& prev = us[k - 1];
+        if (u.kind != Unit::Word)
+            continue;
+        if (u.surface == u"行き" && nounLike(prev)) {
+            u.kana = u"ユキ"_s;
+        } else if (u.surface == u"方") {
+            bool person = prev.partOfSpeech == u"動詞" || prev.partOfSpeech == u"助動詞";
+            if (prev.surface == u"の" && prev.partOfSpeech == u"助詞") {
+                // The phrase before の: honorific お/ご makes it a person's act.
+                size_t first = k - 1;
+                while (first > 0 && (nounLike(us[first - 1]) || us[first - 1].partOfSpeech == u"接頭詞"
+                                     || us[first - 1].partOfSpeech == u"動詞"))
+                    --first;
+                const QString& s = us[first].surface;
+                person = first < k - 1 && (s.startsWith(u'お') || s.startsWith(u'ご') || s.startsWith(u'御'));
+            }
+            if (person)
+                u.kana = u"カタ"_s;
+        }
+    }
+}
+
+} // namespace
+
 QString speech::reading(const QString& text)
 {
     if (!readerAvailable())
         return {};
     // NFKC makes full-width digits and letters plain, half-width kana full.
-    const QString t = text.normalized(QString::NormalizationForm_KC);
+    const QString t = foldedVariants(text.normalized(QString::NormalizationForm_KC));
     const std::shared_ptr<const Dictionary> dict = dictionary();
+    std::vector<Unit> us = withEntries(t, units(t), *dict);
+    applyAnnouncementWords(us);
     QString out(QLatin1String(""));
-    QString chunk;
-    auto flush = [&] {
-        if (!chunk.isEmpty())
-            out += mecabReading(chunk);
-        chunk.clear();
-    };
-    qsizetype i = 0;
-    while (i < t.size()) {
-        const QStringView rest = QStringView(t).mid(i);
-        bool matched = false;
-        if (auto it = dict->byFirst.constFind(t[i]); it != dict->byFirst.cend()) {
-            for (const auto& [word, yomi] : *it) {
-                if (rest.startsWith(word)) {
-                    flush();
-                    out += yomi;
-                    i += word.size();
-                    matched = true;
-                    break;
-                }
-            }
-        }
-        if (matched)
-            continue;
-        if (t[i].isSpace()) {
-            // Spaces part words (a pause); MeCab would lose the one next to a
-            // dictionary word or a number.
-            flush();
+    for (const Unit& u : us) {
+        if (u.kind == Unit::Space) {
+            // Spaces part words (a pause); none at either end.
             if (!out.isEmpty() && !out.endsWith(u' '))
                 out += u' ';
-            ++i;
             continue;
         }
-        if (isAsciiDigit(t[i])) {
-            flush();
-            const qsizetype len = numberLength(rest);
-            int counter = 0;
-            out += numberReading(rest.left(len), rest.mid(len), &counter);
-            i += len + counter;
-            continue;
-        }
-        chunk += t[i];
-        ++i;
+        out += u.kana;
     }
-    flush();
     if (out.endsWith(u' '))
         out.chop(1);
+    return out;
+}
+
+QString speech::unreadableCharacters(const QString& text)
+{
+    QString out;
+    for (char32_t c : reading(text).toUcs4()) {
+        const QString one = QString::fromUcs4(&c, 1);
+        if (speakableKana(one).isEmpty() && !out.contains(one))
+            out += one;
+    }
     return out;
 }

@@ -1,7 +1,9 @@
 #pragma once
-// Turning announcement text into the kana the voice speaks: a reading
-// dictionary of our own first (MeCab misreads words announcements use all the
-// time), numbers read by us, MeCab's pronunciation for the rest.
+// Turning announcement text into the kana the voice speaks (speech::reading):
+// variant kanji folded to their common forms, numbers and their counters read
+// by us, MeCab's pronunciation for the words, and our reading dictionary over
+// whole MeCab words (MeCab misreads words announcements use all the time).
+// Long vowels come out as ー, the way the voice says them best.
 #include <QString>
 #include <QStringView>
 #include <utility>
@@ -17,19 +19,27 @@ bool readerAvailable();
 // Empty when MeCab cannot start.
 QString mecabReading(const QString& text);
 
-// A run of ASCII digits read as a number ("12" ジュウニ, "2,500" ニセンゴヒャク,
+// A run of ASCII digits read as a number ("12" ジューニ, "2,500" ニセンゴヒャク,
 // "2.5" ニテンゴ); a number with a leading zero or too long for 兆 is read
 // digit by digit. `after` is the text right after the number: when it starts
-// with a counter that changes the number's sound (丁目: イッチョウメ, 分:
-// サンプン) the reading includes the counter and *usedCounter is its length.
+// with a counter (時 時間 分 分間 月 日 人 本 階 円 丁目 番 号 系統 便) the
+// reading includes the counter with the sound change Japanese makes (ヨジ,
+// イップン, ツイタチ, フタリ, サンボン, サンガイ, ヨエン, イッチョーメ) and
+// *usedCounter is its length.
 QString numberReading(QStringView number, QStringView after = {}, int* usedCounter = nullptr);
+
+// The characters of `text` that still have no reading after the dictionaries
+// (a kanji neither MeCab nor our dictionary knows), each once, in order. The
+// voice would leave them out, so callers report them.
+QString unreadableCharacters(const QString& text);
 
 // The words our reading dictionary holds before a user adds any.
 const std::vector<std::pair<QString, QString>>& defaultReadings();
 
 // The user's reading dictionary: a UTF-8 text file beside the executable, one
 // "word,reading" (or word<TAB>reading) a line, '#' starts a comment line. Its
-// entries come on top of the defaults and win over them. Read again when it
+// entries come on top of the defaults and win over them. An entry is read
+// only where it stands as whole MeCab words of the text. Read again when it
 // changes.
 QString dictionaryFile();
 // Points at another file (tests); an empty path means the one beside the executable.
