@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -39,6 +40,40 @@ bool hasSomethingToSay(const QString& kana)
         if (c.isLetterOrNumber())
             return true;
     return false;
+}
+
+std::mutex g_probeLock;
+std::shared_ptr<const speech::EngineProbe> g_probe;
+
+std::shared_ptr<const speech::EngineProbe> currentProbe()
+{
+    std::lock_guard lock(g_probeLock);
+    return g_probe;
+}
+
+// On a streaming thread: each buffer that leaves the source.
+GstPadProbeReturn onSamples(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    const auto& probe = **static_cast<std::shared_ptr<const speech::EngineProbe>*>(data);
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    GstMapInfo map;
+    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        probe.samplesPlayed(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
+        gst_buffer_unmap(buffer, &map);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+void watchSamples(GstElement* src)
+{
+    std::shared_ptr<const speech::EngineProbe> probe = currentProbe();
+    if (!probe || !probe->samplesPlayed)
+        return;
+    GstPad* pad = gst_element_get_static_pad(src, "src");
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, onSamples,
+                      new std::shared_ptr<const speech::EngineProbe>(std::move(probe)),
+                      [](gpointer p) { delete static_cast<std::shared_ptr<const speech::EngineProbe>*>(p); });
+    gst_object_unref(pad);
 }
 
 struct Synthesis {
@@ -213,6 +248,7 @@ private:
         // max-bytes 0: a long text is queued whole instead of over the limit.
         g_object_set(src, "caps", caps, "format", GST_FORMAT_TIME, "max-bytes", guint64(0), nullptr);
         gst_caps_unref(caps);
+        watchSamples(src);
 
         auto playback = std::make_unique<Playback>();
         playback->pipeline = pipeline;
@@ -271,6 +307,12 @@ std::unique_ptr<SpeechEngine> speech::createEngine()
         if (!sound::hasElement(e))
             return nullptr;
     return std::make_unique<GstSpeechEngine>();
+}
+
+void speech::setEngineProbe(const EngineProbe& probe)
+{
+    std::lock_guard lock(g_probeLock);
+    g_probe = probe.samplesPlayed ? std::make_shared<const EngineProbe>(probe) : nullptr;
 }
 
 QByteArray speech::synthesize(const QString& text, int* rate)
