@@ -27,6 +27,8 @@ const std::function<bool()>* g_cancelled = nullptr;
 
 QString g_settingsPath; // empty: beside the executable
 std::optional<speech::VoiceSettings> g_settings;
+QString g_voiceInUse; // the voice espeak-ng was last set to
+std::optional<std::vector<speech::VoiceChoice>> g_choices;
 
 int collect(short* wav, int count, espeak_EVENT*)
 {
@@ -54,9 +56,80 @@ bool startEspeak()
     espeak_SetSynthCallback(collect);
     if (espeak_ng_SetVoiceByName("ja") != ENS_OK)
         return false;
+    g_voiceInUse = QStringLiteral("ja");
     g_sampleRate = espeak_ng_GetSampleRate();
     g_espeakReady = g_sampleRate > 0;
     return g_espeakReady;
+}
+
+QString variantLabel(const QString& variant)
+{
+    bool numbered = false;
+    const int n = variant.mid(1).toInt(&numbered);
+    if (numbered && variant.startsWith(u'f'))
+        return QStringLiteral("女声%1").arg(n);
+    if (numbered && variant.startsWith(u'm'))
+        return QStringLiteral("男声%1").arg(n);
+    return variant;
+}
+
+// Female variants first, then male, then the others; numbers in order.
+int variantGroup(const QString& label)
+{
+    if (label.startsWith(u"女声"))
+        return 0;
+    if (label.startsWith(u"男声"))
+        return 1;
+    return 2;
+}
+
+// Caller holds g_voiceLock.
+const std::vector<speech::VoiceChoice>& choicesLocked()
+{
+    if (g_choices)
+        return *g_choices;
+    std::vector<speech::VoiceChoice> choices;
+    if (startEspeak()) {
+        choices.push_back({QStringLiteral("ja"), QStringLiteral("標準")});
+        std::vector<QString> variants;
+        espeak_VOICE spec{};
+        spec.languages = "variant";
+        // The list lives in espeak-ng until its next listing: copied at once.
+        const espeak_VOICE** listed = espeak_ListVoices(&spec);
+        for (int i = 0; listed && listed[i]; ++i) {
+            const QString id = QString::fromUtf8(listed[i]->identifier);
+            if (id.startsWith(QStringLiteral("!v/")))
+                variants.push_back(id.mid(3));
+        }
+        std::sort(variants.begin(), variants.end(), [](const QString& a, const QString& b) {
+            const QString la = variantLabel(a), lb = variantLabel(b);
+            if (variantGroup(la) != variantGroup(lb))
+                return variantGroup(la) < variantGroup(lb);
+            if (la.size() != lb.size() && variantGroup(la) < 2)
+                return la.size() < lb.size(); // 女声2 before 女声10
+            return la.compare(lb, Qt::CaseInsensitive) < 0;
+        });
+        for (const QString& v : variants)
+            choices.push_back({QStringLiteral("ja+") + v, variantLabel(v)});
+    }
+    g_choices = std::move(choices);
+    return *g_choices;
+}
+
+// Caller holds g_voiceLock.
+speech::VoiceSettings clampedLocked(speech::VoiceSettings s)
+{
+    s.rate = std::clamp(s.rate, speech::kMinRate, speech::kMaxRate);
+    s.pitch = std::clamp(s.pitch, speech::kMinPitch, speech::kMaxPitch);
+    s.volume = std::clamp(s.volume, speech::kMinVolume, speech::kMaxVolume);
+    const std::vector<speech::VoiceChoice>& choices = choicesLocked();
+    auto offered = [&choices](const QString& name) {
+        return std::any_of(choices.begin(), choices.end(), [&name](const auto& c) { return c.name == name; });
+    };
+    if (!choices.empty() && !offered(s.voice))
+        s.voice = offered(QString::fromLatin1(speech::kDefaultVoice)) ? QString::fromLatin1(speech::kDefaultVoice)
+                                                                      : choices.front().name;
+    return s;
 }
 
 // Caller holds g_voiceLock.
@@ -72,7 +145,9 @@ QString settingsPath()
 //   Pitch=50
 //   Rate=175
 //   Volume=100
-// A key that is missing or not a number keeps the value it had.
+//   Voice=ja+f4
+// A key that is missing or not a number keeps the value it had (Voice: the
+// default, for files from before there was a choice).
 void readVoiceSection(const QByteArray& bytes, speech::VoiceSettings& s)
 {
     bool inVoice = false;
@@ -86,6 +161,10 @@ void readVoiceSection(const QByteArray& bytes, speech::VoiceSettings& s)
         if (!inVoice || eq < 0)
             continue;
         const QByteArray key = line.left(eq).trimmed();
+        if (key == "Voice") {
+            s.voice = QString::fromUtf8(line.mid(eq + 1).trimmed());
+            continue;
+        }
         bool ok = false;
         const int value = line.mid(eq + 1).trimmed().toInt(&ok);
         if (!ok)
@@ -101,7 +180,12 @@ void readVoiceSection(const QByteArray& bytes, speech::VoiceSettings& s)
 
 QByteArray voiceSection(const speech::VoiceSettings& s)
 {
-    return QStringLiteral("[Voice]\nPitch=%1\nRate=%2\nVolume=%3\n").arg(s.pitch).arg(s.rate).arg(s.volume).toUtf8();
+    return QStringLiteral("[Voice]\nPitch=%1\nRate=%2\nVolume=%3\nVoice=%4\n")
+        .arg(s.pitch)
+        .arg(s.rate)
+        .arg(s.volume)
+        .arg(s.voice)
+        .toUtf8();
 }
 
 // Caller holds g_voiceLock.
@@ -115,7 +199,7 @@ speech::VoiceSettings loadedSettings()
             if (file.ok())
                 readVoiceSection(file.bytes, s);
         }
-        g_settings = speech::clamped(s);
+        g_settings = clampedLocked(s);
     }
     return *g_settings;
 }
@@ -130,10 +214,14 @@ bool isIdeograph(char32_t c)
 
 speech::VoiceSettings speech::clamped(VoiceSettings s)
 {
-    s.rate = std::clamp(s.rate, kMinRate, kMaxRate);
-    s.pitch = std::clamp(s.pitch, kMinPitch, kMaxPitch);
-    s.volume = std::clamp(s.volume, kMinVolume, kMaxVolume);
-    return s;
+    std::lock_guard lock(g_voiceLock);
+    return clampedLocked(std::move(s));
+}
+
+std::vector<speech::VoiceChoice> speech::voiceChoices()
+{
+    std::lock_guard lock(g_voiceLock);
+    return choicesLocked();
 }
 
 speech::VoiceSettings speech::voiceSettings()
@@ -145,7 +233,7 @@ speech::VoiceSettings speech::voiceSettings()
 bool speech::setVoiceSettings(const VoiceSettings& s)
 {
     std::lock_guard lock(g_voiceLock);
-    g_settings = clamped(s);
+    g_settings = clampedLocked(s);
     const QString path = settingsPath();
     if (path.isEmpty())
         return false;
@@ -187,7 +275,13 @@ QByteArray speech::synthesizeKana(const QString& kana, const VoiceSettings& sett
         *rate = 0;
     if (!startEspeak())
         return {};
-    const VoiceSettings s = clamped(settings);
+    const VoiceSettings s = clampedLocked(settings);
+    if (s.voice != g_voiceInUse) {
+        g_voiceInUse.clear(); // unknown after a failed change
+        if (espeak_ng_SetVoiceByName(s.voice.toUtf8().constData()) != ENS_OK)
+            return {};
+        g_voiceInUse = s.voice;
+    }
     espeak_ng_SetParameter(espeakRATE, s.rate, 0);
     espeak_ng_SetParameter(espeakPITCH, s.pitch, 0);
     espeak_ng_SetParameter(espeakVOLUME, s.volume, 0);
