@@ -241,6 +241,7 @@ TEST_F(SpeechTest, CancelledSynthesisLeavesNothingBehind)
 TEST_F(SpeechTest, VoiceSettingsChangeTheSound)
 {
     speech::VoiceSettings voice;
+    voice.rate = 175; // well above the slowest
     int rate = 0;
     const QByteArray normal = speech::synthesizeKana(u"ツギワ、シヤクショマエデス。"_s, voice, &rate);
     voice.rate = speech::kMinRate;
@@ -434,6 +435,7 @@ TEST_F(SpeechEngineTest, AdjustDialogCancelKeepsTheVoice)
 
 TEST_F(SpeechEngineTest, AdjustDialogOkSlowsLaterSpeechAndIsKept)
 {
+    ASSERT_TRUE(speech::setVoiceSettings({175, 50, 100})); // well above the slowest
     int rate = 0;
     const QByteArray normal = speech::synthesize(kSentence, &rate);
     modal::setResponder([&](QDialog* d) {

@@ -20,7 +20,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -82,6 +87,74 @@ double medianPitchHz(const QByteArray& pcm, int rate)
         return 0;
     std::nth_element(found.begin(), found.begin() + found.size() / 2, found.end());
     return found[found.size() / 2];
+}
+
+// The silent stretches inside the sound (not before or after it), in seconds:
+// runs of 10 ms frames more than 40 dB below the loudest frame, of 0.12 s or
+// more (espeak-ng's stops and word gaps are shorter).
+std::vector<double> innerSilences(const QByteArray& pcm, int rate)
+{
+    const std::vector<qint16> s = samplesOf(pcm);
+    const size_t frame = size_t(rate / 100);
+    std::vector<double> energy;
+    for (size_t at = 0; at + frame <= s.size(); at += frame) {
+        double e = 0;
+        for (size_t i = at; i < at + frame; ++i)
+            e += double(s[i]) * s[i];
+        energy.push_back(e / double(frame));
+    }
+    const double loudest = energy.empty() ? 0 : *std::max_element(energy.begin(), energy.end());
+    std::vector<double> runs;
+    size_t quiet = 0;
+    bool heard = false;
+    for (double e : energy) {
+        if (e < loudest * 1e-4) {
+            ++quiet;
+            continue;
+        }
+        if (heard && quiet * 10 >= 120)
+            runs.push_back(double(quiet) / 100.0);
+        heard = true;
+        quiet = 0;
+    }
+    return runs;
+}
+
+// Seconds of sound from its first loud frame to its last.
+double soundingSeconds(const QByteArray& pcm, int rate)
+{
+    const std::vector<qint16> s = samplesOf(pcm);
+    int peak = 0;
+    for (qint16 v : s)
+        peak = std::max(peak, std::abs(int(v)));
+    size_t first = 0, last = s.size();
+    while (first < s.size() && std::abs(int(s[first])) < peak / 100)
+        ++first;
+    while (last > first && std::abs(int(s[last - 1])) < peak / 100)
+        --last;
+    return double(last - first) / rate;
+}
+
+int morae(const QString& kana)
+{
+    int n = 0;
+    for (QChar c : kana)
+        n += QStringView(u"ャュョァィゥェォヮ").contains(c) ? 0 : 1;
+    return n;
+}
+
+// Lets events run until `done` or the time is up; true when `done`.
+bool waitFor(const std::function<bool()>& done, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(2);
+    }
+    return true;
 }
 
 // Keeps the user's files out of the way.
@@ -243,6 +316,242 @@ TEST_F(VoiceTest, AdjustDialogChoosesTheVoiceAndTriesIt)
     EXPECT_EQ(statusAfterTry, 1);
     EXPECT_EQ(speech::voiceSettings(), (speech::VoiceSettings{200, 60, 90, u"ja+m2"_s}));
     EXPECT_TRUE(readIni().contains("\nVoice=ja+m2\n"));
+}
+
+// ---- pace and pauses ---------------------------------------------------------------
+
+TEST_F(VoiceTest, ClausesPauseAsAnnouncementsDo)
+{
+    constexpr double C = 0.4, P = 0.8;
+    struct Case {
+        QString text;
+        std::vector<double> pauses;
+    };
+    const Case cases[] = {
+        {u"次は、市役所前です。"_s, {C}},
+        {u"次は、市役所前です。お降りの方は、お知らせください。"_s, {C, P, C}},
+        {u"ご乗車ありがとうございます！このバスは市民病院行きです"_s, {P}},
+        {u"どちらまで行きますか？市役所前です"_s, {P}},
+        {u"駅前\n市役所前"_s, {P}},    // a line end
+        {u"駅前,市役所前"_s, {C}},      // an ASCII comma
+        {u"運賃は2,500円です。"_s, {}}, // a number's comma is no pause
+        {u"駅前、、市役所前"_s, {C}},    // marks in a row make one pause
+        {u"「駅前。」、市役所前"_s, {P}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(u8(c.text));
+        int rate = 0;
+        const QByteArray pcm = speech::synthesize(c.text, &rate);
+        ASSERT_GT(rate, 0);
+        const std::vector<double> heard = innerSilences(pcm, rate);
+        ASSERT_EQ(heard.size(), c.pauses.size());
+        for (size_t i = 0; i < heard.size(); ++i) {
+            SCOPED_TRACE(i);
+            if (c.pauses[i] == C) {
+                EXPECT_GT(heard[i], 0.33);
+                EXPECT_LT(heard[i], 0.55);
+            } else {
+                EXPECT_GT(heard[i], 0.70);
+                EXPECT_LT(heard[i], 0.98);
+            }
+        }
+    }
+}
+
+TEST_F(VoiceTest, PaceIsAboutSixMoraeASecondAndTheSpeedSettingRulesIt)
+{
+    const QString sentences[] = {u"ゴジョーシャアリガトーゴザイマス"_s, u"コノバスワシミンビョーインユキデス"_s,
+                                 u"ツギワシヤクショマエデス"_s, u"オオリノカタワオシラセクダサイ"_s};
+    double seconds = 0;
+    int count = 0;
+    for (const QString& kana : sentences) {
+        int rate = 0;
+        const QByteArray pcm = speech::synthesizeKana(kana, speech::VoiceSettings(), &rate);
+        ASSERT_GT(rate, 0);
+        seconds += soundingSeconds(pcm, rate);
+        count += morae(kana);
+    }
+    EXPECT_NEAR(count / seconds, 6.0, 0.5);
+
+    // Twice the default speed: the pauses shrink with the speech.
+    speech::VoiceSettings fast;
+    fast.rate = speech::VoiceSettings().rate * 2;
+    int rate = 0;
+    const QByteArray pcm = speech::synthesizeKana(u"ツギワ、シヤクショマエデス。オオリノカタワ"_s, fast, &rate);
+    const std::vector<double> heard = innerSilences(pcm, rate);
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_NEAR(heard[0], 0.2, 0.07);
+    EXPECT_NEAR(heard[1], 0.4, 0.08);
+}
+
+TEST(SpeechClauses, CutAfterMarksAndKeepWhatFollowsThem)
+{
+    using speech::Pause;
+    struct Case {
+        QString text;
+        Pause at;
+        std::vector<std::pair<QString, Pause>> pieces;
+    };
+    const Case cases[] = {
+        {u"ツギワ、エキマエ。"_s, Pause::Comma, {{u"ツギワ、"_s, Pause::Comma}, {u"エキマエ。"_s, Pause::Period}}},
+        {u"次は、駅前。終点"_s, Pause::Period, {{u"次は、駅前。"_s, Pause::Period}, {u"終点"_s, Pause::None}}},
+        {u"「駅前。」と、"_s, Pause::Comma, {{u"「駅前。」"_s, Pause::Period}, {u"と、"_s, Pause::Comma}}},
+        {u"駅前、。市役所"_s, Pause::Comma, {{u"駅前、。"_s, Pause::Period}, {u"市役所"_s, Pause::None}}},
+        {u"駅前\r\n市役所\n"_s, Pause::Period, {{u"駅前"_s, Pause::Period}, {u"市役所"_s, Pause::Period}}},
+        {u"駅前。\r\n市役所"_s, Pause::Period, {{u"駅前。"_s, Pause::Period}, {u"市役所"_s, Pause::None}}},
+        {u"本当？！はい"_s, Pause::Period, {{u"本当？！"_s, Pause::Period}, {u"はい"_s, Pause::None}}},
+        {u"A, B"_s, Pause::Period, {{u"A, B"_s, Pause::None}}},
+        {QString(), Pause::Comma, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(u8(c.text));
+        const std::vector<speech::Clause> got = speech::splitClauses(c.text, c.at);
+        ASSERT_EQ(got.size(), c.pieces.size());
+        for (size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(u8(got[i].text), u8(c.pieces[i].first));
+            EXPECT_EQ(int(got[i].after), int(c.pieces[i].second));
+        }
+    }
+}
+
+// ---- the engine streaming ----------------------------------------------------------
+
+// What the engine hands on, seen through its probe.
+class StreamTest : public VoiceTest {
+protected:
+    void SetUp() override
+    {
+        VoiceTest::SetUp();
+        speech::EngineProbe probe;
+        probe.samplesPlayed = [this](const char* pcm, qsizetype bytes) {
+            std::lock_guard lock(mutex);
+            played.append(pcm, bytes);
+            changed.notify_all();
+        };
+        probe.samplesQueued = [this](const char* pcm, qsizetype bytes) {
+            std::lock_guard lock(mutex);
+            queued.back().append(pcm, bytes);
+        };
+        probe.sentenceStarts = [this](int sentence, int count) {
+            std::unique_lock lock(mutex);
+            queued.emplace_back();
+            if (sentence == count - 1 && count > 1) {
+                // Held here until the first sentence sounds (or for long enough to know it does not).
+                changed.wait_for(lock, std::chrono::seconds(3), [this] { return !played.isEmpty(); });
+                playedBeforeLast = !played.isEmpty();
+                lastStarted = true;
+            }
+        };
+        speech::setEngineProbe(probe);
+        engine = speech::createEngine();
+        ASSERT_NE(engine, nullptr);
+    }
+    void TearDown() override
+    {
+        engine.reset(); // no pipeline or worker left to call the probe
+        speech::setEngineProbe({});
+        VoiceTest::TearDown();
+    }
+    QByteArray playedSoFar()
+    {
+        std::lock_guard lock(mutex);
+        return played;
+    }
+    void forget()
+    {
+        std::lock_guard lock(mutex);
+        played.clear();
+        queued.clear();
+    }
+    bool idleWithin(int ms)
+    {
+        return waitFor([this] { return engine->status() != 1; }, ms) && engine->status() == 0;
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    QByteArray played;
+    std::vector<QByteArray> queued{1}; // per sentence, from its start
+    bool playedBeforeLast = false;
+    std::atomic<bool> lastStarted{false};
+    std::unique_ptr<SpeechEngine> engine;
+};
+
+TEST_F(StreamTest, FirstSentenceSoundsBeforeTheLastIsSynthesized)
+{
+    engine->speak(u"ご乗車ありがとうございます。次は、市役所前です。お降りの方はお知らせください。"_s);
+    EXPECT_EQ(engine->status(), 1);
+    ASSERT_TRUE(waitFor([this] { return lastStarted.load(); }, 10000));
+    EXPECT_TRUE(playedBeforeLast);
+    EXPECT_EQ(engine->status(), 1);
+    engine->stop();
+    EXPECT_EQ(engine->status(), 0);
+}
+
+TEST_F(StreamTest, PlayedSamplesAreTheSentencesSynthesizedOneByOne)
+{
+    const QString sentences[] = {u"駅前。"_s, u"市役所。"_s, u"終点。"_s};
+    engine->speak(sentences[0] + sentences[1] + sentences[2]);
+    ASSERT_TRUE(idleWithin(15000)) << "status " << engine->status();
+    ASSERT_TRUE(lastStarted.load());
+    std::lock_guard lock(mutex);
+    // queued[0] is before the first sentence: nothing.
+    ASSERT_EQ(queued.size(), std::size(sentences) + 1);
+    EXPECT_TRUE(queued[0].isEmpty());
+    QByteArray all;
+    for (const QByteArray& q : queued)
+        all += q;
+    EXPECT_EQ(played.size(), all.size());
+    EXPECT_TRUE(played == all) << "the pipeline got other samples than the synthesis made";
+
+    // Each sentence as espeak-ng says it alone (its output varies by a few
+    // samples from run to run), after the pause that ends the one before.
+    const int rate = speech::voiceRate();
+    const qsizetype pause = 2 * speech::pauseSamples(speech::Pause::Period, speech::VoiceSettings().rate, rate);
+    for (size_t i = 0; i < std::size(sentences); ++i) {
+        SCOPED_TRACE(u8(sentences[i]));
+        int r = 0;
+        const QByteArray alone = speech::synthesizeKana(speech::reading(sentences[i]), speech::VoiceSettings(), &r);
+        const QByteArray& got = queued[i + 1];
+        const qsizetype before = i == 0 ? 0 : pause;
+        ASSERT_GT(got.size(), before);
+        EXPECT_TRUE(std::all_of(got.begin(), got.begin() + before, [](char b) { return b == 0; }));
+        EXPECT_NEAR(double(got.size() - before), double(alone.size()), alone.size() * 0.02);
+    }
+}
+
+TEST_F(StreamTest, StopOrANewSpeakEndsTheLongEntryAtOnce)
+{
+    QString entry;
+    while (entry.size() < 2600)
+        entry += u"このバスは、市民病院前、中央駅経由、営業所行きです。お降りの方は、お知らせください。"_s;
+    engine->speak(entry);
+    ASSERT_TRUE(waitFor([this] { return !playedSoFar().isEmpty(); }, 5000));
+    engine->stop();
+    EXPECT_EQ(engine->status(), 0);
+    auto queuedBytes = [this] {
+        std::lock_guard lock(mutex);
+        qsizetype n = 0;
+        for (const QByteArray& q : queued)
+            n += q.size();
+        return n;
+    };
+    const qsizetype afterStop = queuedBytes();
+    const qsizetype playedAfterStop = playedSoFar().size();
+    QThread::msleep(300);
+    EXPECT_EQ(queuedBytes(), afterStop) << "the synthesis went on";
+    EXPECT_EQ(playedSoFar().size(), playedAfterStop) << "the playback went on";
+    EXPECT_LT(afterStop, qsizetype(speech::voiceRate()) * 2 * 60) << "the whole entry was synthesized first";
+
+    // A new speak in the middle: only its own samples play.
+    engine->speak(entry);
+    ASSERT_TRUE(waitFor([this] { return !playedSoFar().isEmpty(); }, 5000));
+    forget();
+    engine->speak(u"駅前"_s);
+    ASSERT_TRUE(idleWithin(10000));
+    int rate = 0;
+    const QByteArray alone = speech::synthesize(u"駅前"_s, &rate);
+    EXPECT_NEAR(double(playedSoFar().size()), double(alone.size()), alone.size() * 0.05);
 }
 
 } // namespace

@@ -40,6 +40,10 @@ QByteArray synthesize(const QString& text, int* rate);
 struct EngineProbe {
     // Samples as they leave the engine's source into the pipeline, in order.
     std::function<void(const char* pcm, qsizetype bytes)> samplesPlayed;
+    // Samples as the synthesis hands them to the source, in order.
+    std::function<void(const char* pcm, qsizetype bytes)> samplesQueued;
+    // Before each sentence of a text is read and synthesized (from 0, of `count`).
+    std::function<void(int sentence, int count)> sentenceStarts;
 };
 // Used by pipelines the engines make from now on; an empty probe: none.
 void setEngineProbe(const EngineProbe& probe);

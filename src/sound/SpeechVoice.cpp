@@ -22,7 +22,7 @@ int g_sampleRate = 0;
 
 // Where the synthesis callback puts its samples; set only while a synthesis
 // runs under g_voiceLock.
-std::vector<short>* g_sink = nullptr;
+const speech::SampleSink* g_sink = nullptr;
 const std::function<bool()>* g_cancelled = nullptr;
 
 QString g_settingsPath; // empty: beside the executable
@@ -34,8 +34,8 @@ int collect(short* wav, int count, espeak_EVENT*)
 {
     if (g_cancelled && *g_cancelled && (*g_cancelled)())
         return 1; // stops the synthesis
-    if (wav && count > 0 && g_sink)
-        g_sink->insert(g_sink->end(), wav, wav + count);
+    if (wav && count > 0 && g_sink && *g_sink)
+        (*g_sink)(wav, count);
     return 0;
 }
 
@@ -267,45 +267,152 @@ int speech::voiceRate()
     return startEspeak() ? g_sampleRate : 0;
 }
 
+speech::Pause speech::pauseAt(QChar c)
+{
+    switch (c.unicode()) {
+    case u'、':
+    case u'，':
+    case u',': return Pause::Comma;
+    case u'。':
+    case u'！':
+    case u'？':
+    case u'!':
+    case u'?':
+    case u'\n': return Pause::Period;
+    default: return Pause::None;
+    }
+}
+
+int speech::pauseSamples(Pause p, int speed, int sampleRate)
+{
+    const double seconds = p == Pause::Period ? 0.8 : p == Pause::Comma ? 0.4 : 0.0;
+    const int atDefault = VoiceSettings().rate;
+    return int(seconds * sampleRate * atDefault / std::clamp(speed, kMinRate, kMaxRate) + 0.5);
+}
+
+namespace {
+
+bool closingBracket(QChar c)
+{
+    return QStringView(u"」』）)］】〉》").contains(c);
+}
+
+// The clause as espeak-ng is given it: the marks and brackets it ends in
+// become its strongest mark alone. espeak-ng pauses after every mark and
+// bracket of a run itself, which would add to the pause that follows.
+QString withOneMark(const QString& clause)
+{
+    qsizetype end = clause.size();
+    QChar strongest;
+    while (end > 0 && (speech::pauseAt(clause[end - 1]) != speech::Pause::None || closingBracket(clause[end - 1]))) {
+        --end;
+        if (speech::pauseAt(clause[end]) >= speech::pauseAt(strongest))
+            strongest = clause[end];
+    }
+    QString out = clause.left(end);
+    if (speech::pauseAt(strongest) != speech::Pause::None)
+        out += strongest;
+    return out;
+}
+
+} // namespace
+
+std::vector<speech::Clause> speech::splitClauses(const QString& text, Pause at)
+{
+    std::vector<Clause> out;
+    Clause piece;
+    Pause run = Pause::None; // the strongest mark of the run the piece ends in
+    for (QChar c : text) {
+        const Pause p = pauseAt(c);
+        if (run != Pause::None && p == Pause::None && !closingBracket(c) && c != u'\r') {
+            if (run >= at) {
+                piece.after = run;
+                out.push_back(std::move(piece));
+                piece = {};
+            }
+            run = Pause::None;
+        }
+        run = std::max(run, p);
+        if (c != u'\n' && c != u'\r')
+            piece.text += c;
+    }
+    if (run >= at)
+        piece.after = run;
+    if (!piece.text.isEmpty() || piece.after != Pause::None)
+        out.push_back(std::move(piece));
+    return out;
+}
+
+speech::PacedVoice::PacedVoice(const VoiceSettings& settings, SampleSink sink, std::function<bool()> cancelled)
+    : settings_(settings), sink_(std::move(sink)), cancelled_(std::move(cancelled))
+{
+}
+
+bool speech::PacedVoice::speak(const QString& kana)
+{
+    for (const Clause& clause : splitClauses(kana)) {
+        if (!hasSomethingToSay(clause.text)) {
+            pauseAtLeast(clause.after); // marks in a row make one pause
+            continue;
+        }
+        std::lock_guard lock(g_voiceLock);
+        if (cancelled_ && cancelled_())
+            return false;
+        if (!startEspeak())
+            return false;
+        const VoiceSettings s = clampedLocked(settings_);
+        if (s.voice != g_voiceInUse) {
+            g_voiceInUse.clear(); // unknown after a failed change
+            if (espeak_ng_SetVoiceByName(s.voice.toUtf8().constData()) != ENS_OK)
+                return false;
+            g_voiceInUse = s.voice;
+        }
+        espeak_ng_SetParameter(espeakRATE, s.rate, 0);
+        espeak_ng_SetParameter(espeakPITCH, s.pitch, 0);
+        espeak_ng_SetParameter(espeakVOLUME, s.volume, 0);
+
+        if (spoke_ && owed_ != Pause::None) {
+            const std::vector<qint16> silence(size_t(pauseSamples(owed_, s.rate, g_sampleRate)), 0);
+            sink_(silence.data(), qsizetype(silence.size()));
+        }
+        g_sink = &sink_;
+        g_cancelled = &cancelled_;
+        const QByteArray utf8 = withOneMark(clause.text).toUtf8();
+        espeak_ng_STATUS st = espeak_ng_Synthesize(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                                                   espeakCHARS_UTF8, nullptr, nullptr);
+        if (st == ENS_OK)
+            st = espeak_ng_Synchronize();
+        const bool stopped = cancelled_ && cancelled_();
+        g_sink = nullptr;
+        g_cancelled = nullptr;
+        if (stopped) {
+            espeak_ng_Cancel(); // drop what the interrupted synthesis left queued
+            return false;
+        }
+        if (st != ENS_OK)
+            return false;
+        spoke_ = true;
+        owed_ = clause.after;
+    }
+    return true;
+}
+
 QByteArray speech::synthesizeKana(const QString& kana, const VoiceSettings& settings, int* rate,
                                   const std::function<bool()>& cancelled)
 {
-    std::lock_guard lock(g_voiceLock);
     if (rate)
         *rate = 0;
-    if (!startEspeak())
-        return {};
-    const VoiceSettings s = clampedLocked(settings);
-    if (s.voice != g_voiceInUse) {
-        g_voiceInUse.clear(); // unknown after a failed change
-        if (espeak_ng_SetVoiceByName(s.voice.toUtf8().constData()) != ENS_OK)
-            return {};
-        g_voiceInUse = s.voice;
-    }
-    espeak_ng_SetParameter(espeakRATE, s.rate, 0);
-    espeak_ng_SetParameter(espeakPITCH, s.pitch, 0);
-    espeak_ng_SetParameter(espeakVOLUME, s.volume, 0);
-
-    std::vector<short> samples;
-    g_sink = &samples;
-    g_cancelled = &cancelled;
-    const QByteArray utf8 = kana.toUtf8();
-    espeak_ng_STATUS st = espeak_ng_Synthesize(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
-                                               espeakCHARS_UTF8, nullptr, nullptr);
-    if (st == ENS_OK)
-        st = espeak_ng_Synchronize();
-    const bool stopped = cancelled && cancelled();
-    g_sink = nullptr;
-    g_cancelled = nullptr;
-    if (stopped) {
-        espeak_ng_Cancel(); // drop what the interrupted synthesis left queued
-        return {};
-    }
-    if (st != ENS_OK)
+    QByteArray pcm;
+    PacedVoice voice(
+        settings,
+        [&pcm](const qint16* samples, qsizetype count) {
+            pcm.append(reinterpret_cast<const char*>(samples), count * qsizetype(sizeof(qint16)));
+        },
+        cancelled);
+    if (!voice.speak(kana))
         return {};
     if (rate)
-        *rate = g_sampleRate;
-    QByteArray pcm(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * sizeof(short)));
+        *rate = voiceRate();
     return pcm;
 }
 
@@ -319,4 +426,12 @@ QString speech::speakableKana(const QString& kana)
         out += QString::fromUcs4(&c, 1);
     }
     return out;
+}
+
+bool speech::hasSomethingToSay(const QString& kana)
+{
+    for (QChar c : kana)
+        if (c.isLetterOrNumber())
+            return true;
+    return false;
 }

@@ -4,6 +4,7 @@
 // here runs under one lock.
 #include <QByteArray>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -15,7 +16,9 @@ namespace speech {
 inline constexpr char kDefaultVoice[] = "ja+f4";
 
 struct VoiceSettings {
-    int rate = 175;   // words a minute
+    // About 6 morae a second with the default voice, the pace of a recorded
+    // announcement (espeak-ng's own 175 speaks nearly 9).
+    int rate = 126;   // words a minute
     int pitch = 50;   // 0..100
     int volume = 100; // percent, 0..200
     // espeak-ng's name of the voice: "ja", or "ja+" and one of its variants.
@@ -54,13 +57,57 @@ bool voiceAvailable();
 // espeak-ng's output rate, 0 when it cannot start.
 int voiceRate();
 
-// Speaks kana (UTF-8 to espeak-ng) into mono 16-bit PCM at *rate. Empty when
-// espeak-ng cannot start or `cancelled` said yes during the synthesis.
+// Where a clause ends and how long the voice pauses there: 、 , ， a short
+// pause; 。 ！ ？ ! ? and line ends a long one.
+enum class Pause { None, Comma, Period };
+Pause pauseAt(QChar c);
+// The pause in samples at `sampleRate`: 0.4 s and 0.8 s at the default speed
+// (recorded announcements breathe more than espeak-ng's own pauses), shorter
+// or longer as the speed is set.
+int pauseSamples(Pause p, int speed, int sampleRate);
+
+struct Clause {
+    QString text; // with the marks that end it
+    Pause after = Pause::None;
+};
+// The text cut after every run of marks whose strongest is at least `at`
+// (closing brackets stay with the marks before them); line ends are left out.
+std::vector<Clause> splitClauses(const QString& text, Pause at = Pause::Comma);
+
+// Samples as espeak-ng makes them, in order.
+using SampleSink = std::function<void(const qint16* samples, qsizetype count)>;
+
+// Speaks texts one after another into a sink, clause by clause, with the
+// pauses above between the clauses and none after the last; each clause is
+// handed on as soon as espeak-ng makes it.
+class PacedVoice {
+public:
+    PacedVoice(const VoiceSettings& settings, SampleSink sink, std::function<bool()> cancelled = {});
+    // Speaks kana after what was spoken before; false when espeak-ng cannot
+    // start or fails, or `cancelled` said yes.
+    bool speak(const QString& kana);
+    // What is spoken next comes after at least the pause `p`.
+    void pauseAtLeast(Pause p) { owed_ = std::max(owed_, p); }
+    bool spokeSomething() const { return spoke_; }
+
+private:
+    VoiceSettings settings_;
+    SampleSink sink_;
+    std::function<bool()> cancelled_;
+    Pause owed_ = Pause::None;
+    bool spoke_ = false;
+};
+
+// Speaks kana (UTF-8 to espeak-ng) into mono 16-bit PCM at *rate, with the
+// pauses of PacedVoice. Empty when espeak-ng cannot start or `cancelled` said
+// yes during the synthesis.
 QByteArray synthesizeKana(const QString& kana, const VoiceSettings& settings, int* rate,
                           const std::function<bool()>& cancelled = {});
 
 // The reading made fit for the voice: characters it would name in English
 // ("Chinese letter") instead of reading are left out.
 QString speakableKana(const QString& kana);
+// True when the kana has a letter or digit the voice would speak.
+bool hasSomethingToSay(const QString& kana);
 
 } // namespace speech
