@@ -1,5 +1,6 @@
 // The speech engine for real: MeCab readings, espeak-ng synthesis, the WAV
 // writer, the engine playing headless, and its adjustment dialog.
+#include "EventWait.h"
 #include "FileFaults.h"
 #include "QuietOutput.h"
 
@@ -34,20 +35,6 @@ namespace {
 std::string u8(const QString& s)
 {
     return s.toStdString();
-}
-
-// Lets events run until `done` or the time is up; true when `done`.
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 // Lets events run for `ms`.

@@ -1,6 +1,8 @@
 // The voice and pace of the announcements, measured on real espeak-ng samples:
 // the choice of voice and its file, the pauses between clauses, and the engine
 // playing a long entry while the rest of it is still being synthesized.
+#include "EventWait.h"
+
 #include "core/Modal.h"
 #include "sound/SpeechEngine.h"
 #include "sound/SpeechText.h"
@@ -141,20 +143,6 @@ int morae(const QString& kana)
     for (QChar c : kana)
         n += QStringView(u"ャュョァィゥェォヮ").contains(c) ? 0 : 1;
     return n;
-}
-
-// Lets events run until `done` or the time is up; true when `done`.
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 // Keeps the user's files out of the way.
