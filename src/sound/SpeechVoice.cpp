@@ -143,7 +143,7 @@ QString settingsPath()
 // The file is an ini file of one section:
 //   [Voice]
 //   Pitch=50
-//   Rate=175
+//   Rate=126
 //   Volume=100
 //   Voice=ja+f4
 // A key that is missing or not a number keeps the value it had (Voice: the
