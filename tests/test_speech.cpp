@@ -1,5 +1,6 @@
 // The speech engine for real: MeCab readings, espeak-ng synthesis, the WAV
 // writer, the engine playing headless, and its adjustment dialog.
+#include "EventWait.h"
 #include "FileFaults.h"
 #include "QuietOutput.h"
 
@@ -36,20 +37,6 @@ namespace {
 std::string u8(const QString& s)
 {
     return s.toStdString();
-}
-
-// Lets events run until `done` or the time is up; true when `done`.
-bool waitFor(const std::function<bool()>& done, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(2);
-    }
-    return true;
 }
 
 // Lets events run for `ms`.
@@ -493,6 +480,7 @@ TEST_F(SpeechTest, CancelledSynthesisLeavesNothingBehind)
 TEST_F(SpeechTest, VoiceSettingsChangeTheSound)
 {
     speech::VoiceSettings voice;
+    voice.rate = 175; // well above the slowest
     int rate = 0;
     const QByteArray normal = speech::synthesizeKana(u"ツギワ、シヤクショマエデス。"_s, voice, &rate);
     voice.rate = speech::kMinRate;
@@ -686,6 +674,7 @@ TEST_F(SpeechEngineTest, AdjustDialogCancelKeepsTheVoice)
 
 TEST_F(SpeechEngineTest, AdjustDialogOkSlowsLaterSpeechAndIsKept)
 {
+    ASSERT_TRUE(speech::setVoiceSettings({175, 50, 100})); // well above the slowest
     int rate = 0;
     const QByteArray normal = speech::synthesize(kSentence, &rate);
     modal::setResponder([&](QDialog* d) {

@@ -3,9 +3,14 @@
 // (appsrc → audioconvert → audioresample → sink), into the output the sound
 // channels use (AudioOutput.h), or headless a silent real-time sink.
 //
-// Every speak gets a new generation number; a synthesis that finishes for an
-// older generation is dropped, so a text replaced or stopped while it was
-// still being synthesized never starts sounding afterwards.
+// A text is read and spoken sentence by sentence, and the samples go to the
+// pipeline as espeak-ng makes them, so a long entry starts sounding as soon as
+// its first words are synthesized instead of after the whole of it.
+//
+// Every speak gets a new generation number and a pipeline of its own; the
+// worker stops at its next chunk once the generation has moved on, and never
+// pushes into a later speak's pipeline, so a text replaced or stopped while it
+// was still being synthesized never goes on sounding.
 #include "sound/SpeechEngine.h"
 
 #include "core/FileWrite.h"
@@ -23,6 +28,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -33,34 +39,60 @@ bool startGst()
     return gst_init_check(nullptr, nullptr, nullptr);
 }
 
-bool hasSomethingToSay(const QString& kana)
+std::mutex g_probeLock;
+std::shared_ptr<const speech::EngineProbe> g_probe;
+
+std::shared_ptr<const speech::EngineProbe> currentProbe()
 {
-    for (QChar c : kana)
-        if (c.isLetterOrNumber())
-            return true;
-    return false;
+    std::lock_guard lock(g_probeLock);
+    return g_probe;
 }
 
-struct Synthesis {
-    QByteArray pcm;
-    int rate = 0;
-    bool nothingToSay = false;
-};
-
-Synthesis synthesizeText(const QString& text, const speech::VoiceSettings& settings,
-                         const std::function<bool()>& cancelled = {})
+// On a streaming thread: each buffer that leaves the source.
+GstPadProbeReturn onSamples(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
-    Synthesis out;
-    const QString kana = speech::reading(text);
-    if (kana.isNull())
-        return out; // MeCab did not start
-    const QString spoken = speech::speakableKana(kana);
-    if (!hasSomethingToSay(spoken)) {
-        out.nothingToSay = true;
-        return out;
+    const auto& probe = **static_cast<std::shared_ptr<const speech::EngineProbe>*>(data);
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    GstMapInfo map;
+    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        probe.samplesPlayed(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
+        gst_buffer_unmap(buffer, &map);
     }
-    out.pcm = speech::synthesizeKana(spoken, settings, &out.rate, cancelled);
-    return out;
+    return GST_PAD_PROBE_OK;
+}
+
+void watchSamples(GstElement* src)
+{
+    std::shared_ptr<const speech::EngineProbe> probe = currentProbe();
+    if (!probe || !probe->samplesPlayed)
+        return;
+    GstPad* pad = gst_element_get_static_pad(src, "src");
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, onSamples,
+                      new std::shared_ptr<const speech::EngineProbe>(std::move(probe)),
+                      [](gpointer p) { delete static_cast<std::shared_ptr<const speech::EngineProbe>*>(p); });
+    gst_object_unref(pad);
+}
+
+enum class Outcome { Spoken, NothingToSay, Failed };
+
+// Reads the text sentence by sentence (each is MeCab's to read on its own, so
+// the first is ready without reading the rest) and speaks it into `sink`.
+Outcome speakText(const QString& text, const speech::VoiceSettings& settings, const speech::SampleSink& sink,
+                  const std::function<bool()>& cancelled, const speech::EngineProbe* probe = nullptr)
+{
+    speech::PacedVoice voice(settings, sink, cancelled);
+    const std::vector<speech::Clause> sentences = speech::splitClauses(text, speech::Pause::Period);
+    for (size_t i = 0; i < sentences.size(); ++i) {
+        if (probe && probe->sentenceStarts)
+            probe->sentenceStarts(int(i), int(sentences.size()));
+        const QString kana = speech::reading(sentences[i].text);
+        if (kana.isNull())
+            return Outcome::Failed; // MeCab did not start
+        if (!voice.speak(speech::speakableKana(kana)))
+            return Outcome::Failed;
+        voice.pauseAtLeast(sentences[i].after);
+    }
+    return voice.spokeSomething() ? Outcome::Spoken : Outcome::NothingToSay;
 }
 
 class GstSpeechEngine final : public QObject, public SpeechEngine, public speech::Speaker {
@@ -85,17 +117,43 @@ public:
         if (text.trimmed().isEmpty())
             return;
         const quint64 gen = ++*generation_;
+        const int rate = speech::voiceRate();
+        GstElement* src = startPipeline(rate);
+        if (!src) {
+            failed_ = true;
+            return;
+        }
         pending_ = true;
         std::shared_ptr<std::atomic<quint64>> current = generation_;
-        pool_.start([this, text, settings, gen, current] {
+        std::shared_ptr<const speech::EngineProbe> probe = currentProbe();
+        // The worker keeps its own reference to the source: a stop tears the
+        // pipeline down meanwhile, and a push into it then only comes back flushing.
+        pool_.start([this, text, settings, gen, current, src, probe, rate] {
             auto cancelled = [current, gen] { return current->load() != gen; };
-            if (cancelled())
-                return;
-            Synthesis s = synthesizeText(text, settings, cancelled);
-            if (cancelled())
-                return;
-            QMetaObject::invokeMethod(
-                this, [this, gen, s] { synthesized(gen, s); }, Qt::QueuedConnection);
+            guint64 pushed = 0; // samples so far
+            auto push = [&](const qint16* samples, qsizetype count) {
+                if (cancelled() || count <= 0)
+                    return;
+                if (probe && probe->samplesQueued)
+                    probe->samplesQueued(reinterpret_cast<const char*>(samples), count * 2);
+                GstBuffer* buffer = gst_buffer_new_memdup(samples, gsize(count) * 2);
+                GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(pushed, GST_SECOND, guint64(rate));
+                pushed += guint64(count);
+                GST_BUFFER_DURATION(buffer) =
+                    gst_util_uint64_scale(pushed, GST_SECOND, guint64(rate)) - GST_BUFFER_PTS(buffer);
+                GstFlowReturn flow = GST_FLOW_OK;
+                g_signal_emit_by_name(src, "push-buffer", buffer, &flow);
+                gst_buffer_unref(buffer);
+            };
+            const Outcome outcome =
+                cancelled() ? Outcome::Failed : speakText(text, settings, push, cancelled, probe.get());
+            if (!cancelled()) {
+                GstFlowReturn flow = GST_FLOW_OK;
+                g_signal_emit_by_name(src, "end-of-stream", &flow);
+                QMetaObject::invokeMethod(
+                    this, [this, gen, outcome] { synthesized(gen, outcome); }, Qt::QueuedConnection);
+            }
+            gst_object_unref(src);
         });
     }
 
@@ -161,19 +219,15 @@ private:
         return GST_BUS_DROP; // nobody pops this bus; keep nothing on it
     }
 
-    void synthesized(quint64 gen, const Synthesis& s)
+    void synthesized(quint64 gen, Outcome outcome)
     {
         if (gen != generation_->load())
             return; // replaced or stopped meanwhile
         pending_ = false;
-        if (s.nothingToSay)
-            return;
-        if (s.pcm.isEmpty() || s.rate <= 0) {
+        if (outcome == Outcome::Failed)
             failed_ = true;
-            return;
-        }
-        if (!play(s.pcm, s.rate))
-            failed_ = true;
+        if (outcome != Outcome::Spoken)
+            teardown(); // what was spoken before a failure stops with it
     }
 
     void playbackEnded(quint64 id)
@@ -185,10 +239,12 @@ private:
         teardown();
     }
 
-    bool play(const QByteArray& pcm, int rate)
+    // A pipeline for a new speak, playing as soon as samples come; its source
+    // (a reference of the caller's own), or nullptr.
+    GstElement* startPipeline(int rate)
     {
-        if (!startGst())
-            return false;
+        if (rate <= 0 || !startGst())
+            return nullptr;
         GstElement* pipeline = gst_pipeline_new("speech");
         GstElement* src = gst_element_factory_make("appsrc", nullptr);
         GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
@@ -199,20 +255,22 @@ private:
             for (GstElement* e : {pipeline, src, convert, resample, sink})
                 if (e)
                     gst_object_unref(gst_object_ref_sink(e));
-            return false;
+            return nullptr;
         }
         gst_bin_add_many(GST_BIN(pipeline), src, convert, resample, sink, nullptr);
         if (!gst_element_link_many(src, convert, resample, sink, nullptr)) {
             gst_object_unref(pipeline);
-            return false;
+            return nullptr;
         }
         GstCaps* caps = gst_caps_new_simple("audio/x-raw", "format", G_TYPE_STRING,
                                             Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "S16LE" : "S16BE", "rate",
                                             G_TYPE_INT, rate, "channels", G_TYPE_INT, 1, "layout",
                                             G_TYPE_STRING, "interleaved", nullptr);
-        // max-bytes 0: a long text is queued whole instead of over the limit.
+        // max-bytes 0: the worker never waits for the playback (it pushes while
+        // it holds the voice), so a long text is queued whole.
         g_object_set(src, "caps", caps, "format", GST_FORMAT_TIME, "max-bytes", guint64(0), nullptr);
         gst_caps_unref(caps);
+        watchSamples(src);
 
         auto playback = std::make_unique<Playback>();
         playback->pipeline = pipeline;
@@ -223,20 +281,11 @@ private:
         gst_object_unref(bus);
         playback_ = std::move(playback);
 
-        // The whole text in one buffer, then the end: appsrc queues both.
-        GstBuffer* buffer = gst_buffer_new_memdup(pcm.constData(), gsize(pcm.size()));
-        GST_BUFFER_PTS(buffer) = 0;
-        GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(guint64(pcm.size() / 2), GST_SECOND, guint64(rate));
-        GstFlowReturn flow = GST_FLOW_OK;
-        g_signal_emit_by_name(src, "push-buffer", buffer, &flow);
-        gst_buffer_unref(buffer);
-        g_signal_emit_by_name(src, "end-of-stream", &flow);
-
         if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
             teardown();
-            return false;
+            return nullptr;
         }
-        return true;
+        return GST_ELEMENT(gst_object_ref(src));
     }
 
     void teardown()
@@ -273,16 +322,30 @@ std::unique_ptr<SpeechEngine> speech::createEngine()
     return std::make_unique<GstSpeechEngine>();
 }
 
+void speech::setEngineProbe(const EngineProbe& probe)
+{
+    std::lock_guard lock(g_probeLock);
+    g_probe = probe.samplesPlayed || probe.samplesQueued || probe.sentenceStarts
+        ? std::make_shared<const EngineProbe>(probe)
+        : nullptr;
+}
+
 QByteArray speech::synthesize(const QString& text, int* rate)
 {
     if (rate)
         *rate = 0;
-    Synthesis s = synthesizeText(text, voiceSettings());
-    if (s.pcm.isEmpty())
+    QByteArray pcm;
+    const Outcome outcome = speakText(
+        text, voiceSettings(),
+        [&pcm](const qint16* samples, qsizetype count) {
+            pcm.append(reinterpret_cast<const char*>(samples), count * qsizetype(sizeof(qint16)));
+        },
+        {});
+    if (outcome != Outcome::Spoken || pcm.isEmpty())
         return {};
     if (rate)
-        *rate = s.rate;
-    return s.pcm;
+        *rate = voiceRate();
+    return pcm;
 }
 
 bool speech::writeWav(const QString& path, const QByteArray& pcm, int rate, QString* why)

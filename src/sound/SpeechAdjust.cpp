@@ -1,5 +1,6 @@
 #include "sound/SpeechAdjust.h"
 
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -17,6 +18,15 @@ speech::SpeechAdjustDialog::SpeechAdjustDialog(const VoiceSettings& initial, Spe
     setObjectName(u"SpeechAdjust"_s);
     const VoiceSettings s = clamped(initial);
     auto* grid = new QGridLayout;
+    voice_ = new QComboBox(this);
+    voice_->setObjectName(u"voice"_s);
+    for (const VoiceChoice& c : voiceChoices())
+        voice_->addItem(c.label, c.name);
+    voice_->setCurrentIndex(std::max(0, voice_->findData(s.voice)));
+    auto* voiceCaption = new QLabel(u"声の種類"_s, this);
+    voiceCaption->setBuddy(voice_);
+    grid->addWidget(voiceCaption, 0, 0);
+    grid->addWidget(voice_, 0, 1, 1, 2);
     rate_ = addRow(grid, u"速さ"_s, "rate", kMinRate, kMaxRate, s.rate);
     pitch_ = addRow(grid, u"高さ"_s, "pitch", kMinPitch, kMaxPitch, s.pitch);
     volume_ = addRow(grid, u"音量"_s, "volume", kMinVolume, kMaxVolume, s.volume);
@@ -74,7 +84,10 @@ QSlider* speech::SpeechAdjustDialog::addRow(QGridLayout* grid, const QString& la
 
 speech::VoiceSettings speech::SpeechAdjustDialog::settings() const
 {
-    return {rate_->value(), pitch_->value(), volume_->value()};
+    VoiceSettings s{rate_->value(), pitch_->value(), volume_->value()};
+    if (voice_->currentIndex() >= 0)
+        s.voice = voice_->currentData().toString();
+    return s;
 }
 
 QString speech::SpeechAdjustDialog::sampleText()

@@ -1,10 +1,11 @@
 #pragma once
-// The voice adjustment dialog: speed, pitch and volume, with a button that
-// speaks a sample with the values as they stand.
+// The voice adjustment dialog: the voice, its speed, pitch and volume, with a
+// button that speaks a sample with the values as they stand.
 #include "sound/SpeechVoice.h"
 
 #include <QDialog>
 
+class QComboBox;
 class QGridLayout;
 class QSlider;
 
@@ -17,7 +18,8 @@ public:
     virtual void speakWith(const QString& text, const VoiceSettings& settings) = 0;
 };
 
-// objectName "SpeechAdjust"; sliders "rate", "pitch", "volume"; buttons "try",
+// objectName "SpeechAdjust"; the voice list "voice" (each item's data is its
+// VoiceSettings::voice); sliders "rate", "pitch", "volume"; buttons "try",
 // "ok", "cancel".
 class SpeechAdjustDialog : public QDialog {
 public:
@@ -33,6 +35,7 @@ private:
     QSlider* addRow(QGridLayout* grid, const QString& label, const char* name, int min, int max, int value);
 
     Speaker* speaker_;
+    QComboBox* voice_ = nullptr;
     QSlider* rate_ = nullptr;
     QSlider* pitch_ = nullptr;
     QSlider* volume_ = nullptr;

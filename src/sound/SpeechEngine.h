@@ -5,6 +5,7 @@
 // stops the one before.
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -33,6 +34,19 @@ QString reading(const QString& text);
 
 // The text spoken into mono 16-bit PCM at `rate` samples a second; empty on failure.
 QByteArray synthesize(const QString& text, int* rate);
+
+// What the engine hands to its pipeline, for tests and measurements. The calls
+// come on GStreamer's streaming threads and the engine's worker thread.
+struct EngineProbe {
+    // Samples as they leave the engine's source into the pipeline, in order.
+    std::function<void(const char* pcm, qsizetype bytes)> samplesPlayed;
+    // Samples as the synthesis hands them to the source, in order.
+    std::function<void(const char* pcm, qsizetype bytes)> samplesQueued;
+    // Before each sentence of a text is read and synthesized (from 0, of `count`).
+    std::function<void(int sentence, int count)> sentenceStarts;
+};
+// Used by pipelines the engines make from now on; an empty probe: none.
+void setEngineProbe(const EngineProbe& probe);
 
 // Writes PCM as a WAV file, all or nothing (an earlier file stays as it was
 // on failure); false on failure, with the reason in *why when given.

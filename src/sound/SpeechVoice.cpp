@@ -22,18 +22,20 @@ int g_sampleRate = 0;
 
 // Where the synthesis callback puts its samples; set only while a synthesis
 // runs under g_voiceLock.
-std::vector<short>* g_sink = nullptr;
+const speech::SampleSink* g_sink = nullptr;
 const std::function<bool()>* g_cancelled = nullptr;
 
 QString g_settingsPath; // empty: beside the executable
 std::optional<speech::VoiceSettings> g_settings;
+QString g_voiceInUse; // the voice espeak-ng was last set to
+std::optional<std::vector<speech::VoiceChoice>> g_choices;
 
 int collect(short* wav, int count, espeak_EVENT*)
 {
     if (g_cancelled && *g_cancelled && (*g_cancelled)())
         return 1; // stops the synthesis
-    if (wav && count > 0 && g_sink)
-        g_sink->insert(g_sink->end(), wav, wav + count);
+    if (wav && count > 0 && g_sink && *g_sink)
+        (*g_sink)(wav, count);
     return 0;
 }
 
@@ -54,9 +56,80 @@ bool startEspeak()
     espeak_SetSynthCallback(collect);
     if (espeak_ng_SetVoiceByName("ja") != ENS_OK)
         return false;
+    g_voiceInUse = QStringLiteral("ja");
     g_sampleRate = espeak_ng_GetSampleRate();
     g_espeakReady = g_sampleRate > 0;
     return g_espeakReady;
+}
+
+QString variantLabel(const QString& variant)
+{
+    bool numbered = false;
+    const int n = variant.mid(1).toInt(&numbered);
+    if (numbered && variant.startsWith(u'f'))
+        return QStringLiteral("女声%1").arg(n);
+    if (numbered && variant.startsWith(u'm'))
+        return QStringLiteral("男声%1").arg(n);
+    return variant;
+}
+
+// Female variants first, then male, then the others; numbers in order.
+int variantGroup(const QString& label)
+{
+    if (label.startsWith(u"女声"))
+        return 0;
+    if (label.startsWith(u"男声"))
+        return 1;
+    return 2;
+}
+
+// Caller holds g_voiceLock.
+const std::vector<speech::VoiceChoice>& choicesLocked()
+{
+    if (g_choices)
+        return *g_choices;
+    std::vector<speech::VoiceChoice> choices;
+    if (startEspeak()) {
+        choices.push_back({QStringLiteral("ja"), QStringLiteral("標準")});
+        std::vector<QString> variants;
+        espeak_VOICE spec{};
+        spec.languages = "variant";
+        // The list lives in espeak-ng until its next listing: copied at once.
+        const espeak_VOICE** listed = espeak_ListVoices(&spec);
+        for (int i = 0; listed && listed[i]; ++i) {
+            const QString id = QString::fromUtf8(listed[i]->identifier);
+            if (id.startsWith(QStringLiteral("!v/")))
+                variants.push_back(id.mid(3));
+        }
+        std::sort(variants.begin(), variants.end(), [](const QString& a, const QString& b) {
+            const QString la = variantLabel(a), lb = variantLabel(b);
+            if (variantGroup(la) != variantGroup(lb))
+                return variantGroup(la) < variantGroup(lb);
+            if (la.size() != lb.size() && variantGroup(la) < 2)
+                return la.size() < lb.size(); // 女声2 before 女声10
+            return la.compare(lb, Qt::CaseInsensitive) < 0;
+        });
+        for (const QString& v : variants)
+            choices.push_back({QStringLiteral("ja+") + v, variantLabel(v)});
+    }
+    g_choices = std::move(choices);
+    return *g_choices;
+}
+
+// Caller holds g_voiceLock.
+speech::VoiceSettings clampedLocked(speech::VoiceSettings s)
+{
+    s.rate = std::clamp(s.rate, speech::kMinRate, speech::kMaxRate);
+    s.pitch = std::clamp(s.pitch, speech::kMinPitch, speech::kMaxPitch);
+    s.volume = std::clamp(s.volume, speech::kMinVolume, speech::kMaxVolume);
+    const std::vector<speech::VoiceChoice>& choices = choicesLocked();
+    auto offered = [&choices](const QString& name) {
+        return std::any_of(choices.begin(), choices.end(), [&name](const auto& c) { return c.name == name; });
+    };
+    if (!choices.empty() && !offered(s.voice))
+        s.voice = offered(QString::fromLatin1(speech::kDefaultVoice)) ? QString::fromLatin1(speech::kDefaultVoice)
+                                                                      : choices.front().name;
+    return s;
 }
 
 // Caller holds g_voiceLock.
@@ -70,9 +143,11 @@ QString settingsPath()
 // The file is an ini file of one section:
 //   [Voice]
 //   Pitch=50
-//   Rate=175
+//   Rate=126
 //   Volume=100
-// A key that is missing or not a number keeps the value it had.
+//   Voice=ja+f4
+// A key that is missing or not a number keeps the value it had (Voice: the
+// default, for files from before there was a choice).
 void readVoiceSection(const QByteArray& bytes, speech::VoiceSettings& s)
 {
     bool inVoice = false;
@@ -86,6 +161,10 @@ void readVoiceSection(const QByteArray& bytes, speech::VoiceSettings& s)
         if (!inVoice || eq < 0)
             continue;
         const QByteArray key = line.left(eq).trimmed();
+        if (key == "Voice") {
+            s.voice = QString::fromUtf8(line.mid(eq + 1).trimmed());
+            continue;
+        }
         bool ok = false;
         const int value = line.mid(eq + 1).trimmed().toInt(&ok);
         if (!ok)
@@ -101,7 +180,12 @@ void readVoiceSection(const QByteArray& bytes, speech::VoiceSettings& s)
 
 QByteArray voiceSection(const speech::VoiceSettings& s)
 {
-    return QStringLiteral("[Voice]\nPitch=%1\nRate=%2\nVolume=%3\n").arg(s.pitch).arg(s.rate).arg(s.volume).toUtf8();
+    return QStringLiteral("[Voice]\nPitch=%1\nRate=%2\nVolume=%3\nVoice=%4\n")
+        .arg(s.pitch)
+        .arg(s.rate)
+        .arg(s.volume)
+        .arg(s.voice)
+        .toUtf8();
 }
 
 // Caller holds g_voiceLock.
@@ -115,7 +199,7 @@ speech::VoiceSettings loadedSettings()
             if (file.ok())
                 readVoiceSection(file.bytes, s);
         }
-        g_settings = speech::clamped(s);
+        g_settings = clampedLocked(s);
     }
     return *g_settings;
 }
@@ -130,10 +214,14 @@ bool isIdeograph(char32_t c)
 
 speech::VoiceSettings speech::clamped(VoiceSettings s)
 {
-    s.rate = std::clamp(s.rate, kMinRate, kMaxRate);
-    s.pitch = std::clamp(s.pitch, kMinPitch, kMaxPitch);
-    s.volume = std::clamp(s.volume, kMinVolume, kMaxVolume);
-    return s;
+    std::lock_guard lock(g_voiceLock);
+    return clampedLocked(std::move(s));
+}
+
+std::vector<speech::VoiceChoice> speech::voiceChoices()
+{
+    std::lock_guard lock(g_voiceLock);
+    return choicesLocked();
 }
 
 speech::VoiceSettings speech::voiceSettings()
@@ -145,7 +233,7 @@ speech::VoiceSettings speech::voiceSettings()
 bool speech::setVoiceSettings(const VoiceSettings& s)
 {
     std::lock_guard lock(g_voiceLock);
-    g_settings = clamped(s);
+    g_settings = clampedLocked(s);
     const QString path = settingsPath();
     if (path.isEmpty())
         return false;
@@ -179,39 +267,152 @@ int speech::voiceRate()
     return startEspeak() ? g_sampleRate : 0;
 }
 
+speech::Pause speech::pauseAt(QChar c)
+{
+    switch (c.unicode()) {
+    case u'、':
+    case u'，':
+    case u',': return Pause::Comma;
+    case u'。':
+    case u'！':
+    case u'？':
+    case u'!':
+    case u'?':
+    case u'\n': return Pause::Period;
+    default: return Pause::None;
+    }
+}
+
+int speech::pauseSamples(Pause p, int speed, int sampleRate)
+{
+    const double seconds = p == Pause::Period ? 0.8 : p == Pause::Comma ? 0.4 : 0.0;
+    const int atDefault = VoiceSettings().rate;
+    return int(seconds * sampleRate * atDefault / std::clamp(speed, kMinRate, kMaxRate) + 0.5);
+}
+
+namespace {
+
+bool closingBracket(QChar c)
+{
+    return QStringView(u"」』）)］】〉》").contains(c);
+}
+
+// The clause as espeak-ng is given it: the marks and brackets it ends in
+// become its strongest mark alone. espeak-ng pauses after every mark and
+// bracket of a run itself, which would add to the pause that follows.
+QString withOneMark(const QString& clause)
+{
+    qsizetype end = clause.size();
+    QChar strongest;
+    while (end > 0 && (speech::pauseAt(clause[end - 1]) != speech::Pause::None || closingBracket(clause[end - 1]))) {
+        --end;
+        if (speech::pauseAt(clause[end]) >= speech::pauseAt(strongest))
+            strongest = clause[end];
+    }
+    QString out = clause.left(end);
+    if (speech::pauseAt(strongest) != speech::Pause::None)
+        out += strongest;
+    return out;
+}
+
+} // namespace
+
+std::vector<speech::Clause> speech::splitClauses(const QString& text, Pause at)
+{
+    std::vector<Clause> out;
+    Clause piece;
+    Pause run = Pause::None; // the strongest mark of the run the piece ends in
+    for (QChar c : text) {
+        const Pause p = pauseAt(c);
+        if (run != Pause::None && p == Pause::None && !closingBracket(c) && c != u'\r') {
+            if (run >= at) {
+                piece.after = run;
+                out.push_back(std::move(piece));
+                piece = {};
+            }
+            run = Pause::None;
+        }
+        run = std::max(run, p);
+        if (c != u'\n' && c != u'\r')
+            piece.text += c;
+    }
+    if (run >= at)
+        piece.after = run;
+    if (!piece.text.isEmpty() || piece.after != Pause::None)
+        out.push_back(std::move(piece));
+    return out;
+}
+
+speech::PacedVoice::PacedVoice(const VoiceSettings& settings, SampleSink sink, std::function<bool()> cancelled)
+    : settings_(settings), sink_(std::move(sink)), cancelled_(std::move(cancelled))
+{
+}
+
+bool speech::PacedVoice::speak(const QString& kana)
+{
+    for (const Clause& clause : splitClauses(kana)) {
+        if (!hasSomethingToSay(clause.text)) {
+            pauseAtLeast(clause.after); // marks in a row make one pause
+            continue;
+        }
+        std::lock_guard lock(g_voiceLock);
+        if (cancelled_ && cancelled_())
+            return false;
+        if (!startEspeak())
+            return false;
+        const VoiceSettings s = clampedLocked(settings_);
+        if (s.voice != g_voiceInUse) {
+            g_voiceInUse.clear(); // unknown after a failed change
+            if (espeak_ng_SetVoiceByName(s.voice.toUtf8().constData()) != ENS_OK)
+                return false;
+            g_voiceInUse = s.voice;
+        }
+        espeak_ng_SetParameter(espeakRATE, s.rate, 0);
+        espeak_ng_SetParameter(espeakPITCH, s.pitch, 0);
+        espeak_ng_SetParameter(espeakVOLUME, s.volume, 0);
+
+        if (spoke_ && owed_ != Pause::None) {
+            const std::vector<qint16> silence(size_t(pauseSamples(owed_, s.rate, g_sampleRate)), 0);
+            sink_(silence.data(), qsizetype(silence.size()));
+        }
+        g_sink = &sink_;
+        g_cancelled = &cancelled_;
+        const QByteArray utf8 = withOneMark(clause.text).toUtf8();
+        espeak_ng_STATUS st = espeak_ng_Synthesize(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                                                   espeakCHARS_UTF8, nullptr, nullptr);
+        if (st == ENS_OK)
+            st = espeak_ng_Synchronize();
+        const bool stopped = cancelled_ && cancelled_();
+        g_sink = nullptr;
+        g_cancelled = nullptr;
+        if (stopped) {
+            espeak_ng_Cancel(); // drop what the interrupted synthesis left queued
+            return false;
+        }
+        if (st != ENS_OK)
+            return false;
+        spoke_ = true;
+        owed_ = clause.after;
+    }
+    return true;
+}
+
 QByteArray speech::synthesizeKana(const QString& kana, const VoiceSettings& settings, int* rate,
                                   const std::function<bool()>& cancelled)
 {
-    std::lock_guard lock(g_voiceLock);
     if (rate)
         *rate = 0;
-    if (!startEspeak())
-        return {};
-    const VoiceSettings s = clamped(settings);
-    espeak_ng_SetParameter(espeakRATE, s.rate, 0);
-    espeak_ng_SetParameter(espeakPITCH, s.pitch, 0);
-    espeak_ng_SetParameter(espeakVOLUME, s.volume, 0);
-
-    std::vector<short> samples;
-    g_sink = &samples;
-    g_cancelled = &cancelled;
-    const QByteArray utf8 = kana.toUtf8();
-    espeak_ng_STATUS st = espeak_ng_Synthesize(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
-                                               espeakCHARS_UTF8, nullptr, nullptr);
-    if (st == ENS_OK)
-        st = espeak_ng_Synchronize();
-    const bool stopped = cancelled && cancelled();
-    g_sink = nullptr;
-    g_cancelled = nullptr;
-    if (stopped) {
-        espeak_ng_Cancel(); // drop what the interrupted synthesis left queued
-        return {};
-    }
-    if (st != ENS_OK)
+    QByteArray pcm;
+    PacedVoice voice(
+        settings,
+        [&pcm](const qint16* samples, qsizetype count) {
+            pcm.append(reinterpret_cast<const char*>(samples), count * qsizetype(sizeof(qint16)));
+        },
+        cancelled);
+    if (!voice.speak(kana))
         return {};
     if (rate)
-        *rate = g_sampleRate;
-    QByteArray pcm(reinterpret_cast<const char*>(samples.data()), qsizetype(samples.size() * sizeof(short)));
+        *rate = voiceRate();
     return pcm;
 }
 
@@ -225,4 +426,12 @@ QString speech::speakableKana(const QString& kana)
         out += QString::fromUcs4(&c, 1);
     }
     return out;
+}
+
+bool speech::hasSomethingToSay(const QString& kana)
+{
+    for (QChar c : kana)
+        if (c.isLetterOrNumber())
+            return true;
+    return false;
 }
