@@ -28,8 +28,10 @@ namespace speech {
 // The real engine, or nullptr when it cannot start here (no voice, no dictionary).
 std::unique_ptr<SpeechEngine> createEngine();
 
-// The kana reading MeCab gives the text (katakana; words MeCab cannot read
-// pass through as written). Empty when MeCab cannot start.
+// The kana the engine speaks for the text (katakana, long vowels as ー): our
+// reading layer over MeCab's words (SpeechText.h); a kanji without a reading
+// stays as written (speech::unreadableCharacters names it). Empty when MeCab
+// cannot start.
 QString reading(const QString& text);
 
 // The text spoken into mono 16-bit PCM at `rate` samples a second; empty on failure.
