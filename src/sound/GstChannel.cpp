@@ -58,6 +58,7 @@ enum class OutputChoice { Automatic, Desktop, Headless };
 OutputChoice g_output = OutputChoice::Automatic;
 
 std::atomic<int> g_livePipelines{0};
+std::atomic<int> g_pipelinesBuilt{0};
 sound::WaitLimits g_waitLimits;
 
 // FluidSynth loads a soundfont with an OpenMP team as wide as the machine, and
@@ -215,6 +216,7 @@ public:
         if (!pipe)
             return false; // no playback plugin: nothing can sound
         pipe_ = GST_PIPELINE(gst_object_ref_sink(pipe));
+        ++g_pipelinesBuilt;
         ++g_livePipelines;
         g_object_weak_ref(G_OBJECT(pipe_), [](gpointer, GObject*) { --g_livePipelines; }, nullptr);
         eos_ = false;
@@ -261,6 +263,7 @@ public:
     {
         if (!pipe_)
             return;
+        ++generation_; // a blocking play still waiting on this pipeline ends
         if (fromStart && (started_ || eos_) && !rewind())
             return;
         eos_ = false;
@@ -296,6 +299,8 @@ public:
         durationNs_ = -1;
         playingAt_ = -1;
     }
+
+    bool canReplay() const override { return pipe_ && !error_; }
 
     sound::ChannelState state() override
     {
@@ -588,6 +593,11 @@ bool sound::headlessOutput()
 int sound::livePipelines()
 {
     return g_livePipelines.load();
+}
+
+int sound::pipelinesBuilt()
+{
+    return g_pipelinesBuilt.load();
 }
 
 void sound::setWaitLimits(const WaitLimits& limits)
