@@ -121,6 +121,7 @@ protected:
     {
         SoundChannels::setHeadless(true);
         SoundChannels::setAliasBase(QString());
+        SoundChannels::startBackend(); // as start-up does once the windows show
         SoundChannels::closeAll();
         ASSERT_TRUE(tmp.isValid());
         ASSERT_GT(wavMs(sample(QStringLiteral("key.wav"))), 0) << "run scripts/make-sounds.py";

@@ -9,6 +9,7 @@
 // Sound only: the playbin gets a fake video sink and decodes no pictures or
 // video at all, so a picture or a film under a sound's name never reaches a
 // video output (some crash while probing) or a video decoder.
+#include "core/Platform.h"
 #include "sound/AudioOutput.h"
 #include "sound/SoundBackend.h"
 
@@ -140,35 +141,10 @@ public:
 protected:
     bool eventFilter(QObject* receiver, QEvent* e) override
     {
-        if (!isUserInput(e->type()))
+        if (!platform::isUserInput(e->type()))
             return false;
         held.emplace_back(QPointer<QObject>(receiver), std::unique_ptr<QEvent>(e->clone()));
         return true;
-    }
-
-private:
-    static bool isUserInput(QEvent::Type t)
-    {
-        switch (t) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TouchCancel:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-        case QEvent::TabletMove:
-        case QEvent::ContextMenu:
-            return true;
-        default:
-            return false;
-        }
     }
 };
 

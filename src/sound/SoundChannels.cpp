@@ -167,11 +167,13 @@ void SoundChannels::play(const QString& fileName, const QString& channel, int wa
 
 void SoundChannels::closeAll()
 {
-    // Start-up calls this first of all: starting the audio library here keeps
-    // its cost out of the first key click.
-    sound::initBackend();
     for (int i = 0; i < int(kChannels.size()); ++i)
         device(i).close();
+}
+
+void SoundChannels::startBackend()
+{
+    sound::initBackend();
 }
 
 void SoundChannels::setPlayObserver(PlayObserver observer)

@@ -38,6 +38,11 @@ void play(const QString& fileName, const QString& channel, int wait, int delay);
 // Closes "S1", "S2", "S3" and "S4", in this order.
 void closeAll();
 
+// Starts the audio library and loads what a play needs, so the first sound
+// does not wait for them; start-up calls it once the windows show. A play
+// before it starts the library itself.
+void startBackend();
+
 // --- Output choice and observation (the console does not need these) ---
 
 // Called at the start of every play, whatever its name, with its file,
