@@ -51,11 +51,10 @@ fuzz: deps
 	  test $${PIPESTATUS[0]} -eq 0 || exit 1; \
 	done
 
-# Every benchmark and measuring program in bench/, headless.
+# Every benchmark and measuring program the build defines (bench/CMakeLists.txt),
+# headless, stopping at the first that fails.
 bench: build
-	@for b in $(BUILD)/bench/bench_* $(BUILD)/bench/measure_*; do \
-	  [ -f "$$b" ] && [ -x "$$b" ] || continue; echo "== $$(basename $$b)"; \
-	  QT_QPA_PLATFORM=offscreen "$$b" || exit 1; done
+	cmake --build $(BUILD) --target run_benchmarks
 
 clean:
 	rm -rf $(BUILD)

@@ -8,6 +8,8 @@
 #include "sound/AnnouncementTape.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDialog>
 #include <QMessageBox>
 #include <QTemporaryDir>
@@ -20,6 +22,15 @@ struct SeenBox {
     QString title;
     QString text;
     QMessageBox::Icon icon;
+};
+
+// A speech engine that starts and says nothing.
+class SilentEngine : public SpeechEngine {
+public:
+    void speak(const QString&) override {}
+    void stop() override {}
+    int status() const override { return 0; }
+    void adjust(QWidget*, const QString&) override {}
 };
 
 class ProgramTest : public ::testing::Test {
@@ -47,6 +58,18 @@ protected:
         modal::clearResponder();
         platform::setSleeper(nullptr);
         EXPECT_EQ(modal::unanswered(), 0) << "a dialog was left open";
+    }
+
+    // Runs the start-up and lets events run until the sound system and the
+    // speech engine are up, as they are once the windows have shown.
+    void startAndWaitForDevices()
+    {
+        prog->start();
+        QElapsedTimer guard;
+        guard.start();
+        while (!prog->devicesStarted() && guard.elapsed() < 5000)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(prog->devicesStarted()) << "the windows never showed";
     }
 
     virtual AnnouncementTape::EngineFactory engine()

@@ -19,13 +19,6 @@
 #include <unistd.h>
 
 namespace {
-class SilentEngine : public SpeechEngine {
-public:
-    void speak(const QString&) override {}
-    void stop() override {}
-    int status() const override { return 0; }
-    void adjust(QWidget*, const QString&) override {}
-};
 
 long residentKiB()
 {
@@ -73,7 +66,7 @@ TEST_F(SoakTest, TenThousandActionsLeaveTheConsoleWorking)
             box->buttons().front()->click();
         }
     });
-    prog->start();
+    startAndWaitForDevices();
     ConsoleWindow& c = prog->console();
     OptionsWindow& o = prog->options();
     o.routeFolder.pathEdit->setText(data.path());

@@ -21,6 +21,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -120,6 +121,7 @@ protected:
     {
         SoundChannels::setHeadless(true);
         SoundChannels::setAliasBase(QString());
+        SoundChannels::startBackend(); // as start-up does once the windows show
         SoundChannels::closeAll();
         ASSERT_TRUE(tmp.isValid());
         ASSERT_GT(wavMs(sample(QStringLiteral("key.wav"))), 0) << "run scripts/make-sounds.py";
@@ -437,6 +439,103 @@ TEST_F(SoundTest, AsynchronousPlayOfTheSameFileStartsItAgainFromTheBeginning)
     }
     // Continuing where it was would have ended after about half its length.
     EXPECT_GE(double(clock.elapsed()), 0.9 * ms);
+}
+
+// Plays `file` on S1 and lets it sound to its end; a blocking play returns there.
+void playToTheEnd(const QString& file, int wait)
+{
+    SoundChannels::play(file, QStringLiteral("S1"), wait, 0);
+    QElapsedTimer guard;
+    guard.start();
+    while (SoundChannels::channelInfo(QStringLiteral("S1")).state == ChannelState::Playing && guard.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(1);
+    }
+}
+
+// A key pressed again plays the file its channel already holds: the prerolled
+// pipeline is rewound rather than built anew, and the sound still starts from
+// its first sample, whether the last play ended or is halfway through.
+TEST_F(SoundTest, PlayingTheFileAChannelHoldsRewindsItsPipelineToTheBeginning)
+{
+    for (const char* name : {"step1.wav", "step1.mid", "step1.mp3"}) {
+        const QString file = sample(QString::fromLatin1(name));
+        const double ms = wavMs(sample(QStringLiteral("step1.wav")));
+        for (int wait : {0, -1}) {
+            for (bool halfway : {false, true}) {
+                SCOPED_TRACE(testing::Message() << name << ", wait " << wait << (halfway ? ", halfway" : ", ended"));
+                SoundChannels::closeAll();
+                SoundChannels::play(file, QStringLiteral("S1"), 0, 0);
+                ASSERT_TRUE(startedToSound(QStringLiteral("S1")));
+                if (halfway)
+                    runEventsFor(int(ms / 2));
+                else
+                    playToTheEnd(file, -1);
+                const int built = sound::pipelinesBuilt();
+
+                QElapsedTimer clock;
+                clock.start();
+                playToTheEnd(file, wait);
+                EXPECT_EQ(sound::pipelinesBuilt(), built) << "a new pipeline was built for the same file";
+                const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(QStringLiteral("S1"));
+                EXPECT_GE(info.msToPlaying, 0) << "the replay never started to sound";
+                EXPECT_EQ(info.fileName, file);
+                EXPECT_GT(info.peak, 0.01) << "played silence";
+                // Going on from where it stood would have ended at once or after half its length.
+                EXPECT_GE(double(clock.elapsed()), 0.9 * ms);
+            }
+        }
+    }
+}
+
+// What the channel holds is no longer what the name names, or nothing is held:
+// the play builds a pipeline of its own, which plays what the file holds now.
+TEST_F(SoundTest, AnotherFileAChangedFileOrAClosedChannelBuildsANewPipeline)
+{
+    const QString mine = copyAs(QStringLiteral("key.wav"), QStringLiteral("mine.wav"));
+    const double keyMs = wavMs(mine), stepMs = wavMs(sample(QStringLiteral("step1.wav")));
+    ASSERT_GT(stepMs, 1.5 * keyMs) << "the two sounds must be told apart by length";
+    auto overwrite = [&](const QString& from) {
+        QFile src(from), dst(mine);
+        ASSERT_TRUE(src.open(QIODevice::ReadOnly));
+        ASSERT_TRUE(dst.open(QIODevice::WriteOnly | QIODevice::Truncate)); // the same file, rewritten in place
+        ASSERT_EQ(dst.write(src.readAll()), src.size());
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> between; // after the first play has ended
+        QString second;                // the file played next
+        double secondMs;
+    };
+    const Row rows[] = {
+        {"another file", [] {}, sample(QStringLiteral("step1.wav")), stepMs},
+        {"the same name rewritten with another sound",
+         [&] { overwrite(sample(QStringLiteral("step1.wav"))); }, mine, stepMs},
+        {"the same bytes, modified later",
+         [&] {
+             QFile f(mine);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             ASSERT_TRUE(f.setFileTime(QFileInfo(mine).lastModified().addSecs(60), QFileDevice::FileModificationTime));
+         },
+         mine, keyMs},
+        {"the channel closed in between", [] { SoundChannels::closeAll(); }, mine, keyMs},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        SoundChannels::closeAll();
+        overwrite(sample(QStringLiteral("key.wav")));
+        playToTheEnd(mine, -1);
+        ASSERT_EQ(SoundChannels::channelInfo(QStringLiteral("S1")).fileName, mine);
+        r.between();
+        const int built = sound::pipelinesBuilt();
+        QElapsedTimer clock;
+        clock.start();
+        playToTheEnd(r.second, -1);
+        EXPECT_EQ(sound::pipelinesBuilt(), built + 1);
+        EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S1")).fileName, r.second);
+        EXPECT_GE(double(clock.elapsed()), 0.9 * r.secondMs) << "it played the old sound";
+        EXPECT_EQ(livePipelinesSoon(1), 1) << "the old pipeline was not freed";
+    }
 }
 
 TEST_F(SoundTest, TwoChannelsSoundAtOnce)

@@ -5,6 +5,10 @@
 #include "panel/PanelWindow.h"
 #include "settings/SettingsRecord.h"
 #include "settings/OptionsWindow.h"
+#include "core/Cp932.h"
+#include "core/Hy3.h"
+#include "core/RouteData.h"
+#include "sound/SoundChannels.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -12,7 +16,9 @@
 #include <QScreen>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 QWidget* child(QWidget* root, const char* name)
@@ -327,6 +333,126 @@ TEST(HScrollBarBounds, ReversedRangeMapsBothEnds)
     QObject::connect(&bar, &HScrollBar::logicalValueChanged, [&](int v) { seen = v; });
     bar.setValue(bar.value() + 1);
     EXPECT_EQ(seen, 1999);
+}
+
+namespace {
+
+// A click as the window system delivers it: press and release at the
+// button's centre, through the application (and so its event filters).
+void clickThroughEvents(QAbstractButton* b)
+{
+    const QPointF at = QRectF(b->rect()).center();
+    for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        const Qt::MouseButtons held = t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        QMouseEvent e(t, at, b->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(b, &e);
+    }
+}
+} // namespace
+
+// The sound system and the speech engine take longer to come up than the two
+// windows: the windows show first, and the user sees no difference.
+class DeviceStartTest : public ProgramTest {
+protected:
+    AnnouncementTape::EngineFactory engine() override
+    {
+        return [this] {
+            ++enginesMade;
+            playsWhenMade = int(played.size());
+            shownWhenMade = prog->panelLoaded() && prog->consoleLoaded() && prog->panel().isVisible()
+                && prog->console().isVisible();
+            return std::make_unique<SilentEngine>();
+        };
+    }
+    int enginesMade = 0;
+    bool shownWhenMade = false;
+    std::vector<QString> played; // what the console asked to play
+    int playsWhenMade = -1;
+};
+
+TEST_F(DeviceStartTest, TheWindowsShowBeforeTheSpeechEngineStartsAndTheTapeFrameThenSaysSo)
+{
+    prog->start();
+    ConsoleWindow& c = prog->console();
+    EXPECT_TRUE(prog->panel().isVisible());
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_FALSE(prog->devicesStarted());
+    EXPECT_EQ(enginesMade, 0) << "the speech engine started before the windows showed";
+    EXPECT_EQ(c.tapeFrame->title(), QStringLiteral("音合使用不可"));
+
+    QElapsedTimer guard;
+    guard.start();
+    while (!prog->devicesStarted() && guard.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(prog->devicesStarted()) << "never started";
+    EXPECT_EQ(enginesMade, 1);
+    EXPECT_TRUE(shownWhenMade);
+    EXPECT_TRUE(prog->panel().windowHandle()->isExposed());
+    EXPECT_TRUE(c.windowHandle()->isExposed());
+    EXPECT_EQ(c.tapeFrame->title(), QStringLiteral("音合使用可"));
+    EXPECT_TRUE(c.tapeFrame->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(enginesMade, 1) << "started twice";
+}
+
+// Input that arrives before the windows have shown (a click in the first
+// instant) finds the sound system and the speech engine up: the key sounds,
+// and the route it sets finds its announcements speakable.
+TEST_F(DeviceStartTest, InputBeforeTheDevicesStartIsHandledWithThemUp)
+{
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QString key = data.filePath(QStringLiteral("key.wav"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TABRINO_SOURCE_DIR "/examples/sounds/key.wav"), key));
+    {
+        std::vector<hy3::Record> stops;
+        for (int k = 1; k <= 3; ++k)
+            stops.push_back(*hy3::makeRecord(QStringLiteral("停留所%1").arg(k), std::int16_t(k), {}));
+        QFile route(data.filePath(QStringLiteral("1.hy3")));
+        ASSERT_TRUE(route.open(QIODevice::WriteOnly));
+        route.write(hy3::write(stops));
+        QFile tape(data.filePath(QStringLiteral("1tp.csv")));
+        ASSERT_TRUE(tape.open(QIODevice::WriteOnly));
+        tape.write(cp932::fromUnicode(QStringLiteral("次は停留所2です,0,0\r\n")));
+    }
+    SoundChannels::setPlayObserver([&](const QString& f, const QString&, int) { played.push_back(f); });
+
+    prog->start();
+    ConsoleWindow& c = prog->console();
+    OptionsWindow& o = prog->options();
+    o.routeFolder.pathEdit->setText(data.path());
+    o.announcementFolder.pathEdit->setText(data.path());
+    o.resetSound.pathEdit->setText(key);
+    ASSERT_FALSE(prog->devicesStarted());
+
+    // 系統 1 区間 1 リセット, before any event has run.
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(c.keypadKeys[10]), static_cast<QAbstractButton*>(c.keypadKeys[1]),
+                               static_cast<QAbstractButton*>(c.keypadKeys[11]), static_cast<QAbstractButton*>(c.keypadKeys[1]),
+                               static_cast<QAbstractButton*>(c.keypadResetButton)})
+        clickThroughEvents(b);
+    SoundChannels::setPlayObserver(nullptr);
+
+    ASSERT_GE(played.size(), 5u);
+    EXPECT_EQ(std::vector<QString>(played.begin(), played.begin() + 4), std::vector<QString>(4, key))
+        << "every key played its sound";
+    EXPECT_EQ(played[4], QString()) << "then the route set played its own (none chosen)";
+    EXPECT_EQ(playsWhenMade, 0) << "a click was handled before the speech engine was up";
+    EXPECT_EQ(c.keyedRoute->text(), QStringLiteral("1"));
+    EXPECT_EQ(c.keyedSection->text(), QStringLiteral("1"));
+    EXPECT_EQ(prog->route().routeNumber, QStringLiteral("1")) << "the route was set";
+    EXPECT_TRUE(c.tapeFrame->isEnabled()) << "the route was set before the speech engine started";
+    EXPECT_TRUE(c.tapeNextButton->isEnabled());
+    EXPECT_EQ(c.tapeFrame->title(), QStringLiteral("音合使用可"));
+    // The key's sound on the real pipeline.
+    QElapsedTimer guard;
+    guard.start();
+    while (SoundChannels::channelInfo(QStringLiteral("S1")).msToPlaying < 0 && guard.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    const SoundChannels::ChannelInfo s1 = SoundChannels::channelInfo(QStringLiteral("S1"));
+    EXPECT_EQ(s1.fileName, key);
+    EXPECT_GE(s1.msToPlaying, 0) << "the key never sounded";
+    SoundChannels::closeAll();
+    EXPECT_EQ(enginesMade, 1);
 }
 
 TEST_F(StartupTest, ExitQuestionNoKeepsEverythingRunning)

@@ -6,6 +6,7 @@
 #include "controls/StripScroll.h"
 #include "controls/Dot16.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QImage>
@@ -59,8 +60,12 @@ const QString kEight = QStringLiteral("市役所前交差点西");
 
 class StopNameStripTest : public ::testing::Test {
 protected:
-    void SetUp() override
+    void SetUp() override { makeControl(); }
+
+    // A new control on the fake clock, at its origin.
+    void makeControl()
     {
+        now = origin;
         ctl = std::make_unique<StopNameStrip>();
         // As the panel's control is loaded: flat, dots #FFC080, window as designed.
         StopNameStrip::SavedProperties saved;
@@ -586,6 +591,92 @@ TEST_F(StopNameStripTest, EmptyTextDuringAScrollKeepsTheBlankStripMoving)
     ctl->setStopName(QStringLiteral("駅"));
     EXPECT_FALSE(ctl->scrolling());
     EXPECT_EQ(ctl->stripTopPixel(), 0);
+}
+
+// Counts the paint events of a widget and the timeouts of a timer.
+class WakeCounter : public QObject {
+public:
+    WakeCounter(QWidget* widget, QTimer* timer) : widget_(widget)
+    {
+        widget->installEventFilter(this);
+        connect(timer, &QTimer::timeout, this, [this] { ++ticks; });
+    }
+    int paints = 0;
+    int ticks = 0;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (o == widget_ && e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+};
+
+// Runs the event loop for `ms` of real time, so the control's own timer fires as it is set.
+void runEventLoopFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Moving a strip that shows nothing changes no pixel of the board: the blank
+// strip of a display clear goes on with the scroll but is not painted and does
+// not wake the control, and a name that has left the opening is not painted
+// until it comes back.
+TEST_F(StopNameStripTest, AStripWhosePictureCannotChangeIsNotRepainted)
+{
+    struct Row {
+        const char* what;
+        bool blank;        // the name is cleared mid-scroll
+        qint64 from, to;   // steps of the pass (after the first pause) run through
+        bool timerSleeps;  // no frames at all while it lasts
+    };
+    const Row rows[] = {
+        {"the blank strip of a display clear, through a pass end and the pause", true, 100, 608 + 2400 + 300, true},
+        {"the name above the opening, in the blank stretch of its pass", false, 192 + 224 + 2, 608 - 1, false},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        makeControl();
+        ctl->setScrollSpeed(200); // a pixel a step
+        ctl->setScrollPauseMs(300);
+        ctl->setStopName(kSeven);
+        at(300 * kMs + r.from * kStep);
+        if (r.blank)
+            ctl->setStopName(QString());
+        QCoreApplication::processEvents(); // the frame that got it there
+        WakeCounter counter(ctl.get(), timer());
+
+        // The fake clock moves on 8 steps (1 ms) a frame while the real event loop runs.
+        for (qint64 step = r.from; step <= r.to; step += 8) {
+            now = origin + 300 * kMs + step * kStep;
+            runEventLoopFor(2);
+        }
+        ctl->advance(); // wherever the frames left it
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counter.paints, 0) << "repainted a picture that did not change";
+        if (r.timerSleeps) {
+            EXPECT_EQ(counter.ticks, 0) << "woken while nothing could show";
+            EXPECT_FALSE(timer()->isActive());
+        }
+        EXPECT_TRUE(ctl->scrolling()) << "the scroll itself goes on";
+        expectBoardBlank();
+
+        // The next name is painted and scrolls as ever.
+        ctl->setScrollPauseMs(0);
+        ctl->setStopName(kEight);
+        EXPECT_TRUE(timer()->isActive());
+        QCoreApplication::processEvents();
+        at(300 * kMs + (r.to + 100) * kStep);
+        QCoreApplication::processEvents();
+        EXPECT_GT(counter.paints, 0);
+        expectBoardShowsStrip();
+    }
 }
 
 TEST_F(StopNameStripTest, TimerRunsOnlyWhileAScrollIsInProgress)

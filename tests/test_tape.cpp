@@ -181,7 +181,7 @@ protected:
         SoundChannels::setPlayObserver(
             [this](const QString& f, const QString& ch, int w) { played.push_back({f, ch, w}); });
         ProgramTest::SetUp();
-        prog->start();
+        startAndWaitForDevices();
         c = &prog->console();
         o = &prog->options();
         o->routeFolder.pathEdit->setText(dir.path());

@@ -135,10 +135,19 @@ void StopNameStrip::setTop(double top)
     // all paint the same: nothing of the strip shows.
     const double clamped = std::clamp(top, -1e9, 1e9);
     const int pixel = int(std::lround(clamped));
-    if (pixel != topPixel_) {
-        topPixel_ = pixel;
+    if (pixel == topPixel_)
+        return;
+    // Only a move that shows some of the name, or takes it away, changes the
+    // board; a blank strip, or one wholly off the opening, paints the same.
+    const bool shownBefore = showsName(topPixel_);
+    topPixel_ = pixel;
+    if (shownBefore || showsName(pixel))
         update();
-    }
+}
+
+bool StopNameStrip::showsName(int topPixel) const
+{
+    return !blank_ && QRect(0, topPixel, kStripWidth, strip_.height()).intersects(QRect(QPoint(0, 0), windowSize_));
 }
 
 void StopNameStrip::clearStrip(int height)
@@ -146,6 +155,7 @@ void StopNameStrip::clearStrip(int height)
     if (strip_.isNull() || strip_.height() != height)
         strip_ = QImage(kStripWidth, height, QImage::Format_RGB32);
     strip_.fill(oleToColor(backColor_));
+    blank_ = true;
     update();
 }
 
@@ -185,6 +195,7 @@ void StopNameStrip::setStopName(const QString& name)
         // The strip keeps its height; a running scroll goes on with it blank.
         clearStrip(strip_.height());
         setTop(0);
+        scheduleTimer();
         return;
     }
 
@@ -199,6 +210,7 @@ void StopNameStrip::setStopName(const QString& name)
     const QRgb dot = oleToColor(dotColor_).rgb();
     for (int i = 1; i <= pieces; ++i)
         dot16::drawPiece(strip_, kDotX, at.y0 + at.d * (i - 1), cutter.piece(i), fontMode_, fontBold_, dot);
+    blank_ = pieces == 0;
     update();
 
     platform::processPendingEvents();
@@ -230,7 +242,10 @@ void StopNameStrip::advance()
 
 void StopNameStrip::scheduleTimer()
 {
-    if (!scroll_.running()) {
+    // A blank strip (the display cleared during a scroll) scrolls on, but
+    // nothing it does can show until a name replaces it, and that name starts
+    // or ends the scroll afresh: no frames until then.
+    if (!scroll_.running() || blank_) {
         timer_.stop();
         return;
     }

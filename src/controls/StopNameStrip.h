@@ -14,7 +14,9 @@
 //           by dot16::drawPiece.
 //
 // The scroll is driven by a precise frame timer (about 60 a second) that runs
-// only while a scroll is in progress and sleeps through the pauses; the position
+// only while a scroll is in progress and sleeps through the pauses and while
+// the strip is blank; the board is repainted only when a move changes what
+// shows in the opening. The position
 // comes from the elapsed time through StripScroll, in virtual steps of 125 µs.
 // Nothing here blocks the event loop.
 #include "controls/StripScroll.h"
@@ -133,6 +135,8 @@ private:
     void setTop(double top);
     void clearStrip(int height);
     void scheduleTimer();
+    // Whether the strip at that top shows any of a name in the opening.
+    bool showsName(int topPixel) const;
 
     OleColor backColor_ = kPlacedBackColor;
     OleColor dotColor_ = kPlacedDotColor;
@@ -147,6 +151,7 @@ private:
     QImage strip_;
     double top_ = 0;
     int topPixel_ = 0;
+    bool blank_ = true; // the strip holds no name (cleared since the last one was drawn)
 
     StripScroll scroll_;
     QTimer timer_;

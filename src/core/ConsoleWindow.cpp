@@ -280,8 +280,8 @@ void ConsoleWindow::load()
     // runs only when a value changes, and neither the design nor a settings
     // file that keeps a bar's value changes it.
     onScrollBarChanged();
-
-    AnnouncementTape::start(prog_);
+    // The speech engine (AnnouncementTape::start) comes up with the sound
+    // system once the windows show: Program::start.
 }
 
 void ConsoleWindow::closeEvent(QCloseEvent* event)

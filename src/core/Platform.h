@@ -1,6 +1,7 @@
 #pragma once
 // The few window-system operations the program needs, over Qt: window regions,
 // z-order, screen size, yielding to the event loop and blocking sleeps.
+#include <QEvent>
 #include <QImage>
 #include <QList>
 #include <QRegion>
@@ -46,6 +47,10 @@ QImage loadPicture(const QString& path);
 
 // Lets pending events (paints, clicks) run once.
 void processPendingEvents();
+
+// Whether an event of this type is the user's input: keys, mouse buttons and
+// moves, the wheel, touch, tablet and the context menu.
+bool isUserInput(QEvent::Type type);
 
 // Waits on the user-interface thread: the user's input waits until the end
 // (and is handled then), painting and timers go on. The sleeper is replaceable

@@ -6,10 +6,16 @@
 #include "settings/OptionsWindow.h"
 
 #include "core/Faces.h"
+#include "core/Platform.h"
+#include "sound/AnnouncementTape.h"
+#include "sound/SoundChannels.h"
 
 #include <QApplication>
 #include <QStyleFactory>
 #include <QFileInfo>
+#include <QWindow>
+#include <algorithm>
+#include <vector>
 
 Program::Program() : route_(std::make_unique<RouteData>())
 {
@@ -55,9 +61,93 @@ PanelWindow& Program::panel()
     return *panel_;
 }
 
+namespace {
+
+// Runs `start` once both windows have been exposed, after the painting their
+// exposure brings, or at once when the user's input reaches the program first.
+class DeviceStarter : public QObject {
+public:
+    DeviceStarter(std::function<void()> start, std::initializer_list<QWidget*> windows) : start_(std::move(start))
+    {
+        QCoreApplication::instance()->installEventFilter(this);
+        for (QWidget* w : windows) {
+            QWindow* window = w->windowHandle();
+            if (window && !window->isExposed()) {
+                window->installEventFilter(this);
+                unexposed_.push_back(window);
+            }
+        }
+        if (unexposed_.empty())
+            startSoon();
+    }
+
+    // No more starts; safe to call from inside the start.
+    void disarm()
+    {
+        armed_ = false;
+        QCoreApplication::instance()->removeEventFilter(this);
+        for (QWindow* w : unexposed_)
+            w->removeEventFilter(this);
+        unexposed_.clear();
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* e) override
+    {
+        if (!armed_)
+            return false;
+        if (platform::isUserInput(e->type())) {
+            // Before the input is handled: a click of the first instant
+            // sounds, and finds the tape frame as the speech engine leaves it.
+            start_();
+            return false;
+        }
+        if (e->type() == QEvent::Expose && !unexposed_.empty()) {
+            auto it = std::find(unexposed_.begin(), unexposed_.end(), receiver);
+            if (it != unexposed_.end() && (*it)->isExposed()) {
+                unexposed_.erase(it);
+                if (unexposed_.empty())
+                    startSoon(); // the exposure is handled (painted) first
+            }
+        }
+        return false;
+    }
+
+private:
+    void startSoon()
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (armed_)
+                    start_();
+            },
+            Qt::QueuedConnection);
+    }
+
+    std::function<void()> start_;
+    bool armed_ = true;
+    std::vector<QWindow*> unexposed_;
+};
+
+} // namespace
+
 void Program::start()
 {
     panel().show();
+    deviceStarter_ = std::make_unique<DeviceStarter>([this] { startDevices(); },
+                                                     std::initializer_list<QWidget*>{&console(), &panel()});
+}
+
+void Program::startDevices()
+{
+    if (devicesStarted_ || ended_)
+        return;
+    devicesStarted_ = true;
+    if (deviceStarter_)
+        static_cast<DeviceStarter*>(deviceStarter_.get())->disarm();
+    SoundChannels::startBackend();
+    AnnouncementTape::start(*this);
 }
 
 void Program::end(int status)

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QApplication;
+class QObject;
 class PanelWindow;
 class ConsoleWindow;
 class OptionsWindow;
@@ -20,8 +21,14 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // The start-up sequence (the load handler of the panel window); shows both windows.
+    // The start-up sequence (the load handler of the panel window); shows both
+    // windows, and then brings the sound system and the speech engine up
+    // (startDevices): as soon as both windows have been exposed (and so
+    // painted), or earlier at the user's first input, which is then handled
+    // after it, so a first click finds them up and sounds.
     void start();
+    // The sound system and the speech engine have been brought up.
+    bool devicesStarted() const { return devicesStarted_; }
 
     PanelWindow& panel();
     ConsoleWindow& console();
@@ -43,11 +50,15 @@ public:
     void end(int status);
 
 private:
+    void startDevices();
+
     std::unique_ptr<RouteData> route_;
     std::unique_ptr<OptionsWindow> options_;
     std::unique_ptr<ConsoleWindow> console_;
     std::unique_ptr<PanelWindow> panel_;
     bool ended_ = false;
+    bool devicesStarted_ = false;
+    std::unique_ptr<QObject> deviceStarter_; // waits for the windows to show, until startDevices
 };
 
 // The application-wide look every run shares, the tests included: the style that

@@ -9,6 +9,7 @@
 // Sound only: the playbin gets a fake video sink and decodes no pictures or
 // video at all, so a picture or a film under a sound's name never reaches a
 // video output (some crash while probing) or a video decoder.
+#include "core/Platform.h"
 #include "sound/AudioOutput.h"
 #include "sound/SoundBackend.h"
 
@@ -58,6 +59,7 @@ enum class OutputChoice { Automatic, Desktop, Headless };
 OutputChoice g_output = OutputChoice::Automatic;
 
 std::atomic<int> g_livePipelines{0};
+std::atomic<int> g_pipelinesBuilt{0};
 sound::WaitLimits g_waitLimits;
 
 // FluidSynth loads a soundfont with an OpenMP team as wide as the machine, and
@@ -139,35 +141,10 @@ public:
 protected:
     bool eventFilter(QObject* receiver, QEvent* e) override
     {
-        if (!isUserInput(e->type()))
+        if (!platform::isUserInput(e->type()))
             return false;
         held.emplace_back(QPointer<QObject>(receiver), std::unique_ptr<QEvent>(e->clone()));
         return true;
-    }
-
-private:
-    static bool isUserInput(QEvent::Type t)
-    {
-        switch (t) {
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::Wheel:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TouchCancel:
-        case QEvent::TabletPress:
-        case QEvent::TabletRelease:
-        case QEvent::TabletMove:
-        case QEvent::ContextMenu:
-            return true;
-        default:
-            return false;
-        }
     }
 };
 
@@ -215,6 +192,7 @@ public:
         if (!pipe)
             return false; // no playback plugin: nothing can sound
         pipe_ = GST_PIPELINE(gst_object_ref_sink(pipe));
+        ++g_pipelinesBuilt;
         ++g_livePipelines;
         g_object_weak_ref(G_OBJECT(pipe_), [](gpointer, GObject*) { --g_livePipelines; }, nullptr);
         eos_ = false;
@@ -261,6 +239,7 @@ public:
     {
         if (!pipe_)
             return;
+        ++generation_; // a blocking play still waiting on this pipeline ends
         if (fromStart && (started_ || eos_) && !rewind())
             return;
         eos_ = false;
@@ -296,6 +275,8 @@ public:
         durationNs_ = -1;
         playingAt_ = -1;
     }
+
+    bool canReplay() const override { return pipe_ && !error_; }
 
     sound::ChannelState state() override
     {
@@ -588,6 +569,11 @@ bool sound::headlessOutput()
 int sound::livePipelines()
 {
     return g_livePipelines.load();
+}
+
+int sound::pipelinesBuilt()
+{
+    return g_pipelinesBuilt.load();
 }
 
 void sound::setWaitLimits(const WaitLimits& limits)

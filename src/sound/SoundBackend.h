@@ -26,8 +26,10 @@ public:
     // so): false when the file cannot be decoded as that type, or after a few
     // seconds without getting ready. A failed open leaves the channel closed.
     virtual bool open(const QString& path, DeviceType type, const QString& alias) = 0;
-    // Starts the sound; `fromStart` rewinds it first. A blocking play returns
-    // when the sound has ended (or stalled, or the channel was closed meanwhile,
+    // Starts the sound; `fromStart` rewinds it first (a prerolled pipeline is
+    // sought back to its first sample). A blocking play returns
+    // when the sound has ended (or stalled, or the channel was closed or played
+    // again meanwhile,
     // or at the latest as WaitLimits say);
     // while it waits the windows paint and timers run, and the user's input is
     // held back until it returns.
@@ -35,6 +37,10 @@ public:
     // Halts the sound where it is; the channel stays open.
     virtual void stop() = 0;
     virtual void close() = 0;
+
+    // Whether the device can play its file again as it stands: open, and no
+    // error since it was opened.
+    virtual bool canReplay() const = 0;
 
     virtual ChannelState state() = 0;
     // The file the channel holds; empty while closed.
@@ -67,6 +73,8 @@ bool headlessOutput();
 
 // The channel pipelines that exist now; a closed channel's pipeline is freed.
 int livePipelines();
+// The channel pipelines built since the process started.
+int pipelinesBuilt();
 
 // A blocking play returns at the end of its sound, when the sound stalls, when
 // its channel is closed or reused, or at the latest after

@@ -5,7 +5,9 @@
 #include "core/FileRead.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 #include <array>
 #include <chrono>
 #include <memory>
@@ -16,9 +18,40 @@ namespace {
 
 constexpr std::array<const char*, 4> kChannels = {"S1", "S2", "S3", "S4"};
 
+// What identifies the content of a file on disk: a file rewritten, replaced or
+// touched since reads differently.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    timespec modified{};
+
+    static FileStamp of(const QString& path)
+    {
+        FileStamp f;
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+            return f;
+        f.device = st.st_dev;
+        f.inode = st.st_ino;
+        f.size = st.st_size;
+        f.modified = st.st_mtim;
+        return f;
+    }
+    bool operator==(const FileStamp& o) const
+    {
+        return device == o.device && inode == o.inode && size == o.size && modified.tv_sec == o.modified.tv_sec
+            && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
 struct Channel {
     std::unique_ptr<sound::ChannelBackend> device;
-    qint64 requestedNs = -1; // when the play that opened it started
+    qint64 requestedNs = -1; // when the last play started
+    // What the device was opened with.
+    QString path; // absolute
+    sound::DeviceType type = sound::DeviceType::WaveAudio;
+    FileStamp stamp;
 };
 
 std::array<Channel, 4>& channels()
@@ -92,24 +125,35 @@ void SoundChannels::play(const QString& fileName, const QString& channel, int wa
     // 1. Nothing to play: leave the channel alone, whatever it is playing.
     if (!fileio::isPlainFile(fileName))
         return;
+    Channel& c = channels()[*index];
     sound::ChannelBackend& dev = device(*index);
-    // 2. A channel holds one file at a time.
-    dev.close();
     // 3. The device type by the last three characters of the name.
     const QString ext = fileName.right(3).toUpper().trimmed();
-    sound::DeviceType type;
+    std::optional<sound::DeviceType> type;
     if (ext == QLatin1String("WAV"))
         type = sound::DeviceType::WaveAudio;
     else if (ext == QLatin1String("MP3"))
         type = sound::DeviceType::MpegVideo;
     else if (ext == QLatin1String("MID"))
         type = sound::DeviceType::Sequencer;
-    else
-        return;
-    // 4. Open, waiting until the device is ready.
-    channels()[*index].requestedNs = requested;
-    if (!dev.open(fileName, type, alias(QLatin1String(kChannels[*index]))))
-        return;
+    c.requestedNs = requested;
+    // 2. A channel holds one file at a time. The file it already holds, as it
+    // stands on disk, is not opened again: its pipeline, prerolled, with the
+    // MIDI synthesizer and soundfont loaded, is rewound by the play below.
+    const QString path = QFileInfo(fileName).absoluteFilePath();
+    const FileStamp stamp = FileStamp::of(path);
+    const bool held = type && dev.canReplay() && c.path == path && c.type == *type && c.stamp == stamp;
+    if (!held) {
+        dev.close();
+        if (!type)
+            return;
+        // 4. Open, waiting until the device is ready.
+        if (!dev.open(fileName, *type, alias(QLatin1String(kChannels[*index]))))
+            return;
+        c.path = path;
+        c.type = *type;
+        c.stamp = stamp;
+    }
     if (wait != 0) {
         // 5. To the end of the sound, then the caller's pause.
         dev.play(true, true);
@@ -123,11 +167,13 @@ void SoundChannels::play(const QString& fileName, const QString& channel, int wa
 
 void SoundChannels::closeAll()
 {
-    // Start-up calls this first of all: starting the audio library here keeps
-    // its cost out of the first key click.
-    sound::initBackend();
     for (int i = 0; i < int(kChannels.size()); ++i)
         device(i).close();
+}
+
+void SoundChannels::startBackend()
+{
+    sound::initBackend();
 }
 
 void SoundChannels::setPlayObserver(PlayObserver observer)

@@ -24,6 +24,9 @@ namespace SoundChannels {
 // Otherwise the channel is closed, then opened as the device the last three
 // characters of the name call for (WAV, MP3, MID, in any case); any other
 // extension, or a file that device cannot decode, leaves the channel closed.
+// A channel asked for the file it already holds, unchanged on disk since it was
+// opened (same file, size and modification time), keeps its device and only
+// rewinds it, which is what makes a repeated key click cheap.
 // wait non-zero plays to the end of the sound and then sleeps `delay` ms
 // (platform::waitBlocking); meanwhile the windows paint and timers run, and the
 // user's input is handled afterwards. The wait for the end is bounded (see
@@ -34,6 +37,11 @@ void play(const QString& fileName, const QString& channel, int wait, int delay);
 
 // Closes "S1", "S2", "S3" and "S4", in this order.
 void closeAll();
+
+// Starts the audio library and loads what a play needs, so the first sound
+// does not wait for them; start-up calls it once the windows show. A play
+// before it starts the library itself.
+void startBackend();
 
 // --- Output choice and observation (the console does not need these) ---
 
@@ -60,8 +68,8 @@ struct ChannelInfo {
     ChannelState state = ChannelState::Closed;
     QString fileName;     // the file the channel holds; empty while closed
     QString pipelineName; // the name of the channel's device; empty while closed
-    // From the start of the play that opened the channel to its sound
-    // starting (the device reaching its playing state), in ms; -1 until then.
+    // From the start of the last play on the channel to its sound starting
+    // (the device reaching its playing state), in ms; -1 until then.
     double msToPlaying = -1;
     // The loudest sample of the channel's sound heard so far, 0 to 1; only
     // the headless output listens, the desktop's output reads 0.
