@@ -7,6 +7,8 @@
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstring>
 #include <mutex>
@@ -39,25 +41,70 @@ int collect(short* wav, int count, espeak_EVENT*)
     return 0;
 }
 
+// espeak-ng is opened when the speech engine first starts, not linked: its
+// audio libraries would otherwise load with the program, before any window.
+struct EspeakLibrary {
+    decltype(&espeak_ng_InitializePath) initializePath = nullptr;
+    decltype(&espeak_ng_Initialize) initialize = nullptr;
+    decltype(&espeak_ng_ClearErrorContext) clearErrorContext = nullptr;
+    decltype(&espeak_ng_InitializeOutput) initializeOutput = nullptr;
+    decltype(&espeak_SetSynthCallback) setSynthCallback = nullptr;
+    decltype(&espeak_ng_SetVoiceByName) setVoiceByName = nullptr;
+    decltype(&espeak_ng_GetSampleRate) getSampleRate = nullptr;
+    decltype(&espeak_ListVoices) listVoices = nullptr;
+    decltype(&espeak_ng_SetParameter) setParameter = nullptr;
+    decltype(&espeak_ng_Synthesize) synthesize = nullptr;
+    decltype(&espeak_ng_Synchronize) synchronize = nullptr;
+    decltype(&espeak_ng_Cancel) cancel = nullptr;
+};
+EspeakLibrary g_espeak; // filled by openEspeak, under g_voiceLock
+
+template <typename F>
+bool resolve(void* handle, const char* name, F& f)
+{
+    f = reinterpret_cast<F>(dlsym(handle, name));
+    return f != nullptr;
+}
+
+bool openEspeak()
+{
+    void* h = dlopen("libespeak-ng.so.1", RTLD_NOW | RTLD_LOCAL);
+    if (!h)
+        return false;
+    EspeakLibrary& e = g_espeak;
+    return resolve(h, "espeak_ng_InitializePath", e.initializePath) &&
+           resolve(h, "espeak_ng_Initialize", e.initialize) &&
+           resolve(h, "espeak_ng_ClearErrorContext", e.clearErrorContext) &&
+           resolve(h, "espeak_ng_InitializeOutput", e.initializeOutput) &&
+           resolve(h, "espeak_SetSynthCallback", e.setSynthCallback) &&
+           resolve(h, "espeak_ng_SetVoiceByName", e.setVoiceByName) &&
+           resolve(h, "espeak_ng_GetSampleRate", e.getSampleRate) &&
+           resolve(h, "espeak_ListVoices", e.listVoices) && resolve(h, "espeak_ng_SetParameter", e.setParameter) &&
+           resolve(h, "espeak_ng_Synthesize", e.synthesize) && resolve(h, "espeak_ng_Synchronize", e.synchronize) &&
+           resolve(h, "espeak_ng_Cancel", e.cancel);
+}
+
 // Caller holds g_voiceLock.
 bool startEspeak()
 {
     if (g_espeakTried)
         return g_espeakReady;
     g_espeakTried = true;
-    espeak_ng_InitializePath(nullptr);
+    if (!openEspeak())
+        return false;
+    g_espeak.initializePath(nullptr);
     espeak_ng_ERROR_CONTEXT context = nullptr;
-    if (espeak_ng_Initialize(&context) != ENS_OK) {
-        espeak_ng_ClearErrorContext(&context);
+    if (g_espeak.initialize(&context) != ENS_OK) {
+        g_espeak.clearErrorContext(&context);
         return false;
     }
-    if (espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK)
+    if (g_espeak.initializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK)
         return false;
-    espeak_SetSynthCallback(collect);
-    if (espeak_ng_SetVoiceByName("ja") != ENS_OK)
+    g_espeak.setSynthCallback(collect);
+    if (g_espeak.setVoiceByName("ja") != ENS_OK)
         return false;
     g_voiceInUse = QStringLiteral("ja");
-    g_sampleRate = espeak_ng_GetSampleRate();
+    g_sampleRate = g_espeak.getSampleRate();
     g_espeakReady = g_sampleRate > 0;
     return g_espeakReady;
 }
@@ -95,7 +142,7 @@ const std::vector<speech::VoiceChoice>& choicesLocked()
         espeak_VOICE spec{};
         spec.languages = "variant";
         // The list lives in espeak-ng until its next listing: copied at once.
-        const espeak_VOICE** listed = espeak_ListVoices(&spec);
+        const espeak_VOICE** listed = g_espeak.listVoices(&spec);
         for (int i = 0; listed && listed[i]; ++i) {
             const QString id = QString::fromUtf8(listed[i]->identifier);
             if (id.startsWith(QStringLiteral("!v/")))
@@ -363,13 +410,13 @@ bool speech::PacedVoice::speak(const QString& kana)
         const VoiceSettings s = clampedLocked(settings_);
         if (s.voice != g_voiceInUse) {
             g_voiceInUse.clear(); // unknown after a failed change
-            if (espeak_ng_SetVoiceByName(s.voice.toUtf8().constData()) != ENS_OK)
+            if (g_espeak.setVoiceByName(s.voice.toUtf8().constData()) != ENS_OK)
                 return false;
             g_voiceInUse = s.voice;
         }
-        espeak_ng_SetParameter(espeakRATE, s.rate, 0);
-        espeak_ng_SetParameter(espeakPITCH, s.pitch, 0);
-        espeak_ng_SetParameter(espeakVOLUME, s.volume, 0);
+        g_espeak.setParameter(espeakRATE, s.rate, 0);
+        g_espeak.setParameter(espeakPITCH, s.pitch, 0);
+        g_espeak.setParameter(espeakVOLUME, s.volume, 0);
 
         if (spoke_ && owed_ != Pause::None) {
             const std::vector<qint16> silence(size_t(pauseSamples(owed_, s.rate, g_sampleRate)), 0);
@@ -378,15 +425,15 @@ bool speech::PacedVoice::speak(const QString& kana)
         g_sink = &sink_;
         g_cancelled = &cancelled_;
         const QByteArray utf8 = withOneMark(clause.text).toUtf8();
-        espeak_ng_STATUS st = espeak_ng_Synthesize(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
-                                                   espeakCHARS_UTF8, nullptr, nullptr);
+        espeak_ng_STATUS st = g_espeak.synthesize(utf8.constData(), size_t(utf8.size()) + 1, 0, POS_CHARACTER, 0,
+                                                  espeakCHARS_UTF8, nullptr, nullptr);
         if (st == ENS_OK)
-            st = espeak_ng_Synchronize();
+            st = g_espeak.synchronize();
         const bool stopped = cancelled_ && cancelled_();
         g_sink = nullptr;
         g_cancelled = nullptr;
         if (stopped) {
-            espeak_ng_Cancel(); // drop what the interrupted synthesis left queued
+            g_espeak.cancel(); // drop what the interrupted synthesis left queued
             return false;
         }
         if (st != ENS_OK)
