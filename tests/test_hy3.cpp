@@ -357,6 +357,9 @@ TEST(FareFileName, FolderJoining)
         {"/data/routes", "/data/routes/7.hy3"},
         {"/data/routes/", "/data/routes/7.hy3"},
         {"C:\\fare\\", "C:\\fare\\7.hy3"},
+        {"C:\\fare", "C:\\fare\\7.hy3"},
+        {"data\\routes", "data\\routes\\7.hy3"},
+        {"/data\\routes", "/data\\routes/7.hy3"},
         {"data", "data/7.hy3"},
         {"/", "/7.hy3"},
     };

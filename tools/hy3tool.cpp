@@ -5,6 +5,7 @@
 #include "core/Cp932.h"
 #include "core/Csv.h"
 #include "core/FileRead.h"
+#include "core/WindowsPath.h"
 #include "core/FileWrite.h"
 #include "core/Hy3.h"
 #include "core/RtError.h"
@@ -76,12 +77,13 @@ QString shortRecordMessage(const hy3::ReadResult& r)
 
 std::optional<QByteArray> readWhole(const QString& path)
 {
-    fileio::ReadResult r = fileio::readFile(path);
-    if (!r.ok()) {
-        err(QStringLiteral("ファイルを読めません: %1（%2）").arg(path, fileio::describe(r)));
+    // Named as on Windows too: 7.HY3 for 7.hy3, "\" between folders.
+    winpath::ReadByName r = winpath::readFile(path);
+    if (!r.file.ok()) {
+        err(QStringLiteral("ファイルを読めません: %1（%2）").arg(path, winpath::describe(r)));
         return std::nullopt;
     }
-    return std::move(r.bytes);
+    return std::move(r.file.bytes);
 }
 
 // All or nothing: a failed write leaves any earlier file as it was.

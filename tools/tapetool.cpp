@@ -3,6 +3,7 @@
 // (tabrino-yomi.txt) and the voice adjustments (tabrino-speech.ini) found
 // beside this executable.
 #include "core/FileRead.h"
+#include "core/WindowsPath.h"
 #include "sound/SpeechEngine.h"
 #include "sound/SpeechText.h"
 #include "sound/SpeechVoice.h"
@@ -87,12 +88,13 @@ int wav(const QString& text, const QString& out)
 // The announcement file as the program reads it, or nothing after saying what is wrong.
 std::optional<tapefile::Parsed> readTape(const QString& path)
 {
-    const fileio::ReadResult file = fileio::readFile(path);
-    if (!file.ok()) {
-        err(QStringLiteral("ファイルを読めません: %1（%2）").arg(path, fileio::describe(file)));
+    // Named as on Windows too: 12Tp.csv for 12tp.csv, "\" between folders.
+    const winpath::ReadByName read = winpath::readFile(path);
+    if (!read.file.ok()) {
+        err(QStringLiteral("ファイルを読めません: %1（%2）").arg(path, winpath::describe(read)));
         return std::nullopt;
     }
-    tapefile::Parsed parsed = tapefile::parse(file.bytes);
+    tapefile::Parsed parsed = tapefile::parse(read.file.bytes);
     if (parsed.badLine > 0) {
         err(QStringLiteral("%1 行目: 「文章,送りフラグ,サウンドフラグ」の形になっていません。").arg(parsed.badLine));
         return std::nullopt;
@@ -125,7 +127,7 @@ bool encodingAccepted(const QString& path, tapefile::Encoding encoding)
 // WAV per entry; anything else is a text and the WAV file to speak it into.
 bool isTapeFileAndFolder(const QString& file, const QString& folder)
 {
-    return file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) && fileio::isPlainFile(file) &&
+    return file.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive) && fileio::isPlainFile(winpath::resolve(file).path) &&
            QFileInfo(folder).isDir();
 }
 

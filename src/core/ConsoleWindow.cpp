@@ -17,6 +17,7 @@
 #include "companion/Companion.h"
 #include "controls/SegmentDigit.h"
 #include "core/RouteData.h"
+#include "core/WindowsPath.h"
 #include "core/FileRead.h"
 #include "core/Modal.h"
 
@@ -339,8 +340,13 @@ void ConsoleWindow::setBacklight(Backlight state)
     PanelWindow& panel = prog_.panel();
     try {
         if (const std::optional<QString> path = opt.userPictureFor(state)) {
-            if (fileio::isPlainFile(*path))
-                panel.setPicture(platform::loadPicture(*path));
+            const winpath::Resolved where = winpath::resolve(*path);
+            if (where.match == winpath::Match::Ambiguous)
+                msgbox::show(backlightErrorText(rterr::PathFileAccess) + QStringLiteral("\r\n　") +
+                                 winpath::ambiguityNote(where),
+                             msgbox::OkOnly | msgbox::Critical, QStringLiteral("エラー"), this);
+            else if (where.found() && fileio::isPlainFile(where.path))
+                panel.setPicture(platform::loadPicture(where.path));
         } else {
             panel.showBuiltInPicture(state);
         }
@@ -461,7 +467,17 @@ void ConsoleWindow::setRoute(EntryPanel from)
     std::int16_t n = 0;
     try {
         AnnouncementTape::load(prog_, tapeFolder, baseName);
-        RouteData::FareFile file = RouteData::FareFile::open(RouteData::joinFolder(fareFolder, fileName));
+        const winpath::Resolved where = winpath::resolve(RouteData::joinFolder(fareFolder, fileName));
+        if (where.match == winpath::Match::Ambiguous) {
+            msgbox::show(QStringLiteral("指定した系統のデータが複数あります...\r\n  %1\r\n"
+                                        "  解決法：大文字と小文字だけが違う名前のファイルを1つにして下さい.")
+                             .arg(winpath::candidateList(where)),
+                         msgbox::OkOnly, QString(), this);
+            return;
+        }
+        if (where.drivePath)
+            throw RtError(rterr::FileNotFound);
+        RouteData::FareFile file = RouteData::FareFile::open(where.path);
         n = file.count();
         if (n == 0) {
             msgbox::show(QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります..."), msgbox::OkOnly,

@@ -151,7 +151,10 @@ QString RouteData::joinFolder(const QString& folder, const QString& name)
 {
     if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
         return folder + name;
-    return folder + u'/' + name;
+    // A folder written the Windows way is continued the same way, so that a
+    // message shows the path as the user would write it.
+    const bool windowsWay = folder.contains(u'\\') && !folder.contains(u'/');
+    return folder + (windowsWay ? u'\\' : u'/') + name;
 }
 
 RouteData::FareFile RouteData::FareFile::open(const QString& path)

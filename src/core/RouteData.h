@@ -76,9 +76,9 @@ struct RouteData {
     static QString leadingDigits(const QString& text);
     static long long leadingNumber(const QString& text, long long cap);
 
-    // folder + name with one separator between: "/" is added unless the folder
-    // is empty (a bare name, relative to the current directory) or already ends
-    // with "/" or "\".
+    // folder + name with one separator between: "/" is added ("\" to a folder
+    // written with "\" and no "/") unless the folder is empty (a bare name,
+    // relative to the current directory) or already ends with "/" or "\".
     static QString joinFolder(const QString& folder, const QString& name);
 
     // A route data file read in two phases, so that the count can be checked

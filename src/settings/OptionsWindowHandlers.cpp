@@ -2,6 +2,7 @@
 // follow the boxes. Every handler follows the control's value, so setting a
 // value from code (as the settings load does) runs the same handling as a click.
 #include "companion/Companion.h"
+#include "core/WindowsPath.h"
 #include "controls/SegmentDigit.h"
 #include "core/Cp932.h"
 #include "core/MessageBox.h"
@@ -39,9 +40,10 @@ void OptionsWindow::connectHandlers()
         connect(row->openButton, &QAbstractButton::clicked, this, [row] {
             // A file URL, never a shell or a command: a folder text cannot run anything.
             // Failures are silent.
+            // The folder as on Windows: "\" between parts, any letter case.
             const QString folder = row->pathEdit->text();
             if (!folder.isEmpty())
-                QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+                QDesktopServices::openUrl(QUrl::fromLocalFile(winpath::resolve(folder).path));
         });
     }
 

@@ -3,6 +3,7 @@
 #include "companion/Companion.h"
 #include "core/RouteData.h"
 #include "core/FileRead.h"
+#include "core/WindowsPath.h"
 #include "core/Program.h"
 #include "core/ConsoleWindow.h"
 #include "settings/OptionsWindow.h"
@@ -32,8 +33,12 @@ bool onVista()
 }
 
 // The tape frame's tooltip after a load: the file looked for and what became of it.
-QString loadNote(const QString& path, const fileio::ReadResult& file, const tapefile::Parsed& parsed)
+QString loadNote(const winpath::Resolved& where, const fileio::ReadResult& file, const tapefile::Parsed& parsed)
 {
+    // A drive path names no file here; it is shown as it was written.
+    const QString shown = where.drivePath ? where.path : QFileInfo(where.path).absoluteFilePath();
+    if (where.match == winpath::Match::Ambiguous)
+        return QStringLiteral("案内ファイル: %1\n%2").arg(shown, winpath::ambiguityNote(where));
     QString what;
     switch (file.status) {
     case fileio::ReadStatus::Ok:
@@ -56,7 +61,7 @@ QString loadNote(const QString& path, const fileio::ReadResult& file, const tape
         what = QStringLiteral("読めません（%1）").arg(fileio::describe(file));
         break;
     }
-    return QStringLiteral("案内ファイル: %1\n%2").arg(QFileInfo(path).absoluteFilePath(), what);
+    return QStringLiteral("案内ファイル: %1\n%2").arg(shown, what);
 }
 
 } // namespace
@@ -91,13 +96,14 @@ void AnnouncementTape::load(Program& prog, const QString& folder, const QString&
     TapeState& s = state();
     ConsoleWindow& ctl = prog.console();
     // Only a regular file of a sensible size: a pipe would block the route set.
-    const QString path = RouteData::joinFolder(folder, routeFileBase + QStringLiteral("tp.csv"));
-    const fileio::ReadResult file = fileio::readFile(path);
+    // Named as on Windows: any letter case, "\" between folders.
+    const winpath::ReadByName read =
+        winpath::readFile(RouteData::joinFolder(folder, routeFileBase + QStringLiteral("tp.csv")));
     tapefile::Parsed parsed;
-    if (file.ok())
-        parsed = tapefile::parse(file.bytes);
+    if (read.file.ok())
+        parsed = tapefile::parse(read.file.bytes);
     const bool ok = parsed.ok();
-    ctl.setTapeTooltip(loadNote(path, file, parsed));
+    ctl.setTapeTooltip(loadNote(read.where, read.file, parsed));
     // A failed load leaves no announcements: the old route's must not speak for the new one.
     s.entries = ok ? std::move(parsed.records) : std::vector<TapeRecord>{};
     s.index = 0;

@@ -3,6 +3,7 @@
 #include "core/Platform.h"
 #include "sound/SoundBackend.h"
 #include "core/FileRead.h"
+#include "core/WindowsPath.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -123,12 +124,16 @@ void SoundChannels::play(const QString& fileName, const QString& channel, int wa
     if (!index)
         return;
     // 1. Nothing to play: leave the channel alone, whatever it is playing.
-    if (!fileio::isPlainFile(fileName))
+    // Names are matched as on Windows; one that could be several files plays
+    // nothing, silently like any other sound that cannot play.
+    const winpath::Resolved where = winpath::resolve(fileName);
+    if (!where.found() || !fileio::isPlainFile(where.path))
         return;
+    const QString& file = where.path;
     Channel& c = channels()[*index];
     sound::ChannelBackend& dev = device(*index);
     // 3. The device type by the last three characters of the name.
-    const QString ext = fileName.right(3).toUpper().trimmed();
+    const QString ext = file.right(3).toUpper().trimmed();
     std::optional<sound::DeviceType> type;
     if (ext == QLatin1String("WAV"))
         type = sound::DeviceType::WaveAudio;
@@ -140,7 +145,7 @@ void SoundChannels::play(const QString& fileName, const QString& channel, int wa
     // 2. A channel holds one file at a time. The file it already holds, as it
     // stands on disk, is not opened again: its pipeline, prerolled, with the
     // MIDI synthesizer and soundfont loaded, is rewound by the play below.
-    const QString path = QFileInfo(fileName).absoluteFilePath();
+    const QString path = QFileInfo(file).absoluteFilePath();
     const FileStamp stamp = FileStamp::of(path);
     const bool held = type && dev.canReplay() && c.path == path && c.type == *type && c.stamp == stamp;
     if (!held) {
@@ -148,7 +153,7 @@ void SoundChannels::play(const QString& fileName, const QString& channel, int wa
         if (!type)
             return;
         // 4. Open, waiting until the device is ready.
-        if (!dev.open(fileName, *type, alias(QLatin1String(kChannels[*index]))))
+        if (!dev.open(file, *type, alias(QLatin1String(kChannels[*index]))))
             return;
         c.path = path;
         c.type = *type;

@@ -19,8 +19,10 @@
 namespace SoundChannels {
 
 // Plays fileName on channel ("S1" to "S4"; any other name does nothing).
-// An empty name, or one that names no existing plain file (taken literally, no
-// wildcards), returns at once and leaves the channel as it was, sound and all.
+// An empty name, or one that names no existing plain file (no wildcards; the
+// name is matched as on Windows, core/WindowsPath.h: any letter case, "\"
+// between folders; one that could be several files names none), returns at
+// once and leaves the channel as it was, sound and all.
 // Otherwise the channel is closed, then opened as the device the last three
 // characters of the name call for (WAV, MP3, MID, in any case); any other
 // extension, or a file that device cannot decode, leaves the channel closed.

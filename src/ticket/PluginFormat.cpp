@@ -1,6 +1,7 @@
 #include "ticket/PluginFormat.h"
 
 #include "core/FileRead.h"
+#include "core/WindowsPath.h"
 
 #include <QHash>
 #include <QSet>
@@ -561,7 +562,11 @@ ParseResult load(const QString& path)
 {
     if (path.isEmpty())
         return fail(0, QStringLiteral("no path"));
-    const fileio::ReadResult file = fileio::readFile(path, kMaxBytes);
+    const winpath::ReadByName read = winpath::readFile(path, kMaxBytes);
+    if (read.where.match == winpath::Match::Ambiguous)
+        return fail(0, QStringLiteral("several files differ from it only in case: %1")
+                           .arg(winpath::candidateList(read.where)));
+    const fileio::ReadResult& file = read.file;
     switch (file.status) {
     case fileio::ReadStatus::Ok: return parse(file.bytes);
     case fileio::ReadStatus::NotFound:

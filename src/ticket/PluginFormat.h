@@ -108,7 +108,9 @@ ParseResult parse(const QByteArray& bytes);
 
 // Reads the file at `path` and parses it. Only a regular file is opened (a
 // device or a pipe could block or never end), and one larger than kMaxBytes is
-// refused without reading it.
+// refused without reading it. The path is matched as on Windows
+// (core/WindowsPath.h): ticket.4sp finds TICKET.4SP; a name that could be
+// several files loads none.
 ParseResult load(const QString& path);
 
 } // namespace plugin4sp
