@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
     const plugin4sp::ParseResult r = plugin4sp::parse(bytes);
     if (r.plugin) {
-        const PlgInfo& i = r.plugin->info;
-        if (i.PrevWidth < 0 || i.PrevWidth > 2000 || i.PrevHeight < 0 || i.PrevHeight > 2000)
+        const TicketPluginInfo& i = r.plugin->info;
+        if (i.previewWidth < 0 || i.previewWidth > 2000 || i.previewHeight < 0 || i.previewHeight > 2000)
             __builtin_trap();
     }
     return 0;
