@@ -249,6 +249,40 @@ TEST_F(TapeTest, EngineEnablesTheFrameAndALoadEnablesTheButtons)
     EXPECT_EQ(AnnouncementTape::entryCount(), 0);
 }
 
+TEST_F(TapeTest, ARefusedRouteLeavesTheAnnouncementsOfTheRouteThatRuns)
+{
+    writeTape("一,0,0\r\n二,0,0\r\n");
+    setRoute("12");
+    ASSERT_EQ(AnnouncementTape::entryCount(), 2);
+    c->tapeNextButton->click();
+    const QString tooltip = c->tapeFrame->toolTip();
+
+    // Routes refused after their announcement file was read: no route data at
+    // all, and route data without a single stop.
+    QFile other(dir.filePath(QStringLiteral("99tp.csv")));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(cp932::fromUnicode(QStringLiteral("別の路線,0,0\r\n")));
+    other.close();
+    QFile empty(dir.filePath(QStringLiteral("98.hy3")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.write(hy3::write({}));
+    empty.close();
+    for (const char* route : {"99", "98"}) {
+        SCOPED_TRACE(route);
+        answers = {QStringLiteral("OK")};
+        setRoute(route);
+        EXPECT_TRUE(answers.empty()) << "the refusal's message";
+        EXPECT_EQ(prog->route().routeNumber, QStringLiteral("12"));
+        EXPECT_EQ(AnnouncementTape::entryCount(), 2) << "route 12 runs on, with its own announcements";
+        EXPECT_EQ(AnnouncementTape::currentIndex(), 1);
+        EXPECT_TRUE(c->tapeFrame->isEnabled());
+        EXPECT_TRUE(c->tapeNextButton->isEnabled());
+        EXPECT_EQ(c->tapeFrame->toolTip(), tooltip);
+    }
+    c->tapeNextButton->click();
+    EXPECT_EQ(spokenTexts().back(), QStringLiteral("二"));
+}
+
 TEST_F(TapeTest, IndexEdgesAndSteppingByFlag)
 {
     writeTape("一,1,0\r\n二,0,0\r\n三,1,0\r\n");

@@ -465,8 +465,11 @@ void ConsoleWindow::setRoute(EntryPanel from)
     const QString baseName = fileName.chopped(4);
 
     std::int16_t n = 0;
+    // Read first, taken only with the route: a refused route keeps the
+    // running route's announcements, as it keeps its fares.
+    AnnouncementTape::Pending tape;
     try {
-        AnnouncementTape::load(prog_, tapeFolder, baseName);
+        tape = AnnouncementTape::read(tapeFolder, baseName);
         const winpath::Resolved where = winpath::resolve(RouteData::joinFolder(fareFolder, fileName));
         if (where.match == winpath::Match::Ambiguous) {
             msgbox::show(QStringLiteral("指定した系統のデータが複数あります...\r\n  %1\r\n"
@@ -504,6 +507,7 @@ void ConsoleWindow::setRoute(EntryPanel from)
     d.section = std::int16_t(sectionNumber);
     d.stopCount = n;
     d.stopIndex = std::int16_t(sectionNumber - 1);
+    AnnouncementTape::take(prog_, std::move(tape));
 
     panel.setStopName(QStringLiteral("系統選別中"));
     panel.lightAllSegments();

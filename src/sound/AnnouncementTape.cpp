@@ -89,25 +89,37 @@ void AnnouncementTape::release(Program&)
     state().engine.reset();
 }
 
-void AnnouncementTape::load(Program& prog, const QString& folder, const QString& routeFileBase)
+AnnouncementTape::Pending AnnouncementTape::read(const QString& folder, const QString& routeFileBase)
 {
+    Pending pending;
     if (onVista())
+        return pending;
+    pending.read = true;
+    // Only a regular file of a sensible size: a pipe would block the route set.
+    // Named as on Windows: any letter case, "\" between folders.
+    const winpath::ReadByName file =
+        winpath::readFile(RouteData::joinFolder(folder, routeFileBase + QStringLiteral("tp.csv")));
+    tapefile::Parsed parsed;
+    if (file.file.ok())
+        parsed = tapefile::parse(file.file.bytes);
+    pending.ok = parsed.ok();
+    pending.note = loadNote(file.where, file.file, parsed);
+    if (pending.ok)
+        pending.entries = std::move(parsed.records);
+    return pending;
+}
+
+void AnnouncementTape::take(Program& prog, Pending pending)
+{
+    if (!pending.read)
         return;
     TapeState& s = state();
     ConsoleWindow& ctl = prog.console();
-    // Only a regular file of a sensible size: a pipe would block the route set.
-    // Named as on Windows: any letter case, "\" between folders.
-    const winpath::ReadByName read =
-        winpath::readFile(RouteData::joinFolder(folder, routeFileBase + QStringLiteral("tp.csv")));
-    tapefile::Parsed parsed;
-    if (read.file.ok())
-        parsed = tapefile::parse(read.file.bytes);
-    const bool ok = parsed.ok();
-    ctl.setTapeTooltip(loadNote(read.where, read.file, parsed));
+    ctl.setTapeTooltip(pending.note);
     // A failed load leaves no announcements: the old route's must not speak for the new one.
-    s.entries = ok ? std::move(parsed.records) : std::vector<TapeRecord>{};
+    s.entries = std::move(pending.entries);
     s.index = 0;
-    if (!ok) {
+    if (!pending.ok) {
         ctl.setTapeEnabled(false);
         return;
     }
@@ -115,6 +127,11 @@ void AnnouncementTape::load(Program& prog, const QString& folder, const QString&
         ctl.setTapeEnabled(true);
         ctl.setTapeButtonsEnabled(true);
     }
+}
+
+void AnnouncementTape::load(Program& prog, const QString& folder, const QString& routeFileBase)
+{
+    take(prog, read(folder, routeFileBase));
 }
 
 void AnnouncementTape::next(Program& prog)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class Program;
 class SpeechEngine;
@@ -15,9 +16,20 @@ namespace AnnouncementTape {
 void start(Program& prog);
 // Lets go of the speech engine.
 void release(Program& prog);
-// Reads the announcement file of a route: <folder>/<routeFileBase>tp.csv. A missing or
-// bad file disables the tape frame without a message and leaves no announcements;
-// the frame's tooltip names the file and why it is not used (or how many entries it holds).
+// The announcement file of a route, <folder>/<routeFileBase>tp.csv, read aside:
+// the route set reads it first and takes it only once the route is set, so a
+// refused route leaves the running route's announcements as they were.
+struct Pending {
+    bool read = false; // false where announcements are never read
+    bool ok = false;
+    std::vector<TapeRecord> entries;
+    QString note; // the tape frame's tooltip: the file, and why it is not used or how many entries it holds
+};
+Pending read(const QString& folder, const QString& routeFileBase);
+// The read file becomes the tape's. A missing or bad file disables the tape
+// frame without a message and leaves no announcements.
+void take(Program& prog, Pending pending);
+// Both at once.
 void load(Program& prog, const QString& folder, const QString& routeFileBase);
 // Move to the next or previous entry, play its pre-announcement sound, speak it.
 void next(Program& prog);
