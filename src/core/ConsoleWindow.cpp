@@ -377,9 +377,15 @@ QString todayMonthDayYear()
 }
 } // namespace
 
+void ConsoleWindow::playClick(const QString& sound)
+{
+    // Entry clicks share channel S1 and never wait for their sound.
+    SoundChannels::play(sound, QStringLiteral("S1"), 0, 0);
+}
+
 void ConsoleWindow::onKeypadKey(int key)
 {
-    SoundChannels::play(prog_.options().resetSoundPath(), QStringLiteral("S1"), 0, 0);
+    playClick(prog_.options().resetSoundPath());
     if (key <= 9) {
         QLabel* target = keypadTarget == KeypadTarget::Route ? keyedRoute : keyedSection;
         const int room = keypadTarget == KeypadTarget::Route ? 5 : 3;
@@ -396,12 +402,12 @@ void ConsoleWindow::onKeypadKey(int key)
 
 void ConsoleWindow::onRouteDigitChosen()
 {
-    SoundChannels::play(prog_.options().resetSoundPath(), QStringLiteral("S1"), 0, 0);
+    playClick(prog_.options().resetSoundPath());
 }
 
 void ConsoleWindow::onSectionDigitChosen()
 {
-    SoundChannels::play(prog_.options().routeSetSoundPath(), QStringLiteral("S1"), 0, 0);
+    playClick(prog_.options().routeSetSoundPath());
 }
 
 QGroupBox* ConsoleWindow::entryPanel(EntryPanel panel) const
@@ -442,7 +448,7 @@ void ConsoleWindow::setRoute(EntryPanel from)
 
     const QString fareFolder = opt.routeFolderPath();
     const QString tapeFolder = opt.announcementFolderPath();
-    SoundChannels::play(opt.routeSetSoundPath(), QStringLiteral("S1"), 0, 0);
+    playClick(opt.routeSetSoundPath());
 
     QString route, section;
     if (from == EntryPanel::Keypad) {

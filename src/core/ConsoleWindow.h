@@ -156,6 +156,7 @@ private:
     void connectHandlers();
     // The ticket preview side: the toggle, the pane's menu and its copy.
     void connectPreviewPane();
+    void playClick(const QString& sound);
     // Moves one stop; a press at either end does nothing.
     void step(int direction);
     QGroupBox* entryPanel(EntryPanel panel) const;
