@@ -251,8 +251,9 @@ TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
     const FailRow rows[] = {
         {"2", "1", "指定した系統はデータの数が0(未登録)の可能性があります..."},
         {"3", "4", "指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい."},
-        {"5", "1", "指定した系統のデータがありません..."},
-        {"5", "5", "指定した系統のデータがありません..."},
+        // A missing file: its path on a second line, so a wrong folder shows at once.
+        {"5", "1", "指定した系統のデータがありません...\r\n  %1"},
+        {"5", "5", "指定した系統のデータがありません...\r\n  %1"},
         {"4", "1", "ファイルにこれ以上データがありません。"},
         {"10", "1", "パス名が無効です。"},
         {"11", "1", "パス名が無効です。"},
@@ -266,7 +267,9 @@ TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
         answers = {QStringLiteral("OK")};
         setRoute(r.name, r.section);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, QString::fromUtf8(r.message));
+        EXPECT_EQ(boxes[0].text,
+                  QString::fromUtf8(r.message)
+                      .replace(QStringLiteral("%1"), dir.filePath(QString::fromUtf8(r.name) + QStringLiteral(".hy3"))));
         EXPECT_EQ(boxes[0].title, QStringLiteral("タブリノDor4"));
         EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
         EXPECT_EQ(slept.size(), 1u) << "no reset ran";

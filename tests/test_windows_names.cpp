@@ -417,7 +417,8 @@ TEST_F(WindowsNamesTest, ADrivePathIsNotFoundEvenWhereAFolderOfThatNameExists)
         o->routeFolder.pathEdit->setText(u"C:\\d"_s);
         setRoute("7");
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, QStringLiteral("指定した系統のデータがありません..."));
+        EXPECT_EQ(boxes[0].text, QStringLiteral("指定した系統のデータがありません...\r\n  C:\\d\\7.hy3"))
+            << "the path as written";
         EXPECT_EQ(prog->route().stopCount, 0);
     }
     {

@@ -474,9 +474,10 @@ void ConsoleWindow::setRoute(EntryPanel from)
     // Read first, taken only with the route: a refused route keeps the
     // running route's announcements, as it keeps its fares.
     AnnouncementTape::Pending tape;
+    winpath::Resolved where;
     try {
         tape = AnnouncementTape::read(tapeFolder, baseName);
-        const winpath::Resolved where = winpath::resolve(RouteData::joinFolder(fareFolder, fileName));
+        where = winpath::resolve(RouteData::joinFolder(fareFolder, fileName));
         if (where.match == winpath::Match::Ambiguous) {
             msgbox::show(QStringLiteral("指定した系統のデータが複数あります...\r\n  %1\r\n"
                                         "  解決法：大文字と小文字だけが違う名前のファイルを1つにして下さい.")
@@ -504,8 +505,10 @@ void ConsoleWindow::setRoute(EntryPanel from)
         file.transfer(loaded);
         d.takeTable(loaded);
     } catch (const RtError& e) {
-        const QString text = e.number() == rterr::FileNotFound ? QStringLiteral("指定した系統のデータがありません...")
-                                                               : e.description();
+        // The path looked for on a second line: a wrong folder shows at once.
+        const QString text = e.number() == rterr::FileNotFound
+                                 ? QStringLiteral("指定した系統のデータがありません...\r\n  %1").arg(winpath::shownPath(where))
+                                 : e.description();
         msgbox::show(text, msgbox::OkOnly, QString(), this);
         return;
     }

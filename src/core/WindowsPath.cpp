@@ -113,6 +113,11 @@ winpath::Resolved winpath::resolve(const QString& path)
     });
 }
 
+QString winpath::shownPath(const Resolved& r)
+{
+    return r.drivePath ? r.path : QFileInfo(r.path).absoluteFilePath();
+}
+
 QString winpath::candidateList(const Resolved& r)
 {
     return r.candidates.join(QStringLiteral("、"));

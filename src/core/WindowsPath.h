@@ -61,6 +61,9 @@ Resolved resolve(const QString& path, const FolderLister& list);
 // without listing anything.
 Resolved resolve(const QString& path);
 
+// The path a message names: absolute, or a drive path exactly as written.
+QString shownPath(const Resolved& r);
+
 // The candidates of an ambiguous result for a message: "a、b".
 QString candidateList(const Resolved& r);
 // Why an ambiguous result opens nothing, naming the candidates:

@@ -10,7 +10,6 @@
 #include "sound/SpeechEngine.h"
 #include "sound/SoundChannels.h"
 
-#include <QFileInfo>
 
 namespace {
 struct TapeState {
@@ -35,8 +34,7 @@ bool onVista()
 // The tape frame's tooltip after a load: the file looked for and what became of it.
 QString loadNote(const winpath::Resolved& where, const fileio::ReadResult& file, const tapefile::Parsed& parsed)
 {
-    // A drive path names no file here; it is shown as it was written.
-    const QString shown = where.drivePath ? where.path : QFileInfo(where.path).absoluteFilePath();
+    const QString shown = winpath::shownPath(where);
     if (where.match == winpath::Match::Ambiguous)
         return QStringLiteral("案内ファイル: %1\n%2").arg(shown, winpath::ambiguityNote(where));
     QString what;
