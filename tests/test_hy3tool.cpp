@@ -1,5 +1,6 @@
 // The route data tool, run as a real process, and the sample routes it builds.
 #include "FileFaults.h"
+#include "core/Cp932.h"
 #include "core/Csv.h"
 #include "core/RouteData.h"
 #include "core/Hy3.h"
@@ -91,6 +92,44 @@ QString line(const QString& name, const QString& seiri, QStringList columns = {}
     return csv::formatRow(QStringList{name, seiri} + columns);
 }
 
+// A stop as a test expects it: the columns given, 0 elsewhere.
+struct Stop {
+    QString name;
+    int ticket = 0;
+    std::vector<std::pair<int, int>> columns; // (column 1..150, value)
+};
+
+// The records of a route file as the program's reader takes them.
+std::vector<hy3::Record> stopsIn(const QByteArray& file)
+{
+    const std::optional<std::int16_t> n = hy3::readCount(file);
+    if (!n) {
+        ADD_FAILURE() << "no stop count";
+        return {};
+    }
+    const hy3::ReadResult r = hy3::readRecords(file, *n);
+    EXPECT_TRUE(r.ok());
+    EXPECT_EQ(r.end, file.size());
+    return r.records;
+}
+
+void expectStops(const std::vector<hy3::Record>& got, const std::vector<Stop>& want)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t k = 0; k < got.size(); ++k) {
+        SCOPED_TRACE("stop " + std::to_string(k + 1));
+        EXPECT_EQ(got[k].name, want[k].name);
+        EXPECT_TRUE(got[k].nameClean);
+        EXPECT_EQ(got[k].ticketNumber, want[k].ticket);
+        std::array<std::int16_t, hy3::kColumns> columns{};
+        for (const auto& [c, v] : want[k].columns)
+            columns[size_t(c - 1)] = std::int16_t(v);
+        EXPECT_EQ(got[k].columns, columns);
+    }
+}
+
+const QByteArray kBom("\xEF\xBB\xBF");
+
 class Hy3Tool : public testing::Test {
 protected:
     QTemporaryDir dir;
@@ -102,6 +141,35 @@ protected:
         RouteData::FareFile f = RouteData::FareFile::open(file);
         d.stopCount = f.count();
         f.transfer(d);
+    }
+
+    // Stops in running order with their ticket numbers 1, 2, …, fares that rise
+    // with distance, and no fare for a ticket not issued yet.
+    static void expectUsableRoute(const RouteData& d)
+    {
+        const int n = d.stopCount;
+        ASSERT_GE(n, 2); // the first stop can only start a run with a second one after it
+        ASSERT_LE(n, 301);
+        for (int r = 1; r <= n; ++r) {
+            const FareRecord& s = d.fareRecord(r);
+            ASSERT_FALSE(s.stopName.isEmpty()) << r;
+            ASSERT_EQ(s.ticketNumber, r) << r;
+            for (int i = 1; i <= 24; ++i) {
+                if (i >= r) {
+                    // Nobody holds ticket i yet at stop r.
+                    ASSERT_EQ(s.column(i), 0) << r << "/" << i;
+                    continue;
+                }
+                ASSERT_GT(s.column(i), 0) << r << "/" << i;
+                // The fare never falls with distance: later boarding pays no more.
+                if (i > 1) {
+                    ASSERT_LE(s.column(i), s.column(i - 1)) << r << "/" << i;
+                }
+                if (r > i + 1) {
+                    ASSERT_GE(s.column(i), d.fareRecord(r - 1).column(i)) << r << "/" << i;
+                }
+            }
+        }
     }
 };
 
@@ -167,29 +235,7 @@ TEST_F(Hy3Tool, SampleRoutesAreUsableRoutes)
         ASSERT_EQ(hy3tool({"to-hy3", csvPath, file}).exitCode, 0);
         RouteData d;
         load(d, file);
-        const int n = d.stopCount;
-        ASSERT_GE(n, 2); // the first stop can only start a run with a second one after it
-        ASSERT_LE(n, 301);
-        for (int r = 1; r <= n; ++r) {
-            const FareRecord& s = d.fareRecord(r);
-            ASSERT_FALSE(s.stopName.isEmpty()) << r;
-            ASSERT_EQ(s.ticketNumber, r) << r;
-            for (int i = 1; i <= 24; ++i) {
-                if (i >= r) {
-                    // Nobody holds ticket i yet at stop r.
-                    ASSERT_EQ(s.column(i), 0) << r << "/" << i;
-                    continue;
-                }
-                ASSERT_GT(s.column(i), 0) << r << "/" << i;
-                // The fare never falls with distance: later boarding pays no more.
-                if (i > 1) {
-                    ASSERT_LE(s.column(i), s.column(i - 1)) << r << "/" << i;
-                }
-                if (r > i + 1) {
-                    ASSERT_GE(s.column(i), d.fareRecord(r - 1).column(i)) << r << "/" << i;
-                }
-            }
-        }
+        expectUsableRoute(d);
     }
 }
 
@@ -252,8 +298,8 @@ TEST_F(Hy3Tool, CheckTellsGoodFromBadFiles)
         const char* says; // part of the message
     };
     const Case cases[] = {
-        {"good two stops", le16(2) + ekimae + shiyakusho, 0, "停留所数: 2"},
-        {"301 stops is still good", many.left(2 + 301 * 305).replace(0, 2, le16(301)), 0, "停留所数: 301"},
+        {"good two stops", le16(2) + ekimae + shiyakusho, 0, "check.hy3: 2 停留所"},
+        {"301 stops is still good", many.left(2 + 301 * 305).replace(0, 2, le16(301)), 0, "check.hy3: 301 停留所"},
         {"empty file", QByteArray(), 1, "停留所数"},
         {"count cut short", QByteArray(1, '\x02'), 1, "停留所数"},
         {"second record cut short", le16(2) + ekimae + shiyakusho.left(100), 1, "第2停留所"},
@@ -289,19 +335,21 @@ TEST_F(Hy3Tool, ToHy3RefusesABadLineAndWritesNothing)
     QStringList tooMany;
     tooMany.fill(u("0"), 151);
     const Case cases[] = {
-        {"too few fields", header() + "\n" + good + "\n" + u("市役所前,2,170") + "\n", "3行目"},
         {"too many fields", header() + "\n" + good + "\n" + line(u("市役所前"), "2", tooMany) + "\n", "3行目"},
+        {"too many fields, the extra one blank but the one before not", header() + "\n" + good + "\n"
+             + line(u("市役所前"), "2", tooMany) + ",\n", "3行目"},
+        {"a typo in the first stop's ticket number is no header", line(u("駅前"), "1a") + "\n", "1行目"},
+        {"a second header further down", header() + "\n" + good + "\n" + header() + "\n", "3行目"},
         {"not an integer", header() + "\n" + good + "\n" + line(u("市役所前"), "2", {"abc"}) + "\n", "3行目"},
         {"a fraction", header() + "\n" + good + "\n" + line(u("市役所前"), "2", {"170.5"}) + "\n", "3行目"},
-        {"an empty number", header() + "\n" + good + "\n" + line(u("市役所前"), "") + "\n", "3行目"},
         {"above 16 bits", header() + "\n" + good + "\n" + line(u("市役所前"), "2", {"32768"}) + "\n", "3行目"},
         {"below 16 bits", header() + "\n" + good + "\n" + line(u("市役所前"), "-32769") + "\n", "3行目"},
         {"far too big", header() + "\n" + good + "\n" + line(u("市役所前"), "2", {"99999999999999999999"}) + "\n", "3行目"},
         {"name outside code page 932", header() + "\n" + good + "\n" + line(u("서울역"), "2") + "\n", "3行目"},
         {"emoji in the name", header() + "\n" + good + "\r\n" + line(u("駅前🚌"), "2") + "\r\n", "3行目"},
         {"quote left open", header() + "\n" + good + "\n" + u("\"市役所前,2") + "\n", "3行目"},
-        {"header missing", good + "\n" + line(u("市役所前"), "2") + "\n", "1行目"},
         {"nothing at all", QString(), "見出し"},
+        {"nothing but empty spreadsheet rows", u(",,,,\r\n,,,,\r\n"), "見出し"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -314,9 +362,12 @@ TEST_F(Hy3Tool, ToHy3RefusesABadLineAndWritesNothing)
         EXPECT_EQ(slurp(out), QByteArray("previous"));
     }
 
-    // Not UTF-8 at all (a Shift_JIS CSV): refused, nothing written.
+    // A UTF-8 header over a Shift_JIS line: neither reading takes the whole
+    // file; refused at the line where UTF-8 stops, nothing written.
     spit(path("sjis.csv"), header().toUtf8() + "\n" + QByteArray::fromHex("8977914F") + ",1\n");
-    EXPECT_EQ(hy3tool({"to-hy3", path("sjis.csv"), path("new.hy3")}).exitCode, 1);
+    const ToolRun r = hy3tool({"to-hy3", path("sjis.csv"), path("new.hy3")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(u("2行目"))) << r.err.toStdString();
     EXPECT_FALSE(QFile::exists(path("new.hy3")));
 }
 
@@ -425,7 +476,10 @@ TEST_F(Hy3Tool, WrongArgumentsShowUsage)
     const QStringList cases[] = {
         {},
         {"to-csv", "only-one"},
+        {"to-csv", "--excel", "only-one"},
         {"to-hy3", "a", "b", "c"},
+        {"template", "5"},
+        {"template", "5", "a.csv", "b.csv"},
         {"check"},
         {"convert", "a", "b"},
     };
@@ -434,4 +488,260 @@ TEST_F(Hy3Tool, WrongArgumentsShowUsage)
         EXPECT_EQ(r.exitCode, 2) << args.join(' ').toStdString();
         EXPECT_TRUE(r.err.contains(u("使い方"))) << args.join(' ').toStdString();
     }
+}
+
+TEST_F(Hy3Tool, ToHy3ReadsUtf8OrShiftJisAndNamesTheLineOfAnythingElse)
+{
+    // NEC and IBM extension characters and the wave dash: what Japanese Windows saves.
+    const QString stops = header() + "\r\n" + line(u("①髙島屋前～"), "1") + "\r\n"
+                          + line(u("市役所前"), "2", {"170"}) + "\r\n";
+    const std::vector<Stop> expected = {{u("①髙島屋前～"), 1, {}}, {u("市役所前"), 2, {{1, 170}}}};
+    QByteArray utf16("\xFF\xFE");
+    for (QChar c : stops)
+        utf16 += le16(c.unicode());
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        std::vector<Stop> stops; // empty: refused
+        const char* line = "";   // the line the refusal names
+    };
+    const Case cases[] = {
+        {"UTF-8", stops.toUtf8(), expected},
+        {"UTF-8 with a byte-order mark", kBom + stops.toUtf8(), expected},
+        {"code page 932, as a spreadsheet saves it", cp932::fromUnicode(stops), expected},
+        // CA B2 is valid UTF-8 too (U+02B2); no kana or kanji of UTF-8 in the file, so it is code page 932.
+        {"half-width katakana that is also valid UTF-8", QByteArray("\xCA\xB2,1\r\n\xCA\xB2\xB2,2,170\r\n"),
+         {{u("ﾊｲ"), 1, {}}, {u("ﾊｲｲ"), 2, {{1, 170}}}}},
+        {"UTF-8 with a byte that is no character", (header() + "\n" + line(u("駅前"), "1") + "\n").toUtf8() + "\xFF,2\n",
+         {}, "3行目"},
+        {"code page 932 with a broken character",
+         cp932::fromUnicode(header() + "\r\n" + line(u("駅前"), "1") + "\r\n") + "\x81\x20,2\r\n", {}, "3行目"},
+        {"a byte-order mark over code page 932", kBom + cp932::fromUnicode(stops), {}, "1行目"},
+        {"UTF-16, as 'Unicode text' saves it", utf16, {}, "1行目"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString in = path("in.csv"), out = path("out.hy3");
+        spit(in, c.bytes);
+        spit(out, "previous");
+        const ToolRun r = hy3tool({"to-hy3", in, out});
+        if (c.stops.empty()) {
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_TRUE(r.err.startsWith(u(c.line))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(u("UTF-8")) && r.err.contains(u("Shift_JIS"))) << r.err.toStdString();
+            EXPECT_TRUE(r.out.isEmpty());
+            EXPECT_EQ(slurp(out), QByteArray("previous"));
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+        expectStops(stopsIn(slurp(out)), c.stops);
+    }
+}
+
+TEST_F(Hy3Tool, ToHy3TakesShortRowsBlankCellsAndNoHeader)
+{
+    const QString h = header();
+    QStringList lastColumn{u("1"), u("2")};
+    while (lastColumn.size() < 149)
+        lastColumn.append(u("0"));
+    lastColumn.append(u("-1"));
+    struct Case {
+        const char* what;
+        QString text;
+        std::vector<Stop> stops;
+    };
+    const Case cases[] = {
+        {"rows that stop after any column", h + u("\n駅前,1\n市役所前,2,170\n中央公園,3,190,170,\n終点\n"),
+         {{u("駅前"), 1, {}}, {u("市役所前"), 2, {{1, 170}}}, {u("中央公園"), 3, {{1, 190}, {2, 170}}}, {u("終点"), 0, {}}}},
+        {"blank cells read as 0", h + u("\n駅前,,,5\n,3, ,170\n"), {{u("駅前"), 0, {{2, 5}}}, {u(""), 3, {{2, 170}}}}},
+        {"no header", u("駅前,1\r\n市役所前,2,170\r\n"), {{u("駅前"), 1, {}}, {u("市役所前"), 2, {{1, 170}}}}},
+        {"no header, a first stop with blank numbers", u("駅前\n市役所前,2,170\n"),
+         {{u("駅前"), 0, {}}, {u("市役所前"), 2, {{1, 170}}}}},
+        {"a header of other titles", u("名前,整理券,運賃1\n駅前,1,0\n"), {{u("駅前"), 1, {}}}},
+        {"a header cut after its first title", u("停留所名\n駅前,1\n"), {{u("駅前"), 1, {}}}},
+        {"a stop named 停留所名 with a ticket number is a stop", u("停留所名,1\n駅前,2\n"),
+         {{u("停留所名"), 1, {}}, {u("駅前"), 2, {}}}},
+        {"the empty rows a spreadsheet writes", h + u("\r\n,,,\r\n駅前,1,,\r\n,,,,\r\n市役所前,2,170,\r\n,,,,,,\r\n\"\",\"\"\r\n , \r\n"),
+         {{u("駅前"), 1, {}}, {u("市役所前"), 2, {{1, 170}}}}},
+        {"a header below empty rows", u(",,,\n\n") + h + u("\n駅前,1\n"), {{u("駅前"), 1, {}}}},
+        {"blank fields after the last column", line(u("駅前"), "1", {"160"}) + u(",,\n"), {{u("駅前"), 1, {{1, 160}}}}},
+        {"a full row still reads every column", line(u("駅前"), "7", lastColumn) + u("\n"),
+         {{u("駅前"), 7, {{1, 1}, {2, 2}, {150, -1}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        spit(path("in.csv"), c.text.toUtf8());
+        const ToolRun r = hy3tool({"to-hy3", path("in.csv"), path("out.hy3")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        expectStops(stopsIn(slurp(path("out.hy3"))), c.stops);
+    }
+}
+
+TEST_F(Hy3Tool, TemplateIsARouteTheProgramLoads)
+{
+    for (int n : {1, 2, 15, 24, 25, 301}) {
+        SCOPED_TRACE(n);
+        const QString csvFile = path("template.csv"), hy3File = path("template.hy3");
+        ToolRun r = hy3tool({"template", QString::number(n), csvFile});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, csvFile + u(": ") + QString::number(n) + u(" 停留所\n"));
+        const QByteArray text = slurp(csvFile);
+        // Ready for a spreadsheet: UTF-8 with a byte-order mark, the full header.
+        ASSERT_TRUE(text.startsWith(kBom + header().toUtf8() + "\n"));
+
+        r = hy3tool({"to-hy3", csvFile, hy3File});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        RouteData d;
+        load(d, hy3File);
+        ASSERT_EQ(d.stopCount, n);
+        for (int s = 1; s <= n; ++s)
+            ASSERT_EQ(d.fareRecord(s).stopName, u("停留所") + QString::number(s)) << s;
+        if (n >= 2) {
+            expectUsableRoute(d);
+            EXPECT_EQ(d.fareRecord(2).column(1), 170);
+            EXPECT_EQ(hy3tool({"check", hy3File}).exitCode, 0);
+        } else {
+            EXPECT_EQ(d.fareRecord(1).ticketNumber, 1);
+        }
+        // Fares grow with the stops travelled, not with the ticket alone.
+        if (n >= 4) {
+            EXPECT_GT(d.fareRecord(4).column(1), d.fareRecord(3).column(1));
+            EXPECT_EQ(d.fareRecord(4).column(2), d.fareRecord(3).column(1));
+        }
+        // Written back for a spreadsheet, the route is the template again.
+        ASSERT_EQ(hy3tool({"to-csv", "--excel", hy3File, path("again.csv")}).exitCode, 0);
+        EXPECT_EQ(slurp(path("again.csv")), text);
+    }
+
+    for (const char* n : {"0", "302", "-1", "abc", "", "3.5", "99999999999"}) {
+        SCOPED_TRACE(n);
+        const ToolRun r = hy3tool({"template", u(n), path("bad.csv")});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_TRUE(r.err.contains(u("1～301"))) << r.err.toStdString();
+        EXPECT_FALSE(QFile::exists(path("bad.csv")));
+    }
+}
+
+TEST_F(Hy3Tool, ExcelCsvKeepsEveryNameTextAndRoundTrips)
+{
+    struct Name {
+        const char* name;
+        const char* excelField; // the name field in the --excel file
+        const char* plainField; // and in the plain one
+    };
+    const Name names[] = {
+        {"駅前", "駅前", "駅前"},
+        {"", "", ""},
+        {"=SUM(A1:A2)", "=\"=SUM(A1:A2)\"", "=SUM(A1:A2)"},
+        {"+81 港", "=\"+81 港\"", "+81 港"},
+        {"-1", "=\"-1\"", "-1"},
+        {"@駅前", "=\"@駅前\"", "@駅前"},
+        {"\t駅前", "=\"\t駅前\"", "\t駅前"},
+        {"\r駅前", "=\"\r駅前\"", "\r駅前"},
+        {"'駅前", "=\"'駅前\"", "'駅前"},
+        {"''", "=\"''\"", "''"},
+        {"=", "=\"=\"", "="},
+        // Names that look like the wrapped form itself are wrapped once more.
+        {"=\"駅前\"", "=\"=\"\"駅前\"\"\"", "=\"=\"\"駅前\"\"\""},
+        {"=\"\"", "=\"=\"\"\"\"\"", "=\"=\"\"\"\"\""},
+        // Characters that start a formula count only in front.
+        {"駅前=東口", "駅前=東口", "駅前=東口"},
+        {" =駅前", " =駅前", " =駅前"},
+        {"\"=駅前\"", "\"=駅前\"", "\"=駅前\""},
+    };
+    std::vector<hy3::Record> records;
+    for (const Name& n : names) {
+        std::optional<hy3::Record> r = hy3::makeRecord(u(n.name), std::int16_t(records.size() + 1), {});
+        ASSERT_TRUE(r) << n.name;
+        r->columns[0] = -1;
+        records.push_back(*r);
+    }
+    const QByteArray file = hy3::write(records);
+    spit(path("in.hy3"), file);
+
+    for (bool excel : {true, false}) {
+        SCOPED_TRACE(excel ? "--excel" : "plain");
+        QStringList args{"to-csv", path("in.hy3"), path("out.csv")};
+        if (excel)
+            args.insert(1, "--excel");
+        ToolRun r = hy3tool(args);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        QByteArray text = slurp(path("out.csv"));
+        EXPECT_EQ(text.startsWith(kBom), excel);
+        if (excel)
+            text.remove(0, kBom.size());
+        const std::vector<csv::Row> rows = csv::parse(QString::fromUtf8(text));
+        ASSERT_EQ(rows.size(), std::size(names) + 1);
+        EXPECT_EQ(rows[0].fields, QStringList(header().split(u',')));
+        for (size_t k = 0; k < std::size(names); ++k) {
+            SCOPED_TRACE(names[k].name);
+            ASSERT_EQ(rows[k + 1].fields.size(), 152);
+            EXPECT_EQ(rows[k + 1].fields[0], u(excel ? names[k].excelField : names[k].plainField));
+            EXPECT_EQ(rows[k + 1].fields[2], u("-1"));
+        }
+        r = hy3tool({"to-hy3", path("out.csv"), path("back.hy3")});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(slurp(path("back.hy3")), file);
+    }
+
+    // A spreadsheet saves what it shows, the names themselves as plain fields,
+    // here in code page 932; to-hy3 takes them as they are. (A name that has
+    // the wrapped form itself cannot be told from a wrapped one once saved so.)
+    QString shown = header() + u("\r\n");
+    QStringList saved;
+    for (const Name& n : names) {
+        const QString name = u(n.name);
+        if (name.startsWith(u("=\"")) && name.endsWith(QChar(u'"')))
+            continue;
+        saved.append(name);
+        shown += csv::formatRow({name, u("1")}) + u("\r\n");
+    }
+    spit(path("shown.csv"), cp932::fromUnicode(shown));
+    const ToolRun r = hy3tool({"to-hy3", path("shown.csv"), path("shown.hy3")});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const std::vector<hy3::Record> back = stopsIn(slurp(path("shown.hy3")));
+    ASSERT_EQ(back.size(), size_t(saved.size()));
+    for (size_t k = 0; k < back.size(); ++k)
+        EXPECT_EQ(back[k].name, saved[qsizetype(k)]);
+}
+
+TEST_F(Hy3Tool, EveryCommandSaysWhatItMadeInOneLine)
+{
+    spit(path("in.csv"), (header() + "\n" + line(u("駅前"), "1") + "\n" + line(u("市役所前"), "2", {"170"}) + "\n"
+                          + line(u("終点"), "3", {"190", "170"}) + "\n")
+                             .toUtf8());
+    struct Case {
+        QStringList args;
+        QString says;
+    };
+    const Case cases[] = {
+        {{"to-hy3", path("in.csv"), path("1.hy3")}, path("1.hy3") + u(": 3 停留所\n")},
+        {{"to-csv", path("1.hy3"), path("1.csv")}, path("1.csv") + u(": 3 停留所\n")},
+        {{"to-csv", "--excel", path("1.hy3"), path("1x.csv")}, path("1x.csv") + u(": 3 停留所\n")},
+        {{"check", path("1.hy3")}, path("1.hy3") + u(": 3 停留所\n")},
+        {{"template", "5", path("t.csv")}, path("t.csv") + u(": 5 停留所\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun r = hy3tool(c.args);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out, c.says);
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    }
+}
+
+TEST_F(Hy3Tool, HelpExplainsTheCommandsAndEveryColumn)
+{
+    const ToolRun r = hy3tool({"help"});
+    ASSERT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.err.isEmpty());
+    // The commands, and what each column of a stop's row does in the program.
+    for (const char* says : {"to-csv", "--excel", "to-hy3", "template", "check", "停留所名", "停名表示", "整理券番号",
+                             "整理券プレビュー", "1～24", "25～150", "-1", "深夜料金", "ゼロ表示モード",
+                             "送り・戻し時のサウンド", "列目の値を", "見出し行", "Shift_JIS", "0として", "=\"…\""}) {
+        EXPECT_TRUE(r.out.contains(u(says))) << says;
+    }
+    // The usage text after wrong arguments is the same explanation.
+    EXPECT_EQ(hy3tool({"halp"}).err, r.out);
 }

@@ -1,19 +1,19 @@
-// hy3tool: converts route data files (<route>.hy3) to and from UTF-8 CSV and
-// checks them. The CSV has one header line and one stop per line: name,
-// ticket number, columns 1 to 150. A conversion there and back gives the same
-// bytes; anything that would not come back exactly is refused instead.
+// hy3tool: converts route data files (<route>.hy3) to and from CSV, writes a
+// starting CSV for a new route and checks route files. The CSV rules are in
+// core/RouteCsv.h, the reading of its bytes in core/TextEncoding.h. A
+// conversion there and back gives the same bytes; anything that would not come
+// back exactly is refused instead.
 #include "core/Cp932.h"
-#include "core/Csv.h"
-#include "core/FileRead.h"
-#include "core/WindowsPath.h"
 #include "core/FileWrite.h"
 #include "core/Hy3.h"
+#include "core/RouteCsv.h"
 #include "core/RtError.h"
+#include "core/TextEncoding.h"
+#include "core/WindowsPath.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <QStringDecoder>
 #include <QStringList>
 #include "ToolOutput.h"
 
@@ -22,28 +22,78 @@
 
 namespace {
 
-constexpr int kRouteRows = 301; // the program's fare table holds no more stops
-constexpr int kCsvFields = 2 + hy3::kColumns;
-
+using routecsv::kRouteRows;
 using tool::err;
 using tool::printTo;
 
+QString helpText()
+{
+    return QStringLiteral(
+        "使い方:\n"
+        "  hy3tool to-csv [--excel] 入力.hy3 出力.csv\n"
+        "      運賃データをCSVに書き出します（UTF-8）。--excel を付けると、表計算ソフトで\n"
+        "      文字化けせずに開けるBOM付きUTF-8で書き、式と取られる停留所名（= + - @ ' タブ\n"
+        "      改行で始まるもの）を =\"…\" の形にします。どちらも to-hy3 でバイト単位で元に戻ります。\n"
+        "  hy3tool to-hy3 入力.csv 出力.hy3\n"
+        "      CSVから運賃データを作ります。CSVの文字コードはUTF-8（BOMのありなしとも）か\n"
+        "      Shift_JIS（コードページ932。日本語版Windowsの表計算ソフトがCSVで保存する形）で、\n"
+        "      自動で見分けます。どちらでも読めないファイルは、読めない行を示して断ります。\n"
+        "  hy3tool template 停留所数 出力.csv\n"
+        "      停留所数（1～301）の雛形CSVをBOM付きUTF-8で作ります。停留所名は停留所1、停留所2…、\n"
+        "      整理券番号は1、2…、運賃は1停留所乗ると170、1停留所ごとに20ずつ上がります（2000まで）。\n"
+        "  hy3tool check 入力.hy3\n"
+        "      運賃データを検査します。\n"
+        "  hy3tool help\n"
+        "      この説明を表示します。\n"
+        "うまくいくと「出力.hy3: 15 停留所」のように1行表示します。\n"
+        "\n"
+        "CSVの列（1行が1停留所で、走る順に上から並べます。停留所は301まで）:\n"
+        "  A列       停留所名    停名表示に出る停留所名です。整理券プレビューにも印字されます。\n"
+        "  B列       整理券番号  この停留所で出る整理券の番号です。オプションの「整理券番号を、\n"
+        "                        …コマ目に表示する。」で情報用数字として表示され、整理券\n"
+        "                        プレビューにも渡されます。\n"
+        "  C～Z列    1～24       運賃表示器の1～24コマ目に出す運賃です（i列目がiコマ目。ふつうは\n"
+        "                        i番の整理券を持つ人がこの停留所で払う運賃）。\n"
+        "                        0: 表示しません（そのコマのゼロ表示モードが1か3なら「0」）。\n"
+        "                        -1: 「-1」と表示します（ゼロ表示モードが2か3なら「0」）。\n"
+        "                        「深夜料金」のときは2倍で表示します。ただし-1は-1のままです。\n"
+        "                        ゼロ表示モードは各コマをダブルクリックして設定します。\n"
+        "                        区間kで系統設定すると、k番目の停留所から走り始め、運賃は\n"
+        "                        k～24コマ目にだけ表示します（最後の停留所からは始められません）。\n"
+        "  AA～EV列  25～150     運賃としては表示されない列です。\n"
+        "  1～150のどの列も、オプションで次のように使えます（どちらも深夜料金で2倍になりません）。\n"
+        "  オプションで選ぶ列の番号は見出しの番号です（C列が1、EV列が150）:\n"
+        "    送り・戻し時のサウンド: 「運賃データ(*.hy3)の特定の列のデータから判断して…」を選ぶと、\n"
+        "      着いた停留所のその列の値が1・2・3なら「1」「2」「3」の場合のサウンドを鳴らします\n"
+        "      （ほかの値では鳴りません）。\n"
+        "    情報用数字: 「データの…列目の値を、…コマ目に表示する。」で、その列の値を表示します。\n"
+        "  数値はどれも-32768～32767の整数です。\n"
+        "\n"
+        "to-hy3 の読み方:\n"
+        "  見出し行: 最初の行の2番目の項目（整理券番号の欄）が数字を1つも含まない文字（例: 整理券\n"
+        "    番号）のとき、または最初の行が「停留所名」で2番目の項目が空のとき、その行を見出し行と\n"
+        "    して読み飛ばします。それ以外は最初の行から停留所です。見出し行はなくてもかまいません。\n"
+        "  行が途中で終わっていれば、書かれていない列は0として読みます。空欄も0です。\n"
+        "  すべての項目が空の行（表計算ソフトが書く ,,,, だけの行など）は読み飛ばします。\n"
+        "  =\"…\" の形の停留所名は、…の部分（\"\" は \" 1つ）を停留所名として読みます。");
+}
+
 int usage()
 {
-    err(QStringLiteral(
-        "使い方:\n"
-        "  hy3tool to-csv 入力.hy3 出力.csv   運賃データをCSV(UTF-8)に書き出します\n"
-        "  hy3tool to-hy3 入力.csv 出力.hy3   CSVから運賃データを作ります\n"
-        "  hy3tool check 入力.hy3             運賃データを検査します"));
+    err(helpText());
     return 2;
 }
 
-QStringList headerFields()
+int help()
 {
-    QStringList h{QStringLiteral("停留所名"), QStringLiteral("整理券番号")};
-    for (int i = 1; i <= hy3::kColumns; ++i)
-        h.append(QString::number(i));
-    return h;
+    printTo(stdout, helpText());
+    return 0;
+}
+
+// The one line a command prints when it has done its work.
+void done(const QString& file, qsizetype stops)
+{
+    printTo(stdout, QStringLiteral("%1: %2 停留所").arg(file).arg(stops));
 }
 
 // The title of a CSV field (0-based) for messages.
@@ -75,6 +125,25 @@ QString shortRecordMessage(const hy3::ReadResult& r)
         .arg(partTitle(r.badField));
 }
 
+QString problemMessage(const routecsv::Problem& p)
+{
+    using K = routecsv::Problem::Kind;
+    const QString where = QStringLiteral("%1行目: ").arg(p.line);
+    switch (p.kind) {
+    case K::Malformed: return where + QStringLiteral("引用符(\")の使い方が正しくありません。");
+    case K::TooManyFields:
+        return where + QStringLiteral("項目の数が%1個です（%2個までです）。").arg(p.count).arg(routecsv::kFields);
+    case K::NotInteger: return where + QStringLiteral("%1「%2」は整数ではありません。").arg(fieldTitle(p.field), p.text);
+    case K::OutOfRange:
+        return where
+               + QStringLiteral("%1「%2」は-32768～32767の範囲を超えています。").arg(fieldTitle(p.field), p.text);
+    case K::NameNotCp932:
+        return where + QStringLiteral("停留所名「%1」にコードページ932(Shift_JIS)で表せない文字があります。").arg(p.text);
+    case K::NameTooLong: return where + QStringLiteral("停留所名が長すぎます（%1バイト）。").arg(p.count);
+    }
+    return where;
+}
+
 std::optional<QByteArray> readWhole(const QString& path)
 {
     // Named as on Windows too: 7.HY3 for 7.hy3, "\" between folders.
@@ -97,39 +166,7 @@ bool writeWhole(const QString& path, const QByteArray& bytes)
     return true;
 }
 
-// An integer field: optional blanks around, optional sign, ASCII digits.
-enum class IntResult { Ok, NotInteger, OutOfRange };
-IntResult parseInt16(const QString& text, std::int16_t& out)
-{
-    const QString t = text.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) {
-        negative = t[i] == u'-';
-        ++i;
-    }
-    if (i >= t.size())
-        return IntResult::NotInteger;
-    long long v = 0;
-    bool big = false;
-    for (; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c < u'0' || c > u'9')
-            return IntResult::NotInteger;
-        if (!big) {
-            v = v * 10 + (c.unicode() - u'0');
-            big = v > 100000;
-        }
-    }
-    if (negative)
-        v = -v;
-    if (big || v < -32768 || v > 32767)
-        return IntResult::OutOfRange;
-    out = std::int16_t(v);
-    return IntResult::Ok;
-}
-
-int toCsv(const QString& inPath, const QString& outPath)
+int toCsv(const QString& inPath, const QString& outPath, routecsv::Style style)
 {
     const std::optional<QByteArray> bytes = readWhole(inPath);
     if (!bytes)
@@ -155,7 +192,6 @@ int toCsv(const QString& inPath, const QString& outPath)
     }
 
     bool refused = false;
-    QString text = csv::formatRow(headerFields()) + u'\n';
     int e = 0;
     for (const hy3::Record& r : read.records) {
         ++e;
@@ -164,19 +200,16 @@ int toCsv(const QString& inPath, const QString& outPath)
                     .arg(e)
                     .arg(r.name));
             refused = true;
-            continue;
         }
-        QStringList fields{r.name, QString::number(r.ticketNumber)};
-        for (std::int16_t v : r.columns)
-            fields.append(QString::number(v));
-        text += csv::formatRow(fields);
-        text += u'\n';
     }
     if (refused)
         return 1;
     if (*n > kRouteRows)
         err(QStringLiteral("警告: 停留所数%1は上限の%2を超えています。").arg(*n).arg(kRouteRows));
-    return writeWhole(outPath, text.toUtf8()) ? 0 : 1;
+    if (!writeWhole(outPath, routecsv::write(read.records, style)))
+        return 1;
+    done(outPath, *n);
+    return 0;
 }
 
 int toHy3(const QString& inPath, const QString& outPath)
@@ -184,85 +217,25 @@ int toHy3(const QString& inPath, const QString& outPath)
     const std::optional<QByteArray> bytes = readWhole(inPath);
     if (!bytes)
         return 1;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8(*bytes);
-    if (utf8.hasError()) {
-        err(QStringLiteral("%1 はUTF-8のテキストではありません。").arg(inPath));
+    const textenc::Decoded text = textenc::decodeStrict(*bytes);
+    if (!text.ok()) {
+        err(QStringLiteral("%1行目: UTF-8としてもShift_JIS(コードページ932)としても読めない文字があります。"
+                           "CSVはUTF-8かShift_JISで保存してください。")
+                .arg(text.badLine));
         return 1;
     }
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
 
-    const std::vector<csv::Row> rows = csv::parse(text);
-    bool refused = false;
-    bool headerSeen = false;
-    std::vector<hy3::Record> records;
-    records.reserve(rows.size());
-    const QStringList header = headerFields();
-
-    for (const csv::Row& row : rows) {
-        if (row.blank)
-            continue; // blank lines carry no stop
-        const QString where = QStringLiteral("%1行目: ").arg(row.line);
-        if (row.malformed) {
-            err(where + QStringLiteral("引用符(\")の使い方が正しくありません。"));
-            refused = true;
-            continue;
-        }
-        if (!headerSeen) {
-            headerSeen = true;
-            // Without this check a missing header would silently drop the first stop.
-            if (row.fields != header) {
-                err(where + QStringLiteral("見出し行が違います（停留所名,整理券番号,1,…,150 の%1項目のはずです）。")
-                                .arg(kCsvFields));
-                refused = true;
-            }
-            continue;
-        }
-        if (row.fields.size() != kCsvFields) {
-            err(where + QStringLiteral("項目の数が%1個です（%2個のはずです）。").arg(row.fields.size()).arg(kCsvFields));
-            refused = true;
-            continue;
-        }
-        bool lineOk = true;
-        std::array<std::int16_t, hy3::kColumns> columns{};
-        std::int16_t seiri = 0;
-        for (int k = 1; k < kCsvFields; ++k) {
-            std::int16_t v = 0;
-            const IntResult res = parseInt16(row.fields[k], v);
-            if (res == IntResult::NotInteger) {
-                err(where + QStringLiteral("%1「%2」は整数ではありません。").arg(fieldTitle(k), row.fields[k]));
-                lineOk = false;
-            } else if (res == IntResult::OutOfRange) {
-                err(where + QStringLiteral("%1「%2」は-32768～32767の範囲を超えています。").arg(fieldTitle(k), row.fields[k]));
-                lineOk = false;
-            } else if (k == 1) {
-                seiri = v;
-            } else {
-                columns[size_t(k - 2)] = v;
-            }
-        }
-        std::optional<hy3::Record> rec = hy3::makeRecord(row.fields[0], seiri, columns);
-        if (!rec) {
-            err(where + QStringLiteral("停留所名「%1」にコードページ932(Shift_JIS)で表せない文字があります。")
-                            .arg(row.fields[0]));
-            lineOk = false;
-        } else if (rec->nameBytes.size() > 65535) {
-            err(where + QStringLiteral("停留所名が長すぎます（%1バイト）。").arg(rec->nameBytes.size()));
-            lineOk = false;
-        }
-        if (!lineOk) {
-            refused = true;
-            continue;
-        }
-        records.push_back(std::move(*rec));
-    }
-    if (!headerSeen) {
-        err(QStringLiteral("見出し行がありません。"));
+    const routecsv::Stops stops = routecsv::read(text.text);
+    if (!stops.ok()) {
+        for (const routecsv::Problem& p : stops.problems)
+            err(problemMessage(p));
         return 1;
     }
-    if (refused)
+    if (!stops.anyRow) {
+        err(QStringLiteral("見出し行も停留所もありません。"));
         return 1;
+    }
+    const std::vector<hy3::Record>& records = stops.records;
     if (records.size() > 32767) {
         err(QStringLiteral("停留所が多すぎます（%1行）。").arg(records.size()));
         return 1;
@@ -271,7 +244,24 @@ int toHy3(const QString& inPath, const QString& outPath)
         err(QStringLiteral("警告: 停留所が1つもありません。"));
     else if (records.size() > size_t(kRouteRows))
         err(QStringLiteral("警告: 停留所数%1は上限の%2を超えています。").arg(records.size()).arg(kRouteRows));
-    return writeWhole(outPath, hy3::write(records)) ? 0 : 1;
+    if (!writeWhole(outPath, hy3::write(records)))
+        return 1;
+    done(outPath, qsizetype(records.size()));
+    return 0;
+}
+
+int makeTemplate(const QString& countText, const QString& outPath)
+{
+    bool ok = false;
+    const int n = countText.toInt(&ok);
+    if (!ok || n < 1 || n > kRouteRows) {
+        err(QStringLiteral("停留所数「%1」は1～%2の整数で指定してください。").arg(countText).arg(kRouteRows));
+        return 1;
+    }
+    if (!writeWhole(outPath, routecsv::write(routecsv::templateStops(n), routecsv::Style::Spreadsheet)))
+        return 1;
+    done(outPath, n);
+    return 0;
 }
 
 int check(const QString& path)
@@ -284,7 +274,6 @@ int check(const QString& path)
         err(QStringLiteral("停留所数の途中でファイルが終わっています（%1バイト）。").arg(bytes->size()));
         return 1;
     }
-    printTo(stdout, QStringLiteral("停留所数: %1").arg(*n));
     if (*n < 0) {
         err(QStringLiteral("停留所数が負の値です（%1）。").arg(*n));
         return 1;
@@ -322,9 +311,12 @@ int check(const QString& path)
                 .arg(bytes->size() - read.end));
         bad = true;
     }
-    if (!bad && *n == 1)
+    if (bad)
+        return 1;
+    if (*n == 1)
         err(QStringLiteral("警告: 停留所が1つだけなので、どの区間からも系統設定できません。"));
-    return bad ? 1 : 0;
+    done(path, *n);
+    return 0;
 }
 
 } // namespace
@@ -334,13 +326,21 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QFile::decodeName(argv[i]));
+    const QString command = args.isEmpty() ? QString() : args.takeFirst();
     try {
-        if (args.size() == 3 && args[0] == u"to-csv")
-            return toCsv(args[1], args[2]);
-        if (args.size() == 3 && args[0] == u"to-hy3")
-            return toHy3(args[1], args[2]);
-        if (args.size() == 2 && args[0] == u"check")
-            return check(args[1]);
+        if (command == u"to-csv") {
+            const bool excel = args.removeAll(QStringLiteral("--excel")) > 0;
+            if (args.size() == 2)
+                return toCsv(args[0], args[1], excel ? routecsv::Style::Spreadsheet : routecsv::Style::Plain);
+        }
+        if (command == u"to-hy3" && args.size() == 2)
+            return toHy3(args[0], args[1]);
+        if (command == u"template" && args.size() == 2)
+            return makeTemplate(args[0], args[1]);
+        if (command == u"check" && args.size() == 1)
+            return check(args[0]);
+        if ((command == u"help" || command == u"--help" || command == u"-h") && args.isEmpty())
+            return help();
     } catch (const RtError& e) {
         err(QStringLiteral("エラー %1: %2").arg(e.number()).arg(e.description()));
         return 1;

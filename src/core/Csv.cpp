@@ -91,8 +91,11 @@ QString csv::formatField(const QString& field)
             break;
         }
     }
-    if (!needs)
-        return field;
+    return needs ? quoted(field) : field;
+}
+
+QString csv::quoted(const QString& field)
+{
     QString out;
     out.reserve(field.size() + 2);
     out.append(u'"');

@@ -31,6 +31,9 @@ std::vector<Row> parse(QStringView text);
 // comma, a quote, CR or LF; unchanged otherwise.
 QString formatField(const QString& field);
 
+// The field in double quotes with its quotes doubled, whatever it holds.
+QString quoted(const QString& field);
+
 // The fields joined with commas, each formatted; no line end.
 QString formatRow(const QStringList& fields);
 

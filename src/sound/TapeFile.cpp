@@ -3,8 +3,6 @@
 #include "core/Cp932.h"
 #include "core/Csv.h"
 
-#include <QStringDecoder>
-
 namespace {
 std::optional<short> flag(const QString& field)
 {
@@ -20,17 +18,7 @@ const QByteArray kUtf8Bom("\xEF\xBB\xBF");
 
 tapefile::Encoding tapefile::encodingOf(const QByteArray& bytes)
 {
-    if (bytes.startsWith(kUtf8Bom))
-        return Encoding::Utf8WithBom;
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8(bytes);
-    if (utf8.hasError())
-        return Encoding::Cp932;
-    // Surrogates stand for characters of four bytes.
-    for (const QChar c : text)
-        if (c.unicode() >= 0x800)
-            return Encoding::Utf8;
-    return Encoding::Cp932;
+    return textenc::guess(bytes);
 }
 
 namespace {
