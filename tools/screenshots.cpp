@@ -17,6 +17,7 @@
 #include "panel/PanelWindow.h"
 #include "settings/OptionsWindow.h"
 #include "sound/AnnouncementTape.h"
+#include "sound/SoundChannels.h"
 #include "sound/SpeechText.h"
 #include "sound/SpeechVoice.h"
 #include "ToolOutput.h"
@@ -262,6 +263,9 @@ int run(const QString& examples, const QString& outFolder)
         return 1;
     }
     platform::setSleeper(nullptr);
+    // As the program ends, less the saving of settings.
+    SoundChannels::closeAll();
+    AnnouncementTape::release(prog);
     return shoot.failed() ? 1 : 0;
 }
 
