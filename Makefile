@@ -3,7 +3,7 @@ SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test test-asan fuzz bench clean
+.PHONY: deps configure build run test test-asan fuzz bench screenshots clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -55,6 +55,10 @@ fuzz: deps
 # headless, stopping at the first that fails.
 bench: build
 	cmake --build $(BUILD) --target run_benchmarks
+
+# The pictures of the user guide (docs/images), drawn anew by the program's own windows.
+screenshots: configure
+	BUILD=$(BUILD) bash scripts/make-screenshots.sh
 
 clean:
 	rm -rf $(BUILD)

@@ -1,23 +1,13 @@
 // Test entry: one QApplication for the whole run, on the offscreen platform.
 #include "core/Program.h"
+#include "core/QuietOffscreen.h"
 
 #include <QApplication>
-#include <QtGlobal>
 #include <gtest/gtest.h>
-
-namespace {
-// The offscreen platform says so for every raise() and mask; that is noise here.
-void quietHandler(QtMsgType type, const QMessageLogContext& ctx, const QString& msg)
-{
-    if (msg.startsWith(QLatin1String("This plugin does not support")))
-        return;
-    qt_message_output(type, ctx, msg);
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
-    qInstallMessageHandler(quietHandler);
+    platform::quietOffscreenNotices();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     setupApplication(app);
