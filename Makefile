@@ -14,8 +14,11 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The samples in a configuration folder of their own: its first run starts with
+# settings that use the samples' routes, announcements and sounds, and saves them.
+RUN_CONFIG ?= $(CURDIR)/$(BUILD)/run-config
 run: build
-	cd examples && ../$(BUILD)/tabrino
+	cd examples && ../$(BUILD)/tabrino --config $(RUN_CONFIG) --seed-config $(CURDIR)/examples
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)

@@ -22,6 +22,8 @@ PACKAGES=(
   gstreamer1.0-tools
   # spoken announcements
   libespeak-ng-dev libmecab-dev mecab-ipadic-utf8
+  # Qt's own dialogs and buttons in Japanese (qtbase_ja, loaded at start-up)
+  qt6-translations-l10n
 )
 
 missing=()

@@ -2,6 +2,8 @@
 #include "core/Program.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtGlobal>
 #include <gtest/gtest.h>
 
@@ -19,6 +21,11 @@ int main(int argc, char** argv)
 {
     qInstallMessageHandler(quietHandler);
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A run that is given no configuration folder of its own must not reach the
+    // user's: the desktop's configuration location is a folder of this run's.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    qunsetenv("TABRINO_CONFIG_DIR");
     QApplication app(argc, argv);
     setupApplication(app);
     ::testing::InitGoogleTest(&argc, argv);
