@@ -3,7 +3,7 @@ SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test test-asan fuzz bench clean
+.PHONY: deps configure build run test deb test-asan fuzz bench clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -22,6 +22,11 @@ run: build
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# A Debian package of what `cmake --install` puts in place, under /usr.
+deb: build
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/tabrino_*.deb
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 ASAN_BUILD ?= build-asan
