@@ -487,7 +487,7 @@ TEST_F(ConfigFolderTest, AFirstRunPointsTheFoldersAtTheInstalledSamplesOnlyWhere
 TEST_F(ConfigFolderTest, ASeededFolderLoadsWithTheSampleSoundsConnected)
 {
     const QString samples = QStringLiteral(TABRINO_SOURCE_DIR "/examples");
-    prog->seedSamples = samples;
+    prog->seedSamples = samples + QStringLiteral("/"); // as a shell completes it
     prog->start();
     EXPECT_TRUE(boxes.empty());
     ASSERT_TRUE(QFileInfo(settingsPath()).isFile()) << "saved at once";

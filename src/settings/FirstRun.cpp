@@ -35,7 +35,7 @@ void firstrun::pointFoldersAt(OptionsWindow& opt, const QString& folder)
 
 void firstrun::useSamples(OptionsWindow& opt, const QString& samples)
 {
-    const QString folder = QFileInfo(samples).absoluteFilePath();
+    const QString folder = QDir::cleanPath(QFileInfo(samples).absoluteFilePath());
     pointFoldersAt(opt, folder);
     auto sound = [&folder](const char* name) { return folder + QStringLiteral("/sounds/") + QLatin1String(name); };
     opt.resetSound.pathEdit->setText(sound("key.wav"));
