@@ -3,7 +3,7 @@ SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test test-asan fuzz bench screenshots clean
+.PHONY: deps configure build run test deb test-asan fuzz bench screenshots clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -14,11 +14,19 @@ configure: deps
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The samples in a configuration folder of their own: its first run starts with
+# settings that use the samples' routes, announcements and sounds, and saves them.
+RUN_CONFIG ?= $(CURDIR)/$(BUILD)/run-config
 run: build
-	cd examples && ../$(BUILD)/tabrino
+	cd examples && ../$(BUILD)/tabrino --config $(RUN_CONFIG) --seed-config $(CURDIR)/examples
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# A Debian package of what `cmake --install` puts in place, under /usr.
+deb: build
+	cd $(BUILD) && cpack -G DEB
+	@ls $(BUILD)/tabrino_*.deb
 
 # The whole suite built with AddressSanitizer and UndefinedBehaviorSanitizer.
 ASAN_BUILD ?= build-asan

@@ -22,6 +22,12 @@ PACKAGES=(
   gstreamer1.0-tools
   # spoken announcements
   libespeak-ng-dev libmecab-dev mecab-ipadic-utf8
+  # Qt's own dialogs and buttons in Japanese (qtbase_ja, loaded at start-up)
+  qt6-translations-l10n
+  # make deb: CPack's DEB generator finds the library dependencies with
+  # dpkg-shlibdeps and tells executables by file; the install test checks the
+  # menu entry with desktop-file-validate
+  dpkg-dev file desktop-file-utils
 )
 
 missing=()

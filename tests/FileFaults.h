@@ -62,6 +62,22 @@ struct Run {
     QString out, err;
 };
 
+// Waits for a started program to end, killing it after `timeoutMs`.
+inline Run waitFor(QProcess& p, int timeoutMs)
+{
+    Run r;
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished();
+    } else {
+        r.finished = p.exitStatus() == QProcess::NormalExit;
+    }
+    r.exitCode = p.exitCode();
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
 // Runs a program, with the file-size limit (and SIGXFSZ ignored) in the child
 // only when `limit` is given. With `permissionsApply` the child runs without
 // CAP_DAC_OVERRIDE and CAP_DAC_READ_SEARCH (dropped from its bounding set, so
@@ -86,17 +102,18 @@ inline Run run(const QString& program, const QStringList& args, std::optional<rl
         });
     }
     p.start(program, args);
-    Run r;
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-    } else {
-        r.finished = p.exitStatus() == QProcess::NormalExit;
-    }
-    r.exitCode = p.exitCode();
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
+    return waitFor(p, timeoutMs);
+}
+
+// Runs a program in `workingDir` with the environment `env`.
+inline Run runIn(const QString& workingDir, const QProcessEnvironment& env, const QString& program,
+                 const QStringList& args, int timeoutMs = 60000)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setWorkingDirectory(workingDir);
+    p.start(program, args);
+    return waitFor(p, timeoutMs);
 }
 
 // A named pipe at `path`. A reader that blocks on it (in open or read) would

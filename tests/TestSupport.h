@@ -45,9 +45,13 @@ protected:
         AnnouncementTape::setEngineFactory(engine());
         prog = std::make_unique<Program>();
         prog->exeName = QStringLiteral("tabrino");
-        // The settings file lives beside the "executable": a folder of this test's own,
-        // so no run reads what another one wrote.
+        // The settings file lives in the configuration folder: a folder of this
+        // test's own, so no run reads what another one wrote. The "executable's"
+        // folder, where older versions kept it, is another, empty one; no
+        // installed samples are found.
+        prog->configDir = configDir.path();
         prog->exeDir = exeDir.path();
+        prog->installedSamples.clear();
         prog->endProgram = [this](int status) { exitStatus.push_back(status); };
     }
 
@@ -106,6 +110,7 @@ protected:
             ADD_FAILURE() << "unexpected dialog " << d->objectName().toStdString();
     }
 
+    QTemporaryDir configDir;
     QTemporaryDir exeDir;
     std::unique_ptr<Program> prog;
     std::vector<int> slept;

@@ -191,10 +191,19 @@ protected:
     {
         ProgramTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        prog->exeDir = dir.path();
+        prog->configDir = dir.path();
     }
 
     QString iniPath() const { return dir.filePath(QStringLiteral("tabrino.in4")); }
+    // A configuration folder that cannot be made: a file stands in its way.
+    QString unmakeableFolder()
+    {
+        const QString file = dir.filePath(QStringLiteral("file"));
+        if (!QFileInfo::exists(file)) {
+            EXPECT_TRUE(writeAll(file, "x"));
+        }
+        return file + QStringLiteral("/settings");
+    }
 
     // The defaults of a run on this screen, as the first save would write them:
     // the console stands at the bottom-right corner with its outer size.
@@ -479,9 +488,9 @@ TEST_F(SettingsTest, AFileThatCannotBeCreatedIsReportedWithoutAModuleLine)
         {"the name is taken by a folder",
          [this] { ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("tabrino.in4"))); },
          QStringLiteral("エラー Code:75\r\n内容:パス名が無効です。")},
-        {"the executable's folder is gone",
-         [this] { prog->exeDir = dir.filePath(QStringLiteral("gone")); },
-         QStringLiteral("エラー Code:76\r\n内容:パスが見つかりません。")},
+        {"the configuration folder cannot be made",
+         [this] { prog->configDir = unmakeableFolder(); },
+         QStringLiteral("エラー Code:75\r\n内容:設定フォルダ %1 を作成できません。").arg(unmakeableFolder())},
     };
     prog->start();
     for (const Case& c : cases) {
@@ -499,12 +508,13 @@ TEST_F(SettingsTest, AFileThatCannotBeCreatedIsReportedWithoutAModuleLine)
 
 TEST_F(SettingsTest, AFailedSaveAtShutdownStillEndsTheProgram)
 {
-    prog->exeDir = dir.filePath(QStringLiteral("gone"));
+    prog->configDir = unmakeableFolder();
     prog->start();
     answers = {QStringLiteral("はい(&Y)"), QStringLiteral("OK")};
     EXPECT_TRUE(prog->console().close());
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text, QStringLiteral("エラー Code:76\r\n内容:パスが見つかりません。"));
+    EXPECT_EQ(boxes[1].text,
+              QStringLiteral("エラー Code:75\r\n内容:設定フォルダ %1 を作成できません。").arg(unmakeableFolder()));
     EXPECT_TRUE(prog->ended());
     EXPECT_EQ(exitStatus, std::vector<int>{0});
 }
@@ -520,24 +530,25 @@ TEST_F(SettingsTest, AMissingOrUnusableFileIsSilentAndTheDefaultsStay)
     };
     const Case cases[] = {
         {"no file", [](Program&) {}},
-        {"the executable's folder is gone", [this](Program& p) { p.exeDir = dir.filePath(QStringLiteral("gone")); }},
+        {"the configuration folder is gone", [this](Program& p) { p.configDir = dir.filePath(QStringLiteral("gone")); }},
         {"the name is a folder",
          [this](Program& p) {
              QDir(dir.path()).mkpath(QStringLiteral("folder/tabrino.in4"));
-             p.exeDir = dir.filePath(QStringLiteral("folder"));
+             p.configDir = dir.filePath(QStringLiteral("folder"));
          }},
         {"the name is a pipe",
          [this](Program& p) {
              QDir(dir.path()).mkdir(QStringLiteral("pipe"));
              ASSERT_EQ(::mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("pipe/tabrino.in4"))).constData(), 0600), 0);
-             p.exeDir = dir.filePath(QStringLiteral("pipe"));
+             p.configDir = dir.filePath(QStringLiteral("pipe"));
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Program p;
         p.exeName = QStringLiteral("tabrino");
-        p.exeDir = dir.path();
+        p.configDir = dir.path();
+        p.exeDir = exeDir.path(); // nor one beside the executable
         c.prepare(p);
         p.start();
         EXPECT_TRUE(boxes.empty());
@@ -794,7 +805,7 @@ TEST_F(SettingsTest, TheStripScrollsAsTheBarsSayFromTheStart)
         }
         Program p;
         p.exeName = QStringLiteral("tabrino");
-        p.exeDir = dir.path();
+        p.configDir = dir.path();
         p.start();
         ASSERT_TRUE(boxes.empty());
         const ConsoleWindow& c = p.console();
@@ -958,7 +969,7 @@ TEST_F(SettingsTest, AFileShorterThanARecordKeepsTheDefaultsPastItsEndAndSaysSo)
         ASSERT_TRUE(writeAll(iniPath(), full.left(c.cut)));
         Program p;
         p.exeName = QStringLiteral("tabrino");
-        p.exeDir = dir.path();
+        p.configDir = dir.path();
         answers = {QStringLiteral("OK")};
         p.start();
 
@@ -1030,7 +1041,7 @@ TEST_F(SettingsTest, PathsWithTheWaveDashFamilyComeBackAsTheyStandOnDisk)
         {
             Program p;
             p.exeName = QStringLiteral("tabrino");
-            p.exeDir = dir.path();
+            p.configDir = dir.path();
             p.start();
             p.options().routeFolder.pathEdit->setText(folder);
             p.options().routeSetSound.pathEdit->setText(sound);
@@ -1043,7 +1054,7 @@ TEST_F(SettingsTest, PathsWithTheWaveDashFamilyComeBackAsTheyStandOnDisk)
 
         Program q;
         q.exeName = QStringLiteral("tabrino");
-        q.exeDir = dir.path();
+        q.configDir = dir.path();
         q.start();
         EXPECT_TRUE(boxes.empty());
         EXPECT_EQ(q.options().routeFolder.pathEdit->text().toStdString(), folder.toStdString())

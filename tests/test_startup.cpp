@@ -135,7 +135,7 @@ TEST_F(StartupTest, SavedPositionsOffTheScreenArePulledBackOnIt)
         }
         Program run;
         run.exeName = QStringLiteral("tabrino");
-        run.exeDir = dir.path();
+        run.configDir = dir.path();
         run.start();
         EXPECT_TRUE(boxes.empty()) << "the file loads without a message";
 
@@ -488,6 +488,7 @@ TEST_F(StartupTest, YesEndsTheRealEventLoopWithStatusZero)
 {
     Program real; // the default way out: the application's own loop
     real.exeName = QStringLiteral("tabrino");
+    real.configDir = configDir.path();
     real.exeDir = exeDir.path();
     real.start();
     answers = {QStringLiteral("はい(&Y)")};

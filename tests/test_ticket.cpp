@@ -996,6 +996,7 @@ TEST_F(PluginPageTest, OpeningThePreviewKeepsTheConsoleOnTheScreen)
     ASSERT_TRUE(boxes.empty());
     Program next;
     next.exeName = prog->exeName;
+    next.configDir = prog->configDir;
     next.exeDir = prog->exeDir;
     next.start();
     ASSERT_TRUE(next.console().previewToggle->isChecked());

@@ -51,9 +51,8 @@ constexpr int kStepsToFareStop = 7;
 // and the reading dictionary. The one place that chooses the folder.
 void useSettingsFolder(Program& prog, const QString& folder)
 {
-    prog.exeDir = folder;
-    speech::setVoiceSettingsFile(QDir(folder).filePath(QStringLiteral("tabrino-speech.ini")));
-    speech::setDictionaryFile(QDir(folder).filePath(QStringLiteral("tabrino-yomi.txt")));
+    prog.configDir = folder;
+    speech::setFilesFolder(folder);
 }
 
 class Shooter {

@@ -1,7 +1,8 @@
 // tapetool: lets a hand-written announcement be heard and checked before a run.
 // It reads and speaks exactly as the program does, with the reading dictionary
-// (tabrino-yomi.txt) and the voice adjustments (tabrino-speech.ini) found
-// beside this executable.
+// (tabrino-yomi.txt) and the voice adjustments (tabrino-speech.ini) of the
+// program's configuration folder (TABRINO_CONFIG_DIR, or ~/.config/tabrino).
+#include "core/ConfigFolder.h"
 #include "core/FileRead.h"
 #include "core/WindowsPath.h"
 #include "sound/SpeechEngine.h"
@@ -203,7 +204,8 @@ int check(const QString& path)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv); // for the files beside the executable
+    QCoreApplication app(argc, argv);
+    speech::setFilesFolder(configfolder::chosen());
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QString::fromLocal8Bit(argv[i]));

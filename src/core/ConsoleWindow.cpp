@@ -9,7 +9,6 @@
 #include "panel/PanelWindow.h"
 #include "settings/OptionsWindow.h"
 #include "settings/RecordControls.h"
-#include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
 #include "sound/SoundChannels.h"
 #include "sound/AnnouncementTape.h"
@@ -297,12 +296,8 @@ void ConsoleWindow::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    prog_.panel().setStopName(QString());
-    SoundChannels::closeAll();
-    AnnouncementTape::release(prog_);
-    SettingsFile::save(prog_);
+    prog_.shutDown();
     event->accept();
-    prog_.end(0);
 }
 
 QString backlightErrorText(int number)

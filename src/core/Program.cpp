@@ -5,14 +5,20 @@
 #include "panel/PanelWindow.h"
 #include "settings/OptionsWindow.h"
 
+#include "core/ConfigFolder.h"
 #include "core/Faces.h"
 #include "core/Platform.h"
+#include "settings/SettingsFile.h"
 #include "sound/AnnouncementTape.h"
 #include "sound/SoundChannels.h"
+#include "sound/SpeechVoice.h"
 
 #include <QApplication>
-#include <QStyleFactory>
+#include <QDir>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QStyleFactory>
+#include <QTranslator>
 #include <QWindow>
 #include <algorithm>
 #include <vector>
@@ -22,6 +28,10 @@ Program::Program() : route_(std::make_unique<RouteData>())
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     exeName = exe.completeBaseName();
     exeDir = exe.absolutePath();
+    configDir = configfolder::chosen();
+#ifdef TABRINO_SAMPLES_RELATIVE
+    installedSamples = QDir::cleanPath(exeDir + QStringLiteral("/" TABRINO_SAMPLES_RELATIVE));
+#endif
     endProgram = [](int status) { QCoreApplication::exit(status); };
 }
 
@@ -134,6 +144,7 @@ private:
 
 void Program::start()
 {
+    speech::setFilesFolder(configDir);
     panel().show();
     deviceStarter_ = std::make_unique<DeviceStarter>([this] { startDevices(); },
                                                      std::initializer_list<QWidget*>{&console(), &panel()});
@@ -164,8 +175,29 @@ void Program::end(int status)
         endProgram(status);
 }
 
+void Program::shutDown()
+{
+    panel().setStopName(QString());
+    SoundChannels::closeAll();
+    AnnouncementTape::release(*this);
+    SettingsFile::save(*this);
+    end(0);
+}
+
+bool loadQtTranslations(QCoreApplication& app, const QString& folder)
+{
+    auto* qt = new QTranslator(&app);
+    if (!qt->load(QStringLiteral("qtbase_ja"), folder)) {
+        delete qt;
+        return false;
+    }
+    app.installTranslator(qt);
+    return true;
+}
+
 void setupApplication(QApplication& app)
 {
+    loadQtTranslations(app, QLibraryInfo::path(QLibraryInfo::TranslationsPath));
     // The program ends only through the console's exit question, never by a window closing.
     app.setQuitOnLastWindowClosed(false);
     // Fusion honours the fill colours of the push-faced buttons on every desktop.

@@ -8,6 +8,7 @@
 #include <memory>
 
 class QApplication;
+class QCoreApplication;
 class QObject;
 class PanelWindow;
 class ConsoleWindow;
@@ -40,14 +41,32 @@ public:
     bool optionsLoaded() const { return bool(options_); }
 
     // The executable's file name without extension, and its folder; the caption,
-    // the version text and the settings file are named after it. Tests may set them.
+    // the version text and the settings file are named after it. A settings
+    // file beside the executable, where older versions kept it, is read while
+    // the configuration folder has none. Tests may set them.
     QString exeName;
     QString exeDir;
+    // The configuration folder (configfolder::chosen() unless set): the settings
+    // file, tabrino-speech.ini and tabrino-yomi.txt live there. Made when a file
+    // is first written into it. Tests may set it.
+    QString configDir;
+    // The samples installed with the program (share/tabrino/examples beside
+    // the executable's bin folder); a first run with no settings file points
+    // the data folders there unless the current folder holds route data.
+    QString installedSamples;
+    // --seed-config: a first run with no settings file starts with the sample
+    // settings of this samples folder (its routes, announcements and sounds)
+    // and saves them at once.
+    QString seedSamples;
 
     // Ends the run with an exit status (the default quits the event loop).
     std::function<void(int)> endProgram;
     bool ended() const { return ended_; }
     void end(int status);
+    // The shutdown after a confirmed exit: the strip blanked, the sound
+    // channels closed, the speech engine let go, the settings saved, and the
+    // run ended with status 0.
+    void shutDown();
 
 private:
     void startDevices();
@@ -62,5 +81,11 @@ private:
 };
 
 // The application-wide look every run shares, the tests included: the style that
-// honours the buttons' fill colours, the UI face, and no quitting on a closed window.
+// honours the buttons' fill colours, the UI face, no quitting on a closed
+// window, and Qt's own texts (its dialogs' buttons and labels) in Japanese.
 void setupApplication(QApplication& app);
+
+// Installs Qt's Japanese translation (qtbase_ja) from `folder`, whatever the
+// user's locale: the program's whole face is Japanese. False, and nothing
+// installed, when the folder has no such file; Qt's texts then stay English.
+bool loadQtTranslations(QCoreApplication& app, const QString& folder);

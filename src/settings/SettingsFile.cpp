@@ -2,6 +2,7 @@
 
 #include "controls/StopNameStrip.h"
 #include "controls/SegmentDigit.h"
+#include "core/ConfigFolder.h"
 #include "core/Cp932Path.h"
 #include "core/FileRead.h"
 #include "core/FileWrite.h"
@@ -10,6 +11,7 @@
 #include "core/RtError.h"
 #include "core/ConsoleWindow.h"
 #include "panel/PanelWindow.h"
+#include "settings/FirstRun.h"
 #include "settings/OptionsWindow.h"
 
 #include <QDir>
@@ -29,6 +31,14 @@ RtError deviceIoError()
 RtError openError(const QString& name)
 {
     return RtError(QFileInfo(name).absoluteDir().exists() ? rterr::PathFileAccess : rterr::PathNotFound);
+}
+
+// The settings file's name in a folder: a "/" unless the folder ends with one.
+QString fileIn(QString folder, const Program& prog)
+{
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder + prog.exeName + QStringLiteral(".in4");
 }
 
 QString failureText(int number, const QString& description)
@@ -78,10 +88,12 @@ std::array<OleColor, 17>& SettingsFile::customColours()
 
 QString SettingsFile::fileName(const Program& prog)
 {
-    QString name = prog.exeDir;
-    if (!name.endsWith(u'/'))
-        name += u'/';
-    return name + prog.exeName + QStringLiteral(".in4");
+    return fileIn(prog.configDir, prog);
+}
+
+QString SettingsFile::formerFileName(const Program& prog)
+{
+    return fileIn(prog.exeDir, prog);
 }
 
 void SettingsFile::load(Program& prog)
@@ -93,11 +105,18 @@ void SettingsFile::load(Program& prog)
 
     // The existence test: no file, or nothing that can be read as one (a
     // folder or a pipe of that name, a file that cannot be opened), is silent.
-    const fileio::ReadResult file = fileio::readFile(fileName(prog));
+    // A configuration folder without one takes the file that older versions
+    // kept beside the executable: read, never changed; the shutdown saves it
+    // into the configuration folder, and later runs read that.
     using fileio::ReadStatus;
+    fileio::ReadResult file = fileio::readFile(fileName(prog));
+    if (file.status == ReadStatus::NotFound)
+        file = fileio::readFile(formerFileName(prog));
     if (file.status == ReadStatus::NotFound || file.status == ReadStatus::CannotOpen
-        || file.status == ReadStatus::NotRegular)
+        || file.status == ReadStatus::NotRegular) {
+        firstrun::apply(prog);
         return;
+    }
 
     try {
         if (file.status == ReadStatus::TooLarge)
@@ -135,6 +154,10 @@ void SettingsFile::save(Program& prog)
     try {
         fromControls(prog, record());
         const QByteArray bytes = settings::writeRecord(record());
+        // The configuration folder is made when first written into.
+        if (!configfolder::make(prog.configDir))
+            throw RtError(rterr::PathFileAccess,
+                          QStringLiteral("設定フォルダ %1 を作成できません。").arg(QDir::toNativeSeparators(prog.configDir)));
         // The new content replaces the old file only when complete, so a failed
         // save never costs the last settings. A folder that takes no new file
         // (while the file itself may be written) gets the file rewritten in

@@ -4,7 +4,6 @@
 
 #include "core/FileRead.h"
 
-#include <QCoreApplication>
 #include <QDateTime>
 #include <QFileInfo>
 #include <QHash>
@@ -524,12 +523,21 @@ struct Dictionary {
 };
 
 std::mutex g_dictLock;
-QString g_dictPath; // empty: beside the executable
+QString g_dictPath; // empty: the one in the speech files' folder
 QString g_loadedPath;
 QDateTime g_loadedTime;
 qint64 g_loadedSize = -1;
 bool g_loaded = false;
 std::shared_ptr<const Dictionary> g_dict;
+
+// Caller holds g_dictLock.
+QString dictionaryPathLocked()
+{
+    if (!g_dictPath.isEmpty())
+        return g_dictPath;
+    const QString folder = speech::filesFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/tabrino-yomi.txt");
+}
 
 QString normalizedKey(const QString& s)
 {
@@ -566,9 +574,7 @@ std::vector<std::pair<QString, QString>> readUserFile(const QString& path)
 std::shared_ptr<const Dictionary> dictionary()
 {
     std::lock_guard lock(g_dictLock);
-    QString path = g_dictPath;
-    if (path.isEmpty() && QCoreApplication::instance())
-        path = QCoreApplication::applicationDirPath() + QStringLiteral("/tabrino-yomi.txt");
+    const QString path = dictionaryPathLocked();
     const QFileInfo fi(path);
     const bool exists = !path.isEmpty() && fi.isFile();
     const QDateTime time = exists ? fi.lastModified() : QDateTime();
@@ -755,9 +761,7 @@ const std::vector<std::pair<QString, QString>>& speech::defaultReadings()
 QString speech::dictionaryFile()
 {
     std::lock_guard lock(g_dictLock);
-    if (!g_dictPath.isEmpty() || !QCoreApplication::instance())
-        return g_dictPath;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/tabrino-yomi.txt");
+    return dictionaryPathLocked();
 }
 
 void speech::setDictionaryFile(const QString& path)

@@ -36,13 +36,14 @@ QString unreadableCharacters(const QString& text);
 // The words our reading dictionary holds before a user adds any.
 const std::vector<std::pair<QString, QString>>& defaultReadings();
 
-// The user's reading dictionary: a UTF-8 text file beside the executable, one
+// The user's reading dictionary: a UTF-8 text file in the speech files' folder
+// (tabrino-yomi.txt, speech::filesFolder), one
 // "word,reading" (or word<TAB>reading) a line, '#' starts a comment line. Its
 // entries come on top of the defaults and win over them. An entry is read
 // only where it stands as whole MeCab words of the text. Read again when it
 // changes.
 QString dictionaryFile();
-// Points at another file (tests); an empty path means the one beside the executable.
+// Points at another file (tests); an empty path means the one in the files' folder.
 void setDictionaryFile(const QString& path);
 
 } // namespace speech

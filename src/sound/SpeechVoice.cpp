@@ -1,9 +1,10 @@
 #include "sound/SpeechVoice.h"
 
+#include "core/ConfigFolder.h"
 #include "core/FileRead.h"
 #include "core/FileWrite.h"
 
-#include <QCoreApplication>
+#include <QFileInfo>
 #include <espeak-ng/espeak_ng.h>
 #include <espeak-ng/speak_lib.h>
 
@@ -27,7 +28,7 @@ int g_sampleRate = 0;
 const speech::SampleSink* g_sink = nullptr;
 const std::function<bool()>* g_cancelled = nullptr;
 
-QString g_settingsPath; // empty: beside the executable
+QString g_settingsPath; // empty: the one in the files' folder
 std::optional<speech::VoiceSettings> g_settings;
 QString g_voiceInUse; // the voice espeak-ng was last set to
 std::optional<std::vector<speech::VoiceChoice>> g_choices;
@@ -179,12 +180,19 @@ speech::VoiceSettings clampedLocked(speech::VoiceSettings s)
     return s;
 }
 
+// The folder of the engine's files, under a lock of its own (the readings ask
+// for it from the synthesis thread): always the last one taken, under the
+// voice's or the dictionary's, and nothing is taken under it.
+std::mutex g_folderLock;
+QString g_filesFolder;
+
 // Caller holds g_voiceLock.
 QString settingsPath()
 {
-    if (!g_settingsPath.isEmpty() || !QCoreApplication::instance())
+    if (!g_settingsPath.isEmpty())
         return g_settingsPath;
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/tabrino-speech.ini");
+    const QString folder = speech::filesFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/tabrino-speech.ini");
 }
 
 // The file is an ini file of one section:
@@ -284,9 +292,10 @@ bool speech::setVoiceSettings(const VoiceSettings& s)
     const QString path = settingsPath();
     if (path.isEmpty())
         return false;
-    // Beside the executable, like the settings file: a folder that takes no
-    // new file still has this one rewritten.
-    return fileio::writeFile(path, voiceSection(*g_settings), fileio::WriteMode::InPlaceIfFolderIsReadOnly).ok();
+    // Like the settings file: its folder is made when first written, and a
+    // folder that takes no new file still has this one rewritten.
+    return configfolder::make(QFileInfo(path).absolutePath())
+           && fileio::writeFile(path, voiceSection(*g_settings), fileio::WriteMode::InPlaceIfFolderIsReadOnly).ok();
 }
 
 QString speech::voiceSettingsFile()
@@ -300,6 +309,25 @@ void speech::setVoiceSettingsFile(const QString& path)
     std::lock_guard lock(g_voiceLock);
     g_settingsPath = path;
     g_settings.reset();
+}
+
+QString speech::filesFolder()
+{
+    std::lock_guard lock(g_folderLock);
+    return g_filesFolder;
+}
+
+void speech::setFilesFolder(const QString& folder)
+{
+    {
+        std::lock_guard lock(g_folderLock);
+        if (g_filesFolder == folder)
+            return;
+        g_filesFolder = folder;
+    }
+    std::lock_guard lock(g_voiceLock);
+    if (g_settingsPath.isEmpty())
+        g_settings.reset(); // read again from the new folder's file
 }
 
 bool speech::voiceAvailable()

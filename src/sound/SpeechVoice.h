@@ -41,15 +41,22 @@ struct VoiceChoice {
 // by name. Empty when espeak-ng cannot start.
 std::vector<VoiceChoice> voiceChoices();
 
+// The folder of the engine's own files, tabrino-speech.ini and
+// tabrino-yomi.txt: the run's configuration folder (Program::start sets it).
+// Empty, as until then, means no files: the built-in settings and readings.
+QString filesFolder();
+void setFilesFolder(const QString& folder);
+
 // The adjustments in use: the ones last set, or those kept in the engine's
-// own file beside the executable (tabrino-speech.ini) from an earlier run.
+// own file in the files' folder (tabrino-speech.ini) from an earlier run.
 VoiceSettings voiceSettings();
-// Uses `s` from now on and keeps it in the file; false when the file could not
-// be written (the new settings are used all the same, the file keeps the old).
+// Uses `s` from now on and keeps it in the file, making its folder if need be;
+// false when the file could not be written (the new settings are used all the
+// same, the file keeps the old).
 bool setVoiceSettings(const VoiceSettings& s);
 QString voiceSettingsFile();
 // Points at another file (tests) and reads the settings from it; an empty path
-// means the one beside the executable.
+// means the one in the files' folder.
 void setVoiceSettingsFile(const QString& path);
 
 // True when espeak-ng starts here with its Japanese voice (started on first use).

@@ -33,7 +33,7 @@ int main(int argc, char** argv)
     setupApplication(app);
     Program prog;
     prog.exeName = QStringLiteral("tabrino");
-    prog.exeDir = QString::fromLocal8Bit(argv[1]);
+    prog.configDir = prog.exeDir = QString::fromLocal8Bit(argv[1]);
     prog.start();
     settle(700);
     const QRect console = prog.console().frameGeometry();

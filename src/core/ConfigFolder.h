@@ -1,0 +1,22 @@
+#pragma once
+// The user's configuration folder: where the settings file, the voice
+// adjustments and the reading dictionary live. Linux keeps such files under
+// $XDG_CONFIG_HOME (~/.config), not beside the program, whose folder a user
+// of an installed copy cannot write.
+#include <QString>
+
+namespace configfolder {
+
+// The environment variable that names another configuration folder.
+inline constexpr char kVariable[] = "TABRINO_CONFIG_DIR";
+
+// The folder a run uses: `option` (the command line's --config) when given,
+// else the variable's folder, else "tabrino" in the desktop's configuration
+// location. A relative folder is taken from the current directory.
+QString chosen(const QString& option = QString());
+
+// Creates the folder and the folders above it unless it is there already;
+// false when it cannot be made (a file in the way, no permission).
+bool make(const QString& folder);
+
+} // namespace configfolder

@@ -1,0 +1,29 @@
+#pragma once
+// A run that finds no settings file: what it starts with besides the built-in
+// defaults. Asked for (--seed-config), the sample settings of a samples
+// folder, saved at once; otherwise, for an installed program started where
+// there is no route data (from the desktop's menu, in the home folder), the
+// data folders point at the installed samples.
+#include <QString>
+
+class Program;
+class OptionsWindow;
+
+namespace firstrun {
+
+// Runs at the end of the settings load when it found no file.
+void apply(Program& prog);
+
+// The data folders (route data, announcements) set to `folder`.
+void pointFoldersAt(OptionsWindow& opt, const QString& folder);
+
+// The samples folder's settings: both data folders, and its sounds/ connected
+// as the key click, the route-set chime, the stepping chimes (the one sound,
+// and by the value 1 to 3 of column 100 when chosen) and the pre-announcement
+// chime.
+void useSamples(OptionsWindow& opt, const QString& samples);
+
+// True when `folder` holds a route data file (*.hy3, any letter case).
+bool holdsRouteData(const QString& folder);
+
+} // namespace firstrun
