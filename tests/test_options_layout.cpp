@@ -7,6 +7,7 @@
 #include "settings/OptionsWindow.h"
 
 #include <QDate>
+#include <QFontInfo>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QSet>
@@ -604,14 +605,22 @@ TEST_F(OptionsWindowTest, ColourButtonsAndFilledControlsCarryTheirDesignColours)
     EXPECT_NE(f->fixedDateLabel->frameShape(), QFrame::NoFrame);
 }
 
-TEST_F(OptionsWindowTest, OnlyTheClearButtonSetsAFont)
+TEST_F(OptionsWindowTest, OnlyTheClearButtonSetsAFaceOfItsOwn)
 {
+    // The window takes the program's face; a caption fitted to its box keeps
+    // that face, a pixel or a few smaller.
     EXPECT_FALSE(f->testAttribute(Qt::WA_SetFont));
+    const QFontInfo face(f->font());
     for (const Row& r : kRows) {
         QWidget* w = control(r.name);
-        if (w && w != f->ticketPluginClearButton) {
-            EXPECT_FALSE(w->testAttribute(Qt::WA_SetFont)) << r.name;
-        }
+        if (!w || w == f->ticketPluginClearButton || !w->testAttribute(Qt::WA_SetFont))
+            continue;
+        SCOPED_TRACE(r.name);
+        const QFontInfo own(w->font());
+        EXPECT_EQ(own.family(), face.family());
+        EXPECT_EQ(own.bold(), face.bold());
+        EXPECT_LT(own.pixelSize(), face.pixelSize());
+        EXPECT_GE(4 * own.pixelSize(), 3 * face.pixelSize());
     }
     EXPECT_TRUE(f->ticketPluginClearButton->testAttribute(Qt::WA_SetFont));
     EXPECT_EQ(f->ticketPluginClearButton->text(), QString(QChar(0x00D7)));
@@ -664,7 +673,7 @@ TEST_F(OptionsWindowTest, LongCaptionsWrapOntoASecondLine)
 
 TEST_F(OptionsWindowTest, ColumnListLiesInTheBlankLinesOfItsCaption)
 {
-    // The blanks of Label1(2) push "列目" and what follows below the list laid
+    // The blanks of Label1(2) carry "列目" and what follows past the list laid
     // over the label, so the list hides none of the text.
     QLabel* label = f->stepColumnCaption;
     const QRect list = f->stepSoundColumnList->geometry().translated(-label->pos());
@@ -672,10 +681,8 @@ TEST_F(OptionsWindowTest, ColumnListLiesInTheBlankLinesOfItsCaption)
     const auto [first, last] = inkRows(label, whole);
     ASSERT_GE(first, 0);
     EXPECT_LT(first, list.top()) << "運賃データの stands above the list";
-    EXPECT_GT(last, list.bottom()) << "列目 and のデータが、 stand below it";
-    // The list's lower edge may touch the tops of the line below it.
-    const QRect covered(0, list.top(), label->width(), list.height() - 3);
-    EXPECT_EQ(inkRows(label, covered).first, -1) << "text under the list";
+    EXPECT_GT(last, list.bottom()) << "のデータが、 stands below it";
+    EXPECT_EQ(inkRows(label, list).first, -1) << "text under the list";
 }
 
 TEST_F(OptionsWindowTest, DisabledCaptionsStayLegible)

@@ -2,6 +2,7 @@
 
 #include "core/Faces.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
@@ -62,6 +63,101 @@ void GraphicalButton::setForeColor(OleColor c)
     p.setColor(QPalette::ButtonText, oleToColor(c));
     setPalette(p);
     update();
+}
+
+bool WrappingRadioButton::wrapsCaption() const
+{
+    return height() >= 1.8 * fontMetrics().lineSpacing();
+}
+
+void WrappingRadioButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    const QString caption = opt.text;
+    opt.text.clear();
+    p.drawControl(QStyle::CE_RadioButton, opt);
+    const QRect r = style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, this);
+    int flags = Qt::AlignLeft | Qt::AlignVCenter;
+    if (wrapsCaption())
+        flags |= Qt::TextWordWrap;
+    style()->drawItemText(&p, r, flags, opt.palette, isEnabled(), caption, QPalette::WindowText);
+}
+
+namespace {
+// Lines of a caption in which blanks take room like any other character: a run
+// of blanks fills the rest of a line and carries on over the next ones, instead
+// of hanging past the line's end. A run of text between blanks stays on one line
+// when a line holds it; a longer one breaks where the line is full.
+QStringList wrapKeepingBlanks(const QString& text, const QFontMetricsF& fm, qreal width)
+{
+    QStringList lines;
+    QString line;
+    qreal used = 0;
+    auto endLine = [&] {
+        lines << line;
+        line.clear();
+        used = 0;
+    };
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i] == u'\n') {
+            endLine();
+            ++i;
+            continue;
+        }
+        if (text[i].isSpace()) {
+            const qreal w = fm.horizontalAdvance(text[i]);
+            if (used + w > width && !line.isEmpty())
+                endLine();
+            line += text[i];
+            used += w;
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < text.size() && !text[j].isSpace())
+            ++j;
+        const QString run = text.mid(i, j - i);
+        const qreal w = fm.horizontalAdvance(run);
+        if (w <= width) {
+            if (used + w > width && !line.isEmpty())
+                endLine();
+            line += run;
+            used += w;
+        } else {
+            for (QChar c : run) {
+                const qreal cw = fm.horizontalAdvance(c);
+                if (used + cw > width && !line.isEmpty())
+                    endLine();
+                line += c;
+                used += cw;
+            }
+        }
+        i = j;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+} // namespace
+
+QStringList BlankWrappingLabel::captionLines() const
+{
+    return wrapKeepingBlanks(text(), QFontMetricsF(font()), contentsRect().width());
+}
+
+void BlankWrappingLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QFontMetricsF fm(font());
+    const QRectF area = contentsRect();
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    qreal baseline = area.top() + fm.ascent();
+    for (const QString& line : captionLines()) {
+        p.drawText(QPointF(area.left(), baseline), line);
+        baseline += fm.lineSpacing();
+    }
 }
 
 HScrollBar::HScrollBar(int min, int max, int value, QWidget* parent)
