@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -603,6 +605,34 @@ TEST_F(OptionsWindowTest, ColourButtonsAndFilledControlsCarryTheirDesignColours)
 
     EXPECT_TRUE(f->fixedDateLabel->alignment() & Qt::AlignRight);
     EXPECT_NE(f->fixedDateLabel->frameShape(), QFrame::NoFrame);
+}
+
+TEST_F(OptionsWindowTest, ColourButtonsShowExactlyTheirColour)
+{
+    // The face of a colour button is the setting itself: one flat fill, not a
+    // shaded button face that is lighter at the top and darker at the bottom.
+    GraphicalButton* const buttons[] = {f->labelColourButtons[0], f->labelColourButtons[1],
+                                        f->labelColourButtons[2], f->digitBackButton,
+                                        f->digitUnlitButton,      f->digitLitButton,
+                                        f->stripBackButton,       f->stripLitButton};
+    f->autoTicketLabelsCheck->setChecked(true); // the label colours' frame is enabled, as after start-up
+    for (GraphicalButton* b : buttons) {
+        for (OleColor c : {b->backColor(), rgb(0x204060), rgb(0xFFFFFF), rgb(0x000000)}) {
+            SCOPED_TRACE(b->objectName().toStdString() + " " + oleToColor(c).name().toStdString());
+            b->setBackColor(c);
+            const QImage img = b->grab().toImage();
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            const QRect face = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+            ASSERT_GE(face.width(), b->width() - 4);
+            ASSERT_GE(face.height(), b->height() - 4);
+            int other = 0;
+            for (int y = face.top(); y <= face.bottom(); ++y)
+                for (int x = face.left(); x <= face.right(); ++x)
+                    other += QColor(img.pixel(x, y)) != oleToColor(c);
+            EXPECT_EQ(other, 0) << "of " << face.width() * face.height() << " pixels";
+        }
+    }
 }
 
 TEST_F(OptionsWindowTest, OnlyTheClearButtonSetsAFaceOfItsOwn)

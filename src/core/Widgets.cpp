@@ -56,6 +56,16 @@ void GraphicalButton::paintEvent(QPaintEvent*)
                    caption, QPalette::ButtonText);
 }
 
+void ColourButton::paintEvent(QPaintEvent*)
+{
+    // The style's frame (and its focus mark) around one flat fill.
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    p.drawControl(QStyle::CE_PushButtonBevel, opt);
+    p.fillRect(style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this), oleToColor(backColor()));
+}
+
 void GraphicalButton::setForeColor(OleColor c)
 {
     fore_ = c;

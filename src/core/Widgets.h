@@ -45,6 +45,18 @@ private:
     OleColor fore_ = 0;
 };
 
+// A colour button: a graphical button without caption whose fill is the
+// colour it holds. Its face is that colour and nothing else, so the user sees
+// exactly what was chosen (a style's shading would show it lighter and darker).
+class ColourButton : public GraphicalButton {
+    Q_OBJECT
+public:
+    using GraphicalButton::GraphicalButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
 // An option button whose caption wraps onto a second line when the button is
 // tall enough for one, as the long choices of the sound page are laid out; the
 // caption itself stays one unbroken text. A button of one line's height keeps

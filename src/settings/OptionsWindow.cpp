@@ -58,7 +58,9 @@ GraphicalButton* graphicalOption(QWidget* parent, const QString& name, const QSt
 
 GraphicalButton* colourButton(QWidget* parent, const QString& name, int l, int t, int w, int h, OleColor c)
 {
-    return layout::graphical(parent, name, QString(), l, t, w, h, c);
+    auto* b = layout::place(new ColourButton, parent, name, l, t, w, h);
+    b->setBackColor(c);
+    return b;
 }
 
 QString blanks(int plain, int ideographic)
