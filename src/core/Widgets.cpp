@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QStyleOptionSlider>
 #include <QStylePainter>
 
 QColor oleToColor(OleColor c)
@@ -178,6 +179,18 @@ HScrollBar::HScrollBar(int min, int max, int value, QWidget* parent)
     setPageStep(std::max(1, std::abs(max - min) / 10));
     setLogicalValue(value);
     connect(this, &QScrollBar::valueChanged, this, [this] { emit logicalValueChanged(logicalValue()); });
+}
+
+void HScrollBar::paintEvent(QPaintEvent*)
+{
+    // Well under a third of the thumb's luminance: a clear 3:1 and more.
+    static const QColor groove(0x50, 0x50, 0x50);
+    QPainter p(this);
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    p.fillRect(style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, this), groove);
+    opt.subControls = QStyle::SC_All & ~(QStyle::SC_ScrollBarGroove | QStyle::SC_ScrollBarAddPage | QStyle::SC_ScrollBarSubPage);
+    style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
 }
 
 int HScrollBar::logicalValue() const

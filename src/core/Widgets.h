@@ -103,6 +103,12 @@ public:
 signals:
     void logicalValueChanged(int value);
 
+protected:
+    // The style's thumb and arrows over a groove of our own, dark enough that
+    // the light thumb stands out from it (the style's groove is nearly the
+    // thumb's colour).
+    void paintEvent(QPaintEvent*) override;
+
 private:
     int min_;
     int max_;
