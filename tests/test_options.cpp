@@ -8,6 +8,7 @@
 #include "panel/PanelWindow.h"
 #include "settings/OptionsWindow.h"
 
+#include <QAbstractItemView>
 #include <QCalendarWidget>
 #include <QColorDialog>
 #include <QDesktopServices>
@@ -64,6 +65,10 @@ protected:
             auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             auto* box = fd->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
             ASSERT_TRUE(edit && box);
+            // Typing into the focused name box lets go of the file selected in
+            // the list; offscreen the box never has the focus, so that goes first.
+            if (auto* list = fd->findChild<QAbstractItemView*>(QStringLiteral("listView")))
+                list->clearSelection();
             edit->setText(path(fd));
             for (QAbstractButton* b : box->buttons()) {
                 if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) {
