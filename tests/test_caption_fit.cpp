@@ -257,7 +257,11 @@ protected:
     };
     std::vector<Window> windows()
     {
-        return {{"options", &prog->options()}, {"console", &prog->console()}, {"panel", &prog->panel()}};
+        // The options window as the user sees it: shown once, as 設定... shows it.
+        OptionsWindow& options = prog->options();
+        options.show();
+        options.hide();
+        return {{"options", &options}, {"console", &prog->console()}, {"panel", &prog->panel()}};
     }
 };
 

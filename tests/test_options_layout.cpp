@@ -244,6 +244,13 @@ protected:
         after = QDate::currentDate();
     }
 
+    // Shown once, as 設定... shows it: the captions are fitted to their boxes then.
+    void showOnce()
+    {
+        f->show();
+        f->hide();
+    }
+
     QWidget* control(const char* name)
     {
         const auto found = f->findChildren<QWidget*>(u(name));
@@ -639,6 +646,7 @@ TEST_F(OptionsWindowTest, OnlyTheClearButtonSetsAFaceOfItsOwn)
 {
     // The window takes the program's face; a caption fitted to its box keeps
     // that face, a pixel or a few smaller.
+    showOnce();
     EXPECT_FALSE(f->testAttribute(Qt::WA_SetFont));
     const QFontInfo face(f->font());
     for (const Row& r : kRows) {
@@ -705,6 +713,7 @@ TEST_F(OptionsWindowTest, ColumnListLiesInTheBlankLinesOfItsCaption)
 {
     // The blanks of Label1(2) carry "列目" and what follows past the list laid
     // over the label, so the list hides none of the text.
+    showOnce();
     QLabel* label = f->stepColumnCaption;
     const QRect list = f->stepSoundColumnList->geometry().translated(-label->pos());
     const QRect whole(0, 0, label->width(), label->height());

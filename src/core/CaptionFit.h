@@ -29,7 +29,8 @@ QList<QRectF> captionRuns(const QWidget* w);
 // True when the caption of `w` fits at the control's present font, or it has none.
 bool fits(const QWidget* w);
 
-// Fits every caption of the window once it is built: a control whose caption
+// Fits every caption of the window, once it is built and before it first
+// shows: a control whose caption
 // does not fit gets its font's pixel size stepped down one pixel at a time,
 // no further than three quarters of its size, until the caption fits; one that
 // fits nowhere in that range keeps its font. Members of a control array

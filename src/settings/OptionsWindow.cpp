@@ -117,7 +117,6 @@ OptionsWindow::OptionsWindow(Program& prog, QWidget* parent)
 
     pageButtons[0]->setChecked(true);
     pages[0]->raise();
-    captionfit::fitCaptions(this);
 }
 
 void OptionsWindow::buildFolderPage()
@@ -517,6 +516,15 @@ void OptionsWindow::onOkClicked()
 {
     applyToPanel();
     hide();
+}
+
+void OptionsWindow::showEvent(QShowEvent* event)
+{
+    if (!captionsFitted_) {
+        captionsFitted_ = true;
+        captionfit::fitCaptions(this);
+    }
+    QWidget::showEvent(event);
 }
 
 void OptionsWindow::closeEvent(QCloseEvent* event)

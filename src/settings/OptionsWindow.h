@@ -202,6 +202,10 @@ protected:
     // close box, is OK: otherwise the panel would keep the old options while
     // the window, and the settings saved from it, hold the new ones.
     void closeEvent(QCloseEvent* event) override;
+    // The captions are fitted to their boxes (captionfit::fitCaptions) the
+    // first time the window shows: start-up builds it hidden, and measuring
+    // every caption there would hold start-up back by some 15 ms.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void connectHandlers();
@@ -216,4 +220,5 @@ private:
     void paintDigitPreview();
 
     Program& prog_;
+    bool captionsFitted_ = false;
 };
