@@ -4,6 +4,8 @@
 
 #include <QFontInfo>
 #include <QFontMetricsF>
+#include <QList>
+#include <QRectF>
 #include <QHash>
 #include <QRegularExpression>
 #include <QStyle>
@@ -243,9 +245,9 @@ void setPixelSize(QWidget* w, int px)
     w->setFont(f);
 }
 
-} // namespace
-
-QList<QRectF> captionfit::captionRuns(const QWidget* w)
+// The rectangles of the runs of a caption's text (blanks left out), in the
+// control's coordinates; empty for a control without a caption.
+QList<QRectF> captionRuns(const QWidget* w)
 {
     const std::optional<Caption> c = captionOf(w);
     if (!c)
@@ -258,7 +260,8 @@ QList<QRectF> captionfit::captionRuns(const QWidget* w)
     return laidOutRuns(*c, w->font());
 }
 
-bool captionfit::fits(const QWidget* w)
+// True when the caption of `w` fits at the control's present font, or it has none.
+bool fits(const QWidget* w)
 {
     const std::optional<Caption> c = captionOf(w);
     if (!c)
@@ -275,6 +278,8 @@ bool captionfit::fits(const QWidget* w)
     }
     return true;
 }
+
+} // namespace
 
 void captionfit::fitCaptions(QWidget* window)
 {

@@ -15,29 +15,18 @@
 // - lies under no control laid over it (a sibling in front that crosses it, as
 //   the lists over the blanks left for them; stacked pages that share one
 //   rectangle and take turns in front are not laid over each other).
-#include <QList>
-#include <QRectF>
-
 class QWidget;
 
 namespace captionfit {
 
-// The rectangles of the runs of a caption's text (blanks left out), in the
-// control's coordinates; empty for a control without a caption.
-QList<QRectF> captionRuns(const QWidget* w);
-
-// True when the caption of `w` fits at the control's present font, or it has none.
-bool fits(const QWidget* w);
-
 // Fits every caption of the window, once it is built and before it first
-// shows: a control whose caption
-// does not fit gets its font's pixel size stepped down one pixel at a time,
-// no further than three quarters of its size, until the caption fits; one that
-// fits nowhere in that range keeps its font. Members of a control array
-// ("Label4(1)", "Label4(2)" …) in one container then share the smallest size any
-// of them took, where that size fits them too, so a row or column of like
-// controls keeps one size. A frame whose title shrinks leaves the controls
-// inside it at the size they had.
+// shows: a control whose caption does not fit gets its font's pixel size
+// stepped down one pixel at a time, no further than three quarters of its
+// size, until the caption fits; one that fits nowhere in that range keeps its
+// font. Members of a control array ("Label4(1)", "Label4(2)" …) in one
+// container then share the smallest size any of them took, where that size
+// fits them too, so a row or column of like controls keeps one size. A frame
+// whose title shrinks leaves the controls inside it at the size they had.
 void fitCaptions(QWidget* window);
 
 } // namespace captionfit
