@@ -8,12 +8,15 @@
 #include "panel/PanelWindow.h"
 #include "settings/OptionsWindow.h"
 
+#include <QAbstractItemView>
+#include <QCalendarWidget>
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -62,6 +65,10 @@ protected:
             auto* edit = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
             auto* box = fd->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
             ASSERT_TRUE(edit && box);
+            // Typing into the focused name box lets go of the file selected in
+            // the list; offscreen the box never has the focus, so that goes first.
+            if (auto* list = fd->findChild<QAbstractItemView*>(QStringLiteral("listView")))
+                list->clearSelection();
             edit->setText(path(fd));
             for (QAbstractButton* b : box->buttons()) {
                 if (box->buttonRole(b) == QDialogButtonBox::AcceptRole) {
@@ -230,6 +237,93 @@ TEST_F(OptionsTest, CancelledChoosersChangeNothing)
     EXPECT_EQ(titles[0], QStringLiteral("フォルダーを選択してください"));
     EXPECT_EQ(titles[1], QStringLiteral("パネル画像の選択"));
     EXPECT_EQ(titles[2], QStringLiteral("サウンドの選択"));
+}
+
+TEST_F(OptionsTest, FileAndFolderChoosersOpenAtThePathInTheirBox)
+{
+    // Paths come as the user or the settings file wrote them: "\" between
+    // folders and any letter case, as on Windows.
+    QTemporaryDir dir;
+    for (const char* folder : {"routes", "tapes", "pics", "sounds", "plugins"})
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QString::fromLatin1(folder)));
+    for (const char* file : {"pics/on1.bmp", "sounds/key.wav", "plugins/a.4SP"})
+        ASSERT_TRUE(QFile(dir.filePath(QString::fromLatin1(file))).open(QIODevice::WriteOnly));
+    const QString root = dir.path();
+    o->perStatePicturesChoice->setChecked(true); // the picture frames are usable only with 個別に設定する
+    o->ticketPreviewCheck->setChecked(true);     // and the plug-in page with the preview on
+
+    struct Case {
+        const char* what;
+        QAbstractButton* chooser;
+        QLineEdit* box;
+        QString text;
+        QString folder;   // where the chooser opens
+        QString fileName; // the name it offers, empty for a folder chooser
+    };
+    const Case cases[] = {
+        {"a data folder", o->routeFolder.chooseButton, o->routeFolder.pathEdit, root + QStringLiteral("/routes"),
+         root + QStringLiteral("/routes"), QString()},
+        {"a data folder the Windows way", o->announcementFolder.chooseButton, o->announcementFolder.pathEdit,
+         root + QStringLiteral("\\TAPES"), root + QStringLiteral("/tapes"), QString()},
+        {"a panel picture", o->statePictures[1].chooseButton, o->statePictures[1].pathEdit,
+         root + QStringLiteral("/pics/on1.bmp"), root + QStringLiteral("/pics"), QStringLiteral("on1.bmp")},
+        {"a picture that is gone", o->statePictures[2].chooseButton, o->statePictures[2].pathEdit,
+         root + QStringLiteral("/pics/gone.bmp"), root + QStringLiteral("/pics"), QStringLiteral("gone.bmp")},
+        {"a sound the Windows way", o->stepSound.chooseButton, o->stepSound.pathEdit,
+         root + QStringLiteral("\\Sounds\\KEY.WAV"), root + QStringLiteral("/sounds"), QStringLiteral("key.wav")},
+        {"a ticket plug-in", o->ticketPluginChooseButton, o->ticketPluginEdit, root + QStringLiteral("/plugins/a.4SP"),
+         root + QStringLiteral("/plugins"), QStringLiteral("a.4SP")},
+        // An empty folder is the current one, where the data is then read.
+        {"an empty data folder", o->routeFolder.chooseButton, o->routeFolder.pathEdit, QString(),
+         QDir::currentPath(), QString()},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        k.box->setText(k.text);
+        QString openedAt, offered;
+        int shown = 0;
+        onDialog = [&](QDialog* d) {
+            auto* fd = qobject_cast<QFileDialog*>(d);
+            ASSERT_NE(fd, nullptr);
+            ++shown;
+            openedAt = QFileInfo(fd->directory().absolutePath()).canonicalFilePath();
+            if (auto* name = fd->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); name && !k.fileName.isEmpty())
+                offered = name->text();
+            d->reject();
+        };
+        k.chooser->click();
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(openedAt.toStdString(), QFileInfo(k.folder).canonicalFilePath().toStdString());
+        EXPECT_EQ(offered.toStdString(), k.fileName.toStdString());
+        EXPECT_EQ(k.box->text().toStdString(), k.text.toStdString()) << "a cancel keeps the text as it was written";
+    }
+}
+
+TEST_F(OptionsTest, DateAndColourChoosersOpenAtTheirCurrentValue)
+{
+    o->ticketPreviewCheck->setChecked(true);
+    o->fixedDateLabel->setText(QStringLiteral("2019/07/05")); // as the settings file gives it
+    QDate shownDate;
+    onDialog = [&](QDialog* d) {
+        auto* calendar = d->findChild<QCalendarWidget*>(QStringLiteral("calendar"));
+        ASSERT_NE(calendar, nullptr);
+        shownDate = calendar->selectedDate();
+        d->reject();
+    };
+    o->chooseDateButton->click();
+    EXPECT_EQ(shownDate, QDate(2019, 7, 5));
+    EXPECT_EQ(o->fixedDateLabel->text(), QStringLiteral("2019/07/05"));
+
+    o->stripLitButton->setBackColor(rgb(0x123456));
+    QColor shownColour;
+    onDialog = [&](QDialog* d) {
+        auto* cd = qobject_cast<QColorDialog*>(d);
+        ASSERT_NE(cd, nullptr);
+        shownColour = cd->currentColor();
+        d->reject();
+    };
+    o->stripLitButton->click();
+    EXPECT_EQ(shownColour, QColor(0x12, 0x34, 0x56));
 }
 
 TEST_F(OptionsTest, ChosenSoundAndFolderFillTheirBoxes)

@@ -7,9 +7,12 @@
 #include "settings/OptionsWindow.h"
 
 #include <QDate>
+#include <QFontInfo>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <gtest/gtest.h>
 
 namespace {
@@ -239,6 +242,13 @@ protected:
         before = QDate::currentDate();
         f = &prog->options();
         after = QDate::currentDate();
+    }
+
+    // Shown once, as 設定... shows it: the captions are fitted to their boxes then.
+    void showOnce()
+    {
+        f->show();
+        f->hide();
     }
 
     QWidget* control(const char* name)
@@ -604,14 +614,51 @@ TEST_F(OptionsWindowTest, ColourButtonsAndFilledControlsCarryTheirDesignColours)
     EXPECT_NE(f->fixedDateLabel->frameShape(), QFrame::NoFrame);
 }
 
-TEST_F(OptionsWindowTest, OnlyTheClearButtonSetsAFont)
+TEST_F(OptionsWindowTest, ColourButtonsShowExactlyTheirColour)
 {
+    // The face of a colour button is the setting itself: one flat fill, not a
+    // shaded button face that is lighter at the top and darker at the bottom.
+    GraphicalButton* const buttons[] = {f->labelColourButtons[0], f->labelColourButtons[1],
+                                        f->labelColourButtons[2], f->digitBackButton,
+                                        f->digitUnlitButton,      f->digitLitButton,
+                                        f->stripBackButton,       f->stripLitButton};
+    f->autoTicketLabelsCheck->setChecked(true); // the label colours' frame is enabled, as after start-up
+    for (GraphicalButton* b : buttons) {
+        for (OleColor c : {b->backColor(), rgb(0x204060), rgb(0xFFFFFF), rgb(0x000000)}) {
+            SCOPED_TRACE(b->objectName().toStdString() + " " + oleToColor(c).name().toStdString());
+            b->setBackColor(c);
+            const QImage img = b->grab().toImage();
+            QStyleOptionButton opt;
+            opt.initFrom(b);
+            const QRect face = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+            ASSERT_GE(face.width(), b->width() - 4);
+            ASSERT_GE(face.height(), b->height() - 4);
+            int other = 0;
+            for (int y = face.top(); y <= face.bottom(); ++y)
+                for (int x = face.left(); x <= face.right(); ++x)
+                    other += QColor(img.pixel(x, y)) != oleToColor(c);
+            EXPECT_EQ(other, 0) << "of " << face.width() * face.height() << " pixels";
+        }
+    }
+}
+
+TEST_F(OptionsWindowTest, OnlyTheClearButtonSetsAFaceOfItsOwn)
+{
+    // The window takes the program's face; a caption fitted to its box keeps
+    // that face, a pixel or a few smaller.
+    showOnce();
     EXPECT_FALSE(f->testAttribute(Qt::WA_SetFont));
+    const QFontInfo face(f->font());
     for (const Row& r : kRows) {
         QWidget* w = control(r.name);
-        if (w && w != f->ticketPluginClearButton) {
-            EXPECT_FALSE(w->testAttribute(Qt::WA_SetFont)) << r.name;
-        }
+        if (!w || w == f->ticketPluginClearButton || !w->testAttribute(Qt::WA_SetFont))
+            continue;
+        SCOPED_TRACE(r.name);
+        const QFontInfo own(w->font());
+        EXPECT_EQ(own.family(), face.family());
+        EXPECT_EQ(own.bold(), face.bold());
+        EXPECT_LT(own.pixelSize(), face.pixelSize());
+        EXPECT_GE(4 * own.pixelSize(), 3 * face.pixelSize());
     }
     EXPECT_TRUE(f->ticketPluginClearButton->testAttribute(Qt::WA_SetFont));
     EXPECT_EQ(f->ticketPluginClearButton->text(), QString(QChar(0x00D7)));
@@ -664,18 +711,17 @@ TEST_F(OptionsWindowTest, LongCaptionsWrapOntoASecondLine)
 
 TEST_F(OptionsWindowTest, ColumnListLiesInTheBlankLinesOfItsCaption)
 {
-    // The blanks of Label1(2) push "列目" and what follows below the list laid
+    // The blanks of Label1(2) carry "列目" and what follows past the list laid
     // over the label, so the list hides none of the text.
+    showOnce();
     QLabel* label = f->stepColumnCaption;
     const QRect list = f->stepSoundColumnList->geometry().translated(-label->pos());
     const QRect whole(0, 0, label->width(), label->height());
     const auto [first, last] = inkRows(label, whole);
     ASSERT_GE(first, 0);
     EXPECT_LT(first, list.top()) << "運賃データの stands above the list";
-    EXPECT_GT(last, list.bottom()) << "列目 and のデータが、 stand below it";
-    // The list's lower edge may touch the tops of the line below it.
-    const QRect covered(0, list.top(), label->width(), list.height() - 3);
-    EXPECT_EQ(inkRows(label, covered).first, -1) << "text under the list";
+    EXPECT_GT(last, list.bottom()) << "のデータが、 stands below it";
+    EXPECT_EQ(inkRows(label, list).first, -1) << "text under the list";
 }
 
 TEST_F(OptionsWindowTest, DisabledCaptionsStayLegible)

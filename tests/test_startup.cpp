@@ -14,11 +14,15 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
+#include <cmath>
 
 namespace {
 QWidget* child(QWidget* root, const char* name)
@@ -453,6 +457,63 @@ TEST_F(DeviceStartTest, InputBeforeTheDevicesStartIsHandledWithThemUp)
     EXPECT_GE(s1.msToPlaying, 0) << "the key never sounded";
     SoundChannels::closeAll();
     EXPECT_EQ(enginesMade, 1);
+}
+
+namespace {
+// The style options a scroll bar paints itself with (initStyleOption is protected).
+struct ScrollBarOption : QScrollBar {
+    using QScrollBar::initStyleOption;
+};
+
+// Relative luminance of a colour, 0 (black) to 1 (white), as contrast ratios are reckoned.
+double luminance(QRgb c)
+{
+    auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+double meanLuminance(const QImage& img, const QRegion& area)
+{
+    double sum = 0;
+    int n = 0;
+    for (const QRect& r : area)
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            for (int x = r.left(); x <= r.right(); ++x, ++n)
+                sum += luminance(img.pixel(x, y));
+    return n ? sum / n : -1;
+}
+} // namespace
+
+TEST_F(StartupTest, ScrollBarThumbsStandOutFromTheirGrooves)
+{
+    // At least the 3:1 contrast asked of the parts of a control one has to see
+    // to use it, between the thumb and the groove it slides in, wherever it stands.
+    ConsoleWindow& c = prog->console();
+    for (HScrollBar* bar : {c.scrollSpeedBar, c.scrollPauseBar}) {
+        for (int value : {bar->minimum(), (bar->minimum() + bar->maximum()) / 2, bar->maximum()}) {
+            SCOPED_TRACE(bar->objectName().toStdString() + " at " + std::to_string(value));
+            bar->setValue(value);
+            QStyleOptionSlider opt;
+            (bar->*(&ScrollBarOption::initStyleOption))(&opt);
+            const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, bar);
+            const QRect groove = bar->style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, bar);
+            ASSERT_GE(thumb.width(), 6);
+            const QImage img = bar->grab().toImage();
+            // Inside their edges: the thumb's face, and the groove clear of the thumb.
+            const QRegion face = QRegion(thumb.adjusted(2, 2, -2, -2));
+            const QRegion open = QRegion(groove.adjusted(0, 2, 0, -2)) - QRegion(thumb.adjusted(-1, 0, 1, 0));
+            ASSERT_FALSE(open.isEmpty());
+            const double a = meanLuminance(img, face), b = meanLuminance(img, open);
+            const double ratio = (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+            EXPECT_GE(ratio, 3.0) << "thumb " << a << ", groove " << b;
+        }
+    }
+    // The bars keep their ranges.
+    EXPECT_EQ(c.scrollSpeedBar->vbMin(), 2000);
+    EXPECT_EQ(c.scrollPauseBar->vbMin(), 3000);
 }
 
 TEST_F(StartupTest, ExitQuestionNoKeepsEverythingRunning)

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDate>
 #include <QDialogButtonBox>
@@ -601,8 +602,13 @@ protected:
             EXPECT_EQ(items(types), QStringList{QStringLiteral("整理券プラグイン(*.4SP)")});
             auto* box = d->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
             ASSERT_NE(box, nullptr);
-            if (!path.isEmpty())
+            if (!path.isEmpty()) {
+                // Typing into the focused name box lets go of the file selected in
+                // the list; offscreen the box never has the focus, so that goes first.
+                if (auto* list = d->findChild<QAbstractItemView*>(QStringLiteral("listView")))
+                    list->clearSelection();
                 d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+            }
             const auto role = path.isEmpty() ? QDialogButtonBox::RejectRole : QDialogButtonBox::AcceptRole;
             for (QAbstractButton* b : box->buttons())
                 if (box->buttonRole(b) == role) {

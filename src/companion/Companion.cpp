@@ -131,13 +131,15 @@ QString companion::chooseFile(QWidget* owner, int /*flag*/, const QByteArray& fi
     return fileDialog(owner, companion::parseFilter(filter), initial, title);
 }
 
-QString companion::chooseFolder(QWidget* owner, const QString& title)
+QString companion::chooseFolder(QWidget* owner, const QString& title, const QString& initial)
 {
     QFileDialog dlg(owner, title);
     dlg.setObjectName(QStringLiteral("Kr3FolderDlg"));
     dlg.setOption(QFileDialog::DontUseNativeDialog);
     dlg.setOption(QFileDialog::ShowDirsOnly);
     dlg.setFileMode(QFileDialog::Directory);
+    if (!initial.isEmpty())
+        dlg.setDirectory(QFileInfo(initial).absoluteFilePath());
     japaneseLabels(dlg, QStringLiteral("選択"));
     dlg.setLabelText(QFileDialog::FileName, QStringLiteral("フォルダー:"));
     return firstSelected(dlg);

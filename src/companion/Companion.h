@@ -102,8 +102,9 @@ QStringList nameFilters(const QList<FilterEntry>& entries);
 QString chooseFile(QWidget* owner, int flag, const QString& filter, const QString& initial, const QString& title);
 QString chooseFile(QWidget* owner, int flag, const QByteArray& filter, const QString& initial, const QString& title);
 
-// Folder chooser. Returns the chosen folder, empty on cancel.
-QString chooseFolder(QWidget* owner, const QString& title);
+// Folder chooser, started in `initial` (empty: the current folder). Returns the
+// chosen folder, empty on cancel.
+QString chooseFolder(QWidget* owner, const QString& title, const QString& initial = QString());
 
 // Colour chooser started at `colour`. Returns non-zero when a colour was chosen,
 // and only then sets `colour` and copies back the custom colours.

@@ -1,5 +1,6 @@
 #include "core/ConsoleWindow.h"
 
+#include "core/CaptionFit.h"
 #include "core/Faces.h"
 #include "core/MessageBox.h"
 #include "core/Platform.h"
@@ -73,6 +74,7 @@ ConsoleWindow::ConsoleWindow(Program& prog, QWidget* parent)
     buildKeypadPanel();
     buildRightSide();
     connectHandlers();
+    captionfit::fitCaptions(this);
 }
 
 void ConsoleWindow::connectHandlers()

@@ -2,9 +2,11 @@
 
 #include "core/Faces.h"
 
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionButton>
+#include <QStyleOptionSlider>
 #include <QStylePainter>
 
 QColor oleToColor(OleColor c)
@@ -55,6 +57,16 @@ void GraphicalButton::paintEvent(QPaintEvent*)
                    caption, QPalette::ButtonText);
 }
 
+void ColourButton::paintEvent(QPaintEvent*)
+{
+    // The style's frame (and its focus mark) around one flat fill.
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    p.drawControl(QStyle::CE_PushButtonBevel, opt);
+    p.fillRect(style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this), oleToColor(backColor()));
+}
+
 void GraphicalButton::setForeColor(OleColor c)
 {
     fore_ = c;
@@ -62,6 +74,101 @@ void GraphicalButton::setForeColor(OleColor c)
     p.setColor(QPalette::ButtonText, oleToColor(c));
     setPalette(p);
     update();
+}
+
+bool WrappingRadioButton::wrapsCaption() const
+{
+    return height() >= 1.8 * fontMetrics().lineSpacing();
+}
+
+void WrappingRadioButton::paintEvent(QPaintEvent*)
+{
+    QStylePainter p(this);
+    QStyleOptionButton opt;
+    initStyleOption(&opt);
+    const QString caption = opt.text;
+    opt.text.clear();
+    p.drawControl(QStyle::CE_RadioButton, opt);
+    const QRect r = style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, this);
+    int flags = Qt::AlignLeft | Qt::AlignVCenter;
+    if (wrapsCaption())
+        flags |= Qt::TextWordWrap;
+    style()->drawItemText(&p, r, flags, opt.palette, isEnabled(), caption, QPalette::WindowText);
+}
+
+namespace {
+// Lines of a caption in which blanks take room like any other character: a run
+// of blanks fills the rest of a line and carries on over the next ones, instead
+// of hanging past the line's end. A run of text between blanks stays on one line
+// when a line holds it; a longer one breaks where the line is full.
+QStringList wrapKeepingBlanks(const QString& text, const QFontMetricsF& fm, qreal width)
+{
+    QStringList lines;
+    QString line;
+    qreal used = 0;
+    auto endLine = [&] {
+        lines << line;
+        line.clear();
+        used = 0;
+    };
+    for (qsizetype i = 0; i < text.size();) {
+        if (text[i] == u'\n') {
+            endLine();
+            ++i;
+            continue;
+        }
+        if (text[i].isSpace()) {
+            const qreal w = fm.horizontalAdvance(text[i]);
+            if (used + w > width && !line.isEmpty())
+                endLine();
+            line += text[i];
+            used += w;
+            ++i;
+            continue;
+        }
+        qsizetype j = i + 1;
+        while (j < text.size() && !text[j].isSpace())
+            ++j;
+        const QString run = text.mid(i, j - i);
+        const qreal w = fm.horizontalAdvance(run);
+        if (w <= width) {
+            if (used + w > width && !line.isEmpty())
+                endLine();
+            line += run;
+            used += w;
+        } else {
+            for (QChar c : run) {
+                const qreal cw = fm.horizontalAdvance(c);
+                if (used + cw > width && !line.isEmpty())
+                    endLine();
+                line += c;
+                used += cw;
+            }
+        }
+        i = j;
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines;
+}
+} // namespace
+
+QStringList BlankWrappingLabel::captionLines() const
+{
+    return wrapKeepingBlanks(text(), QFontMetricsF(font()), contentsRect().width());
+}
+
+void BlankWrappingLabel::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QFontMetricsF fm(font());
+    const QRectF area = contentsRect();
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+    qreal baseline = area.top() + fm.ascent();
+    for (const QString& line : captionLines()) {
+        p.drawText(QPointF(area.left(), baseline), line);
+        baseline += fm.lineSpacing();
+    }
 }
 
 HScrollBar::HScrollBar(int min, int max, int value, QWidget* parent)
@@ -72,6 +179,18 @@ HScrollBar::HScrollBar(int min, int max, int value, QWidget* parent)
     setPageStep(std::max(1, std::abs(max - min) / 10));
     setLogicalValue(value);
     connect(this, &QScrollBar::valueChanged, this, [this] { emit logicalValueChanged(logicalValue()); });
+}
+
+void HScrollBar::paintEvent(QPaintEvent*)
+{
+    // Well under a third of the thumb's luminance: a clear 3:1 and more.
+    static const QColor groove(0x50, 0x50, 0x50);
+    QPainter p(this);
+    QStyleOptionSlider opt;
+    initStyleOption(&opt);
+    p.fillRect(style()->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, this), groove);
+    opt.subControls = QStyle::SC_All & ~(QStyle::SC_ScrollBarGroove | QStyle::SC_ScrollBarAddPage | QStyle::SC_ScrollBarSubPage);
+    style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &p, this);
 }
 
 int HScrollBar::logicalValue() const

@@ -45,6 +45,48 @@ private:
     OleColor fore_ = 0;
 };
 
+// A colour button: a graphical button without caption whose fill is the
+// colour it holds. Its face is that colour and nothing else, so the user sees
+// exactly what was chosen (a style's shading would show it lighter and darker).
+class ColourButton : public GraphicalButton {
+    Q_OBJECT
+public:
+    using GraphicalButton::GraphicalButton;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// An option button whose caption wraps onto a second line when the button is
+// tall enough for one, as the long choices of the sound page are laid out; the
+// caption itself stays one unbroken text. A button of one line's height keeps
+// its caption on that line.
+class WrappingRadioButton : public QRadioButton {
+    Q_OBJECT
+public:
+    using QRadioButton::QRadioButton;
+    bool wrapsCaption() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    // The whole rectangle answers a click, not only the first line.
+    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+// A label whose caption is padded with blanks to leave room for a control laid
+// over it: blanks take room like any other character, so the text after them
+// moves down past the control.
+class BlankWrappingLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    // The caption's lines at the label's font and width, blanks kept.
+    QStringList captionLines() const;
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+};
+
 // A horizontal scroll bar with the old bounds: Min is the value at the left end,
 // Max at the right end, and Min may be the larger. valueChanged carries the
 // old-style value.
@@ -60,6 +102,12 @@ public:
 
 signals:
     void logicalValueChanged(int value);
+
+protected:
+    // The style's thumb and arrows over a groove of our own, dark enough that
+    // the light thumb stands out from it (the style's groove is nearly the
+    // thumb's colour).
+    void paintEvent(QPaintEvent*) override;
 
 private:
     int min_;

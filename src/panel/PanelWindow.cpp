@@ -2,6 +2,7 @@
 
 #include "controls/StopNameStrip.h"
 #include "controls/SegmentDigit.h"
+#include "core/CaptionFit.h"
 #include "core/Faces.h"
 #include "core/Platform.h"
 #include "core/Program.h"
@@ -92,6 +93,7 @@ PanelWindow::PanelWindow(Program& prog, QWidget* parent) : QWidget(parent, Qt::W
     connect(clockTimer, &QTimer::timeout, this, &PanelWindow::onClockTick);
 
     builtInPictures[0] = panelpicture::builtIn();
+    captionfit::fitCaptions(this);
 }
 
 void PanelWindow::setPicture(const QImage& picture)

@@ -1,6 +1,7 @@
 #include "settings/OptionsWindow.h"
 
 #include "controls/StopNameStrip.h"
+#include "core/CaptionFit.h"
 #include "core/Faces.h"
 #include "core/RouteData.h"
 #include "core/Program.h"
@@ -11,99 +12,9 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QDate>
-#include <QFontMetricsF>
-#include <QPainter>
 #include <QPlainTextEdit>
-#include <QStyleOptionButton>
-#include <QStylePainter>
 
 namespace {
-
-// An option button whose caption wraps onto a second line when the button is
-// tall enough for one, as the long choices of the sound page are laid out; the
-// caption itself stays one unbroken text. A button of one line's height keeps
-// its caption on that line.
-class WrappingRadio : public QRadioButton {
-public:
-    using QRadioButton::QRadioButton;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QStylePainter p(this);
-        QStyleOptionButton opt;
-        initStyleOption(&opt);
-        const QString caption = opt.text;
-        opt.text.clear();
-        p.drawControl(QStyle::CE_RadioButton, opt);
-        const QRect r = style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, this);
-        int flags = Qt::AlignLeft | Qt::AlignVCenter;
-        if (height() >= 1.8 * fontMetrics().lineSpacing())
-            flags |= Qt::TextWordWrap;
-        style()->drawItemText(&p, r, flags, opt.palette, isEnabled(), caption, QPalette::WindowText);
-    }
-    // The whole rectangle answers a click, not only the first line.
-    bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
-};
-
-// Lines of a caption in which blanks take room like any other character: a run
-// of blanks fills the rest of a line and carries on over the next ones, instead
-// of hanging past the line's end. Runs of ASCII letters and digits stay together.
-QStringList wrapKeepingBlanks(const QString& text, const QFontMetricsF& fm, qreal width)
-{
-    auto inWord = [](QChar c) { return c.unicode() < 0x80 && !c.isSpace(); };
-    QStringList lines;
-    QString line;
-    qreal used = 0;
-    for (qsizetype i = 0; i < text.size();) {
-        if (text[i] == u'\n') {
-            lines << line;
-            line.clear();
-            used = 0;
-            ++i;
-            continue;
-        }
-        qsizetype j = i + 1;
-        if (inWord(text[i]))
-            while (j < text.size() && inWord(text[j]))
-                ++j;
-        const QString unit = text.mid(i, j - i);
-        const qreal w = fm.horizontalAdvance(unit);
-        if (used + w > width && !line.isEmpty()) {
-            lines << line;
-            line.clear();
-            used = 0;
-        }
-        line += unit;
-        used += w;
-        i = j;
-    }
-    if (!line.isEmpty())
-        lines << line;
-    return lines;
-}
-
-// A label whose caption is padded with blanks to leave room for a control laid
-// over it: the blanks wrap as they did in the old toolkit, so the text after
-// them moves down past the control.
-class BlankWrappingLabel : public QLabel {
-public:
-    using QLabel::QLabel;
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        const QFontMetricsF fm(font());
-        const QRectF area = contentsRect();
-        p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-        qreal baseline = area.top() + fm.ascent();
-        for (const QString& line : wrapKeepingBlanks(text(), fm, area.width())) {
-            p.drawText(QPointF(area.left(), baseline), line);
-            baseline += fm.lineSpacing();
-        }
-    }
-};
 
 // Captions are shown as they are written, never taken for markup.
 QLabel* plainLabel(QWidget* parent, const QString& name, const QString& caption, int l, int t, int w, int h)
@@ -129,7 +40,7 @@ void exclusiveIn(QWidget* container, QAbstractButton* b)
 
 QRadioButton* optionButton(QWidget* parent, const QString& name, const QString& caption, int l, int t, int w, int h)
 {
-    auto* b = layout::place(new WrappingRadio(caption), parent, name, l, t, w, h);
+    auto* b = layout::place(new WrappingRadioButton(caption), parent, name, l, t, w, h);
     exclusiveIn(parent, b);
     return b;
 }
@@ -147,7 +58,9 @@ GraphicalButton* graphicalOption(QWidget* parent, const QString& name, const QSt
 
 GraphicalButton* colourButton(QWidget* parent, const QString& name, int l, int t, int w, int h, OleColor c)
 {
-    return layout::graphical(parent, name, QString(), l, t, w, h, c);
+    auto* b = layout::place(new ColourButton, parent, name, l, t, w, h);
+    b->setBackColor(c);
+    return b;
 }
 
 QString blanks(int plain, int ideographic)
@@ -603,6 +516,15 @@ void OptionsWindow::onOkClicked()
 {
     applyToPanel();
     hide();
+}
+
+void OptionsWindow::showEvent(QShowEvent* event)
+{
+    if (!captionsFitted_) {
+        captionsFitted_ = true;
+        captionfit::fitCaptions(this);
+    }
+    QWidget::showEvent(event);
 }
 
 void OptionsWindow::closeEvent(QCloseEvent* event)

@@ -31,8 +31,12 @@ public:
     void applyToPanel();
     // OK: applies the options to the panel and hides the window; there is no Cancel.
     void onOkClicked();
-    // The folder chooser; the empty text when the user cancels.
-    QString chooseFolder();
+    // The folder chooser, started at the folder `current` names (empty: the
+    // current folder); the empty text when the user cancels.
+    QString chooseFolder(const QString& current);
+    // Where a chooser for the path in a box starts: the path as it resolves
+    // here (see winpath::resolve); empty for an empty box.
+    static QString startingPoint(const QString& path);
     // Lets the user choose a colour for a colour button; a cancel changes nothing.
     void chooseButtonColour(GraphicalButton* button);
     // True when the settings file can keep a chosen path; otherwise says so in a
@@ -198,6 +202,10 @@ protected:
     // close box, is OK: otherwise the panel would keep the old options while
     // the window, and the settings saved from it, hold the new ones.
     void closeEvent(QCloseEvent* event) override;
+    // The captions are fitted to their boxes (captionfit::fitCaptions) the
+    // first time the window shows: start-up builds it hidden, and measuring
+    // every caption there would hold start-up back by some 15 ms.
+    void showEvent(QShowEvent* event) override;
 
 private:
     void connectHandlers();
@@ -212,4 +220,5 @@ private:
     void paintDigitPreview();
 
     Program& prog_;
+    bool captionsFitted_ = false;
 };

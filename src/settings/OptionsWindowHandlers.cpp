@@ -10,6 +10,7 @@
 #include "settings/SettingsFile.h"
 
 #include <QDesktopServices>
+#include <QDir>
 #include <QUrl>
 #include <vector>
 
@@ -33,7 +34,7 @@ void OptionsWindow::connectHandlers()
     // Folders: choose, or open in the desktop's file manager.
     for (FolderRow* row : {&routeFolder, &announcementFolder}) {
         connect(row->chooseButton, &QAbstractButton::clicked, this, [this, row] {
-            const QString path = chooseFolder();
+            const QString path = chooseFolder(row->pathEdit->text());
             if (!path.isEmpty() && canStorePath(path))
                 row->pathEdit->setText(path);
         });
@@ -53,7 +54,8 @@ void OptionsWindow::connectHandlers()
             const QString filter = companion::makeFilter({{QStringLiteral("ビットマップ(*.bmp)"), QStringLiteral("*.bmp")},
                                                           {QStringLiteral("GIF画像(*.gif)"), QStringLiteral("*.gif")},
                                                           {QStringLiteral("JPEG画像(*.jpg)"), QStringLiteral("*.jpg")}});
-            const QString path = companion::chooseFile(this, 0, filter, QString(), QStringLiteral("パネル画像の選択"));
+            const QString path =
+                companion::chooseFile(this, 0, filter, startingPoint(edit->text()), QStringLiteral("パネル画像の選択"));
             if (!path.isEmpty() && canStorePath(path))
                 edit->setText(path);
         });
@@ -70,7 +72,8 @@ void OptionsWindow::connectHandlers()
             const QString filter = companion::makeFilter({{QStringLiteral("Waveサウンド(*.wav)"), QStringLiteral("*.wav")},
                                                           {QStringLiteral("MP3サウンド(*.mp3)"), QStringLiteral("*.mp3")},
                                                           {QStringLiteral("MIDIシーケンス(*.mid)"), QStringLiteral("*.mid")}});
-            const QString path = companion::chooseFile(this, 0, filter, QString(), QStringLiteral("サウンドの選択"));
+            const QString path =
+                companion::chooseFile(this, 0, filter, startingPoint(edit->text()), QStringLiteral("サウンドの選択"));
             if (!path.isEmpty() && canStorePath(path))
                 edit->setText(path);
         });
@@ -112,9 +115,18 @@ void OptionsWindow::connectHandlers()
     }
 }
 
-QString OptionsWindow::chooseFolder()
+QString OptionsWindow::startingPoint(const QString& path)
 {
-    return companion::chooseFolder(this, QStringLiteral("フォルダーを選択してください"));
+    // Written as on Windows, the path names its file or folder here once resolved;
+    // one that is gone still leads to the folder that held it.
+    return path.isEmpty() ? path : winpath::resolve(path).path;
+}
+
+QString OptionsWindow::chooseFolder(const QString& current)
+{
+    // An empty folder is the current one: the data is read there.
+    const QString start = current.isEmpty() ? QDir::currentPath() : startingPoint(current);
+    return companion::chooseFolder(this, QStringLiteral("フォルダーを選択してください"), start);
 }
 
 bool OptionsWindow::canStorePath(const QString& path)

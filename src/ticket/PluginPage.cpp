@@ -9,6 +9,7 @@
 #include "settings/OptionsWindow.h"
 
 #include <QClipboard>
+#include <QDate>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <algorithm>
@@ -32,7 +33,8 @@ void OptionsWindow::connectPluginPage()
     connect(ticketPluginChooseButton, &QAbstractButton::clicked, this, [this] {
         const QString filter =
             companion::makeFilter({{QStringLiteral("整理券プラグイン(*.4SP)"), QStringLiteral("*.4SP")}});
-        const QString path = companion::chooseFile(this, 0, filter, QString(), QStringLiteral("プラグインの選択"));
+        const QString path = companion::chooseFile(this, 0, filter, startingPoint(ticketPluginEdit->text()),
+                                                   QStringLiteral("プラグインの選択"));
         // A cancelled chooser leaves the plug-in, its list and the company names
         // as they were; so does a path the settings file could not keep.
         if (path.isEmpty() || !canStorePath(path))
@@ -53,7 +55,14 @@ void OptionsWindow::connectPluginPage()
     });
 
     connect(chooseDateButton, &QAbstractButton::clicked, this, [this] {
+        // The chooser starts at the date shown (yyyy/mm/dd), or at today when it holds none.
         SystemTime st{};
+        const QDate shown = QDate::fromString(fixedDateLabel->text(), QStringLiteral("yyyy/MM/dd"));
+        if (shown.isValid()) {
+            st.year = std::int16_t(shown.year());
+            st.month = std::int16_t(shown.month());
+            st.day = std::int16_t(shown.day());
+        }
         if (companion::chooseDate(this, st) != 0)
             fixedDateLabel->setText(QStringLiteral("%1/%2/%3")
                                         .arg(st.year)
