@@ -5,6 +5,7 @@
 #include "TestSupport.h"
 #include "companion/Companion.h"
 #include "core/CaptionFit.h"
+#include "core/StyleOptions.h"
 #include "core/ConsoleWindow.h"
 #include "panel/PanelWindow.h"
 #include "settings/OptionsWindow.h"
@@ -26,28 +27,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// The style options a control gives its own painting (initStyleOption is protected).
-struct GroupBoxOption : QGroupBox {
-    using QGroupBox::initStyleOption;
-};
-struct PushButtonOption : QPushButton {
-    using QPushButton::initStyleOption;
-};
-struct CheckBoxOption : QCheckBox {
-    using QCheckBox::initStyleOption;
-};
-struct RadioButtonOption : QRadioButton {
-    using QRadioButton::initStyleOption;
-};
-
-template <class Option, class Widget>
-Option optionOf(const Widget* w, void (Widget::*init)(Option*) const)
-{
-    Option opt;
-    (w->*init)(&opt);
-    return opt;
-}
 
 QString name(const QWidget* w)
 {
@@ -100,7 +79,7 @@ QImage captionPixels(QWidget* w, QSize size)
     // A frame without a title draws its border higher up; only the title's place counts.
     QRect place(QPoint(), size);
     if (auto* g = qobject_cast<QGroupBox*>(w)) {
-        const auto opt = optionOf(g, &GroupBoxOption::initStyleOption);
+        const auto opt = styleoptions::of(g);
         place = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
     }
     QImage mask(size, QImage::Format_Mono);
@@ -170,7 +149,7 @@ QString misfit(QWidget* w)
     if (auto* g = qobject_cast<QGroupBox*>(w)) {
         if (g->title().isEmpty())
             return QString();
-        const auto opt = optionOf(g, &GroupBoxOption::initStyleOption);
+        const auto opt = styleoptions::of(g);
         const QRect title = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
         const int need = fm.horizontalAdvance(plainCaption(g->title()));
         if (title.left() < 0 || title.right() >= g->width() || title.left() + need > g->width())
@@ -180,7 +159,7 @@ QString misfit(QWidget* w)
     if (auto* b = qobject_cast<QPushButton*>(w)) {
         if (b->text().isEmpty())
             return QString();
-        const auto opt = optionOf(b, &PushButtonOption::initStyleOption);
+        const auto opt = styleoptions::of(b);
         const QRect face = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
         // The style's own margin keeps a caption off the face's edges.
         const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, &opt, b);
@@ -192,10 +171,10 @@ QString misfit(QWidget* w)
     }
     QRect area;
     if (auto* c = qobject_cast<QCheckBox*>(w)) {
-        const auto opt = optionOf(c, &CheckBoxOption::initStyleOption);
+        const auto opt = styleoptions::of(c);
         area = c->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, c);
     } else if (auto* r = qobject_cast<QRadioButton*>(w)) {
-        const auto opt = optionOf(r, &RadioButtonOption::initStyleOption);
+        const auto opt = styleoptions::of(r);
         area = r->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, r);
     } else {
         return QString();

@@ -1,5 +1,6 @@
 #include "core/CaptionFit.h"
 
+#include "core/StyleOptions.h"
 #include "core/Widgets.h"
 
 #include <QFontInfo>
@@ -17,28 +18,6 @@
 #include <unordered_map>
 
 namespace {
-
-// The style options a control paints itself with (initStyleOption is protected).
-struct GroupBoxOption : QGroupBox {
-    using QGroupBox::initStyleOption;
-};
-struct PushButtonOption : QPushButton {
-    using QPushButton::initStyleOption;
-};
-struct CheckBoxOption : QCheckBox {
-    using QCheckBox::initStyleOption;
-};
-struct RadioButtonOption : QRadioButton {
-    using QRadioButton::initStyleOption;
-};
-
-template <class Option, class Widget>
-Option optionOf(const Widget* w, void (Widget::*init)(Option*) const)
-{
-    Option opt;
-    (w->*init)(&opt);
-    return opt;
-}
 
 // How a control lays its caption out.
 struct Caption {
@@ -88,7 +67,7 @@ std::optional<Caption> captionOf(const QWidget* w)
     if (auto* g = qobject_cast<const QGroupBox*>(w)) {
         if (g->title().trimmed().isEmpty())
             return std::nullopt;
-        const auto opt = optionOf(g, &GroupBoxOption::initStyleOption);
+        const auto opt = styleoptions::of(g);
         c.text = g->title();
         c.area = g->style()->subControlRect(QStyle::CC_GroupBox, &opt, QStyle::SC_GroupBoxLabel, g);
         c.room = g->rect();
@@ -100,18 +79,18 @@ std::optional<Caption> captionOf(const QWidget* w)
         return std::nullopt;
     c.text = b->text();
     if (auto* push = qobject_cast<const QPushButton*>(b)) {
-        const auto opt = optionOf(push, &PushButtonOption::initStyleOption);
+        const auto opt = styleoptions::of(push);
         const int margin = push->style()->pixelMetric(QStyle::PM_ButtonMargin, &opt, push) / 2;
         c.area = push->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, push);
         c.room = c.area.adjusted(margin, 0, -margin, 0);
         c.align = Qt::AlignCenter;
         c.wraps = qobject_cast<const GraphicalButton*>(push) != nullptr;
     } else if (auto* check = qobject_cast<const QCheckBox*>(b)) {
-        const auto opt = optionOf(check, &CheckBoxOption::initStyleOption);
+        const auto opt = styleoptions::of(check);
         c.area = c.room = check->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, check);
         c.align = Qt::AlignLeft | Qt::AlignVCenter;
     } else if (auto* radio = qobject_cast<const QRadioButton*>(b)) {
-        const auto opt = optionOf(radio, &RadioButtonOption::initStyleOption);
+        const auto opt = styleoptions::of(radio);
         c.area = c.room = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &opt, radio);
         c.align = Qt::AlignLeft | Qt::AlignVCenter;
         auto* wrapping = qobject_cast<const WrappingRadioButton*>(radio);
