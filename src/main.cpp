@@ -1,5 +1,7 @@
 #include "core/ConfigFolder.h"
+#include "core/PanelRender.h"
 #include "core/Program.h"
+#include "core/QuietOffscreen.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -28,6 +30,12 @@ void quitOnceStarted(Program& program)
 
 int main(int argc, char** argv)
 {
+    // The pictures are drawn offscreen: no window shows, whatever the desktop.
+    const bool offscreen = panelrender::wantsOffscreen(argc, argv);
+    if (offscreen) {
+        platform::quietOffscreenNotices();
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
     setupApplication(app);
@@ -51,11 +59,25 @@ int main(int argc, char** argv)
     const QCommandLineOption quit(QStringLiteral("quit-after-start"),
                                   QStringLiteral("起動を終えたら終了確認なしに終了します（設定は保存します）。"
                                                  "インストールの確認用です。"));
-    args.addOptions({config, seed, quit});
+    const QCommandLineOption render(QStringLiteral("render"),
+                               QStringLiteral("運賃データ.hy3 区間 停留所番号 出力.png: その区間から系統設定して"
+                                              "その停留所に進めたパネルを PNG に書き出して終了します"
+                                              "（画面・音・設定の保存なし）。"));
+    const QCommandLineOption zoom(QStringLiteral("zoom"), QStringLiteral("--render の絵の倍率（1～4、整数倍）。"),
+                                  QStringLiteral("倍率"));
+    const QCommandLineOption sheet(QStringLiteral("sheet"),
+                                   QStringLiteral("運賃データ.hy3 出力.png: 系統の全停留所のパネルを半分の大きさで"
+                                                  "4列に並べた一覧を PNG に書き出して終了します。"));
+    args.addOptions({config, seed, quit, render, zoom, sheet});
+    args.addPositionalArgument(QStringLiteral("引数"), QStringLiteral("--render と --sheet の引数。"));
     args.process(app);
 
     Program program;
     program.configDir = configfolder::chosen(args.value(config));
+    if (offscreen && args.isSet(render))
+        return panelrender::runRender(program, args.positionalArguments(), args.value(zoom));
+    if (offscreen && args.isSet(sheet))
+        return panelrender::runSheet(program, args.positionalArguments());
     if (args.isSet(seed))
         program.seedSamples = args.value(seed);
     program.start();

@@ -1,0 +1,232 @@
+#include "core/PanelRender.h"
+
+#include "core/ConsoleWindow.h"
+#include "core/Faces.h"
+#include "core/FileWrite.h"
+#include "core/Modal.h"
+#include "core/Program.h"
+#include "core/RouteData.h"
+#include "core/RtError.h"
+#include "core/WindowsPath.h"
+#include "panel/PanelWindow.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QMessageBox>
+#include <QPainter>
+#include <cstdio>
+#include <cstring>
+
+namespace panelrender {
+
+namespace {
+
+void printError(const QString& text)
+{
+    const QByteArray bytes = (text + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+}
+
+// A whole decimal number within [low, high], or Refusal naming `what`.
+int numberIn(const QString& text, int low, int high, const QString& what)
+{
+    bool ok = false;
+    const int v = text.toInt(&ok);
+    if (!ok || v < low || v > high)
+        throw Refusal{QStringLiteral("%1は %2 から %3 までの数で指定してください: %4").arg(what).arg(low).arg(high).arg(text)};
+    return v;
+}
+
+QString routeNumberOf(const QString& path)
+{
+    QString name = QFileInfo(path).fileName();
+    if (name.endsWith(QLatin1String(".hy3"), Qt::CaseInsensitive))
+        name.chop(4);
+    return name;
+}
+
+// A message box of the start-up (a settings file that cannot be read) goes to
+// stderr, and the run goes on with what was applied, as a normal run does.
+void answerBoxesOnStderr()
+{
+    modal::setResponder([](QDialog* d) {
+        if (auto* box = qobject_cast<QMessageBox*>(d))
+            printError(box->text());
+        d->reject();
+    });
+}
+
+} // namespace
+
+Renderer::Renderer(Program& prog, const QString& routeFile) : prog_(prog)
+{
+    answerBoxesOnStderr();
+    // The windows as a normal run shows them, on the offscreen platform; the
+    // sound system and the speech engine are never brought up.
+    prog_.panel().show();
+
+    const winpath::Resolved where = winpath::resolve(routeFile);
+    path_ = winpath::shownPath(where);
+    if (where.match == winpath::Match::Ambiguous)
+        throw Refusal{QStringLiteral("運賃データが決まりません（%1）: %2").arg(winpath::ambiguityNote(where), path_)};
+    if (!where.found())
+        throw Refusal{QStringLiteral("運賃データがありません: %1").arg(path_)};
+    routeNumber_ = routeNumberOf(where.path);
+    RouteData& d = prog_.route();
+    try {
+        RouteData::FareFile file = RouteData::FareFile::open(where.path);
+        if (file.count() <= 0)
+            throw Refusal{QStringLiteral("運賃データに停留所がありません（データの数 %1）: %2").arg(file.count()).arg(path_)};
+        RouteData loaded;
+        file.transfer(loaded);
+        d.takeTable(loaded);
+        stopCount_ = file.count();
+    } catch (const RtError& e) {
+        throw Refusal{QStringLiteral("運賃データを読めません（%1）: %2").arg(e.description(), path_)};
+    }
+}
+
+void Renderer::setRoute(int section)
+{
+    if (stopCount_ < 2)
+        throw Refusal{QStringLiteral("停留所が1つだけの系統は設定できません: %1").arg(path_)};
+    RouteData& d = prog_.route();
+    d.routeNumber = routeNumber_;
+    d.section = std::int16_t(section);
+    d.stopCount = std::int16_t(stopCount_);
+    d.stopIndex = std::int16_t(section - 1);
+    // The reset as the console runs it, less its three seconds.
+    PanelWindow& panel = prog_.panel();
+    panel.setStopName(QStringLiteral("系統選別中"));
+    panel.lightAllSegments();
+    panel.zeroFares();
+    prog_.console().showStop(section);
+}
+
+QImage Renderer::stopPicture(int stop)
+{
+    RouteData& d = prog_.route();
+    if (stop != d.stopIndex + 1) {
+        d.stopIndex = std::int16_t(stop - 1);
+        prog_.console().showStop(stop);
+    }
+    return prog_.panel().grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+QImage zoomed(const QImage& picture, int factor)
+{
+    return picture.scaled(picture.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+
+QImage sheetPanel(const QImage& panel)
+{
+    // Half size, smoothed: the fares stay readable, a whole route fits a screen's width.
+    return panel.scaled(PanelWindow::kWidth / 2, PanelWindow::kHeight / 2, Qt::IgnoreAspectRatio,
+                        Qt::SmoothTransformation);
+}
+
+namespace {
+constexpr int kCellWidth = PanelWindow::kWidth / 2;
+constexpr int kCellHeight = kSheetCaptionHeight + PanelWindow::kHeight / 2;
+} // namespace
+
+QSize sheetSize(int stops)
+{
+    const int rows = (stops + kSheetColumns - 1) / kSheetColumns;
+    const int columns = std::min(stops, kSheetColumns);
+    return {kSheetGap + columns * (kCellWidth + kSheetGap), kSheetGap + rows * (kCellHeight + kSheetGap)};
+}
+
+QRect sheetPanelRect(int index)
+{
+    const int column = index % kSheetColumns, row = index / kSheetColumns;
+    const int left = kSheetGap + column * (kCellWidth + kSheetGap);
+    const int top = kSheetGap + row * (kCellHeight + kSheetGap) + kSheetCaptionHeight;
+    return {left, top, kCellWidth, PanelWindow::kHeight / 2};
+}
+
+void writePng(const QImage& picture, const QString& path)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(picture))
+        throw Refusal{QStringLiteral("画像を作れません（%1）: %2").arg(writer.errorString(), path)};
+    const fileio::WriteResult r = fileio::writeFile(path, bytes);
+    if (!r.ok())
+        throw Refusal{QStringLiteral("画像を書き込めません（%1）: %2").arg(r.error, path)};
+}
+
+namespace {
+
+template <typename Body>
+int refusalsToStatus(Body body)
+{
+    try {
+        body();
+        return 0;
+    } catch (const Refusal& r) {
+        printError(r.message);
+        return 1;
+    }
+}
+
+} // namespace
+
+int runRender(Program& prog, const QStringList& args, const QString& zoom)
+{
+    if (args.size() != 4) {
+        printError(QStringLiteral("使い方: tabrino --render 運賃データ.hy3 区間 停留所番号 出力.png [--zoom 倍率]"));
+        return 2;
+    }
+    return refusalsToStatus([&] {
+        const int factor = zoom.isEmpty() ? 1 : numberIn(zoom, 1, 4, QStringLiteral("--zoom の倍率"));
+        Renderer r(prog, args[0]);
+        const int section = numberIn(args[1], 1, std::max(r.stopCount() - 1, 1), QStringLiteral("区間"));
+        const int stop = numberIn(args[2], 1, r.stopCount(), QStringLiteral("停留所番号"));
+        r.setRoute(section);
+        writePng(zoomed(r.stopPicture(stop), factor), args[3]);
+    });
+}
+
+int runSheet(Program& prog, const QStringList& args)
+{
+    if (args.size() != 2) {
+        printError(QStringLiteral("使い方: tabrino --sheet 運賃データ.hy3 出力.png"));
+        return 2;
+    }
+    return refusalsToStatus([&] {
+        Renderer r(prog, args[0]);
+        r.setRoute(1);
+        QImage sheet(sheetSize(r.stopCount()), QImage::Format_RGB32);
+        sheet.fill(Qt::white);
+        QPainter p(&sheet);
+        p.setFont(faces::uiFont());
+        p.setPen(Qt::black);
+        for (int i = 0; i < r.stopCount(); ++i) {
+            const QRect at = sheetPanelRect(i);
+            p.drawImage(at.topLeft(), sheetPanel(r.stopPicture(i + 1)));
+            const QRect caption(at.left(), at.top() - kSheetCaptionHeight, at.width(), kSheetCaptionHeight);
+            const QString name = prog.route().fareRecord(i + 1).stopName;
+            p.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                       QStringLiteral("%1  %2").arg(i + 1).arg(name));
+        }
+        p.end();
+        writePng(sheet, args[1]);
+    });
+}
+
+bool wantsOffscreen(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--") == 0)
+            return false;
+        if (std::strcmp(argv[i], "--render") == 0 || std::strcmp(argv[i], "--sheet") == 0)
+            return true;
+    }
+    return false;
+}
+
+} // namespace panelrender

@@ -1,0 +1,70 @@
+#pragma once
+// The panel drawn without anyone at the screen: `tabrino --render` writes the
+// picture of one stop, `tabrino --sheet` a contact sheet of every stop of a
+// route, for proofreading a route and for making pictures. The real windows
+// compose the stop (offscreen, with the settings a normal run reads) exactly
+// as a route set and its steps would; nothing is played, spoken or saved.
+#include <QImage>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+class Program;
+
+namespace panelrender {
+
+// A request the run refuses, with its message for the user.
+struct Refusal {
+    QString message;
+};
+
+// The route file, the route number it stands for (its name without .hy3) and
+// the stop count, read as the route set reads it; Refusal when it cannot be.
+class Renderer {
+public:
+    // Loads the windows (the start-up sequence, the settings file read) and
+    // reads the route file, a path taken the Windows way when need be.
+    Renderer(Program& prog, const QString& routeFile);
+    int stopCount() const { return stopCount_; }
+    // The route set from `section` (1 .. stops - 1, as the console accepts):
+    // the reset, then the starting stop composed.
+    void setRoute(int section);
+    // The panel composed for `stop` (1 .. stops) and drawn as it then stands:
+    // the stop name at the first position of its scroll.
+    QImage stopPicture(int stop);
+
+private:
+    Program& prog_;
+    QString path_;
+    QString routeNumber_;
+    int stopCount_ = 0;
+};
+
+// --zoom: every pixel becomes factor × factor pixels.
+QImage zoomed(const QImage& picture, int factor);
+
+// The contact sheet: each stop's panel at half size, four in a row, each under
+// a caption line with its stop number and name, left to right, top to bottom.
+inline constexpr int kSheetColumns = 4;
+inline constexpr int kSheetGap = 8;
+inline constexpr int kSheetCaptionHeight = 20;
+// A panel picture as the sheet shows it.
+QImage sheetPanel(const QImage& panel);
+QSize sheetSize(int stops);
+// Where the panel of the stop at `index` (from 0) lies on the sheet.
+QRect sheetPanelRect(int index);
+
+// The picture as a PNG at `path`, through the program's file writer: the old
+// file, if any, stays whole when the writing fails. Refusal then.
+void writePng(const QImage& picture, const QString& path);
+
+// The two command-line modes over their positional arguments; both return
+// the exit status (0 written, 1 refused, 2 wrong use) and print refusals
+// on stderr.
+int runRender(Program& prog, const QStringList& args, const QString& zoom);
+int runSheet(Program& prog, const QStringList& args);
+
+// The command line asks for one of these modes (they run on the offscreen platform).
+bool wantsOffscreen(int argc, char** argv);
+
+} // namespace panelrender
