@@ -60,9 +60,9 @@ int main(int argc, char** argv)
                                   QStringLiteral("起動を終えたら終了確認なしに終了します（設定は保存します）。"
                                                  "インストールの確認用です。"));
     const QCommandLineOption render(QStringLiteral("render"),
-                               QStringLiteral("運賃データ.hy3 区間 停留所番号 出力.png: その区間から系統設定して"
-                                              "その停留所に進めたパネルを PNG に書き出して終了します"
-                                              "（画面・音・設定の保存なし）。"));
+                                    QStringLiteral("運賃データ.hy3 区間 停留所番号 出力.png: その区間から系統設定して"
+                                                   "その停留所に進めたパネルを PNG に書き出して終了します"
+                                                   "（画面・音・設定の保存なし）。"));
     const QCommandLineOption zoom(QStringLiteral("zoom"), QStringLiteral("--render の絵の倍率（1～4、整数倍）。"),
                                   QStringLiteral("倍率"));
     const QCommandLineOption sheet(QStringLiteral("sheet"),

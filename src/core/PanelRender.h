@@ -18,12 +18,13 @@ struct Refusal {
     QString message;
 };
 
-// The route file, the route number it stands for (its name without .hy3) and
-// the stop count, read as the route set reads it; Refusal when it cannot be.
+// One route drawn stop by stop. Its route number is the file's name without
+// .hy3, as the console would show the route that file holds.
 class Renderer {
 public:
     // Loads the windows (the start-up sequence, the settings file read) and
-    // reads the route file, a path taken the Windows way when need be.
+    // reads the route file as the route set reads it, a path taken the Windows
+    // way when need be; Refusal when it cannot be read or holds no stop.
     Renderer(Program& prog, const QString& routeFile);
     int stopCount() const { return stopCount_; }
     // The route set from `section` (1 .. stops - 1, as the console accepts):
