@@ -1,6 +1,7 @@
 #include "core/ConsoleWindow.h"
 
 #include "core/CaptionFit.h"
+#include "core/ConsoleKeys.h"
 #include "core/Faces.h"
 #include "core/MessageBox.h"
 #include "core/Platform.h"
@@ -74,7 +75,26 @@ ConsoleWindow::ConsoleWindow(Program& prog, QWidget* parent)
     buildKeypadPanel();
     buildRightSide();
     connectHandlers();
+    setTooltips();
     captionfit::fitCaptions(this);
+}
+
+void ConsoleWindow::setTooltips()
+{
+    for (const consolekeys::Binding& b : consolekeys::table())
+        consolekeys::button(*this, b.control)->setToolTip(consolekeys::tooltip(b.control));
+    showNextAnnouncement();
+    listResetButton->setToolTip(QStringLiteral("選んだ系統・区間で系統設定（リセット）"));
+    for (QListWidget* list : routeDigitLists)
+        list->setToolTip(QStringLiteral("系統番号の1桁"));
+    for (QListWidget* list : sectionDigitLists)
+        list->setToolTip(QStringLiteral("区間の1桁"));
+    scrollSpeedBar->setToolTip(QStringLiteral("停留所名のスクロール速度"));
+    scrollPauseBar->setToolTip(QStringLiteral("スクロールの前に止まる時間（ミリ秒）"));
+    optionsButton->setToolTip(QStringLiteral("オプション画面を開く"));
+    versionButton->setToolTip(QStringLiteral("バージョン情報"));
+    companyList->setToolTip(QStringLiteral("整理券に印字する会社名"));
+    ticketPreview->setToolTip(QStringLiteral("整理券プレビュー（右クリックでコピー）"));
 }
 
 void ConsoleWindow::connectHandlers()
@@ -282,6 +302,9 @@ void ConsoleWindow::load()
     // runs only when a value changes, and neither the design nor a settings
     // file that keeps a bar's value changes it.
     onScrollBarChanged();
+    // The keys work wherever the driver's eyes are: on the console and on the panel.
+    consolekeys::install(*this, *this);
+    consolekeys::install(*this, prog_.panel());
     // The speech engine (AnnouncementTape::start) comes up with the sound
     // system once the windows show: Program::start.
 }
@@ -700,6 +723,13 @@ void ConsoleWindow::setTapeButtonsEnabled(bool enabled)
 void ConsoleWindow::setTapeTooltip(const QString& text)
 {
     tapeFrame->setToolTip(text);
+}
+
+void ConsoleWindow::showNextAnnouncement()
+{
+    const long index = AnnouncementTape::currentIndex();
+    tapeNextButton->setToolTip(consolekeys::nextAnnouncementTooltip(index, AnnouncementTape::entryCount(),
+                                                                    AnnouncementTape::entryText(index + 1)));
 }
 
 void ConsoleWindow::resizeTicketPreview(QSize size)

@@ -80,6 +80,8 @@ public:
     void setTapeButtonsEnabled(bool enabled);
     // The tape frame's tooltip: which announcement file the route uses, or why none.
     void setTapeTooltip(const QString& text);
+    // The 送り button's tooltip: the entry a press speaks next, as the tape stands.
+    void showNextAnnouncement();
     // What the ticket plug-in sets: the preview's size and the company names.
     void resizeTicketPreview(QSize size);
     void clearCompanyNames();
@@ -154,6 +156,8 @@ private:
     void buildListPanel();
     void buildRightSide();
     void connectHandlers();
+    // What each control does, and its keys where it has them.
+    void setTooltips();
     // The ticket preview side: the toggle, the pane's menu and its copy.
     void connectPreviewPane();
     void playClick(const QString& sound);

@@ -62,6 +62,12 @@ QString loadNote(const winpath::Resolved& where, const fileio::ReadResult& file,
     return QStringLiteral("案内ファイル: %1\n%2").arg(shown, what);
 }
 
+// The console's 送り tooltip names the entry a press speaks next.
+void showNext(Program& prog)
+{
+    prog.console().showNextAnnouncement();
+}
+
 } // namespace
 
 void AnnouncementTape::setEngineFactory(EngineFactory factory)
@@ -80,6 +86,7 @@ void AnnouncementTape::start(Program& prog)
         s.engine = s.factory ? s.factory() : speech::createEngine();
     s.usable = bool(s.engine);
     ctl.showSpeechAvailable(s.usable);
+    showNext(prog);
 }
 
 void AnnouncementTape::release(Program&)
@@ -117,6 +124,7 @@ void AnnouncementTape::take(Program& prog, Pending pending)
     // A failed load leaves no announcements: the old route's must not speak for the new one.
     s.entries = std::move(pending.entries);
     s.index = 0;
+    showNext(prog);
     if (!pending.ok) {
         ctl.setTapeEnabled(false);
         return;
@@ -136,10 +144,12 @@ void AnnouncementTape::next(Program& prog)
 {
     TapeState& s = state();
     s.index += 1;
-    if (s.index > entryCount()) {
+    const bool pastLast = s.index > entryCount();
+    if (pastLast)
         s.index = entryCount();
+    showNext(prog);
+    if (pastLast)
         return;
-    }
     const OptionsWindow& opt = prog.options();
     const QString sound = opt.preAnnouncementSoundFor(soundFlag(s.index));
     if (!sound.isEmpty())
@@ -151,10 +161,12 @@ void AnnouncementTape::back(Program& prog)
 {
     TapeState& s = state();
     s.index -= 1;
-    if (s.index < 1) {
+    const bool beforeFirst = s.index < 1;
+    if (beforeFirst)
         s.index = 1;
+    showNext(prog);
+    if (beforeFirst)
         return;
-    }
     const OptionsWindow& opt = prog.options();
     // Back always chooses by the entry's flag, whichever way the options say.
     const QString sound = opt.preAnnouncementSoundFor(soundFlag(s.index), true);
@@ -187,6 +199,10 @@ void AnnouncementTape::adjust(Program& prog)
 }
 
 long AnnouncementTape::currentIndex() { return state().index; }
+QString AnnouncementTape::entryText(long index)
+{
+    return index >= 1 && index <= entryCount() ? state().entries[size_t(index - 1)].Text : QString();
+}
 long AnnouncementTape::entryCount() { return long(state().entries.size()); }
 
 int AnnouncementTape::stepFlag(long index)

@@ -41,6 +41,8 @@ void adjust(Program& prog);
 
 long currentIndex();
 long entryCount();
+// The entry's text, or empty for an index outside 1..entryCount().
+QString entryText(long index);
 // The entry's flags, or 0 for an index outside 1..entryCount().
 int stepFlag(long index);
 int soundFlag(long index);

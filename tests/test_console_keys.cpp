@@ -1,0 +1,424 @@
+// The console from the keyboard: each key presses its console control as a
+// click does, from the console and from the panel window; disabled controls
+// and modal dialogs keep their keys inert; the tooltips name the keys.
+#include "TestSupport.h"
+
+#include "controls/SegmentDigit.h"
+#include "core/ConsoleKeys.h"
+#include "core/ConsoleWindow.h"
+#include "core/Cp932.h"
+#include "core/Hy3.h"
+#include "core/RouteData.h"
+#include "panel/PanelWindow.h"
+#include "settings/OptionsWindow.h"
+#include "sound/AnnouncementTape.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QComboBox>
+#include <QTemporaryDir>
+#include <QtTest/QTest>
+#include <algorithm>
+#include <functional>
+
+namespace {
+// Counts what the tape asks of the engine.
+struct EngineLog {
+    std::vector<QString> spoken;
+    int stops = 0;
+    int adjusts = 0;
+};
+
+class CountingEngine : public SpeechEngine {
+public:
+    explicit CountingEngine(EngineLog& log) : log_(log) {}
+    void speak(const QString& text) override { log_.spoken.push_back(text); }
+    void stop() override { ++log_.stops; }
+    int status() const override { return 0; }
+    void adjust(QWidget*, const QString&) override { ++log_.adjusts; }
+
+private:
+    EngineLog& log_;
+};
+} // namespace
+
+class ConsoleKeysTest : public ProgramTest {
+protected:
+    AnnouncementTape::EngineFactory engine() override
+    {
+        return [this] { return std::make_unique<CountingEngine>(log); };
+    }
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        startAndWaitForDevices();
+        c = &prog->console();
+        f = &prog->panel();
+        o = &prog->options();
+        o->routeFolder.pathEdit->setText(dir.path());
+        o->announcementFolder.pathEdit->setText(dir.path());
+        std::vector<hy3::Record> r;
+        for (int k = 1; k <= 5; ++k)
+            r.push_back(*hy3::makeRecord(QStringLiteral("停留所%1").arg(k), std::int16_t(k), {}));
+        for (const char* name : {"1.hy3", "2.hy3"})
+            write(QString::fromLatin1(name), hy3::write(r));
+        write(QStringLiteral("1tp.csv"), cp932::fromUnicode(QStringLiteral("一番目,0,0\r\n二番目,0,0\r\n三番目,0,0\r\n")));
+    }
+    void write(const QString& name, const QByteArray& bytes)
+    {
+        QFile out(dir.filePath(name));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes);
+    }
+    // Route 1 from section 2 by clicks: stepping, the display clear and the tape work.
+    void setRouteByClicks()
+    {
+        c->keypadKeys[ConsoleWindow::kRouteKey]->click();
+        c->keypadKeys[1]->click();
+        c->keypadKeys[ConsoleWindow::kSectionKey]->click();
+        c->keypadKeys[2]->click();
+        c->keypadResetButton->click();
+        ASSERT_EQ(prog->route().routeNumber, QStringLiteral("1"));
+        ASSERT_TRUE(c->tapeNextButton->isEnabled());
+    }
+    // A key pressed on a window as the user presses it: the window is the
+    // active one and the key goes to its focus widget.
+    void press(QWidget* window, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QApplication::setActiveWindow(window);
+        QWidget* to = window->focusWidget() ? window->focusWidget() : window;
+        // A key that nothing takes is what several cases expect; QTest would say so on stderr.
+        const QtMessageHandler previous = qInstallMessageHandler(dropUnacceptedKeyNote);
+        QTest::keyClick(to, Qt::Key(key), mods);
+        qInstallMessageHandler(previous);
+    }
+    static void dropUnacceptedKeyNote(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        if (!text.startsWith(QLatin1String("Keyboard event not accepted")))
+            qt_message_output(type, context, text);
+    }
+    // What a key can change on the console, for "nothing changed".
+    struct Seen {
+        QString route, section;
+        int target;
+        int stopIndex;
+        long tapeIndex;
+        bool cleared, lateNight;
+        int backlight;
+        int stops, adjusts;
+        bool operator==(const Seen&) const = default;
+    };
+    Seen seen() const
+    {
+        return {c->keyedRoute->text(), c->keyedSection->text(), int(c->keypadTarget), prog->route().stopIndex,
+                AnnouncementTape::currentIndex(), c->clearDisplayButton->isChecked(),
+                c->lateNightFareCheck->isChecked(), int(c->backlight()), log.stops, log.adjusts};
+    }
+
+    QTemporaryDir dir;
+    EngineLog log;
+    ConsoleWindow* c = nullptr;
+    PanelWindow* f = nullptr;
+    OptionsWindow* o = nullptr;
+};
+
+namespace {
+struct KeyCase {
+    const char* name;
+    int key;
+    Qt::KeyboardModifiers mods;
+    const char* shown;  // the key's name in the control's tooltip
+    std::function<QAbstractButton*(ConsoleWindow&)> control;
+};
+
+QAbstractButton* digit(ConsoleWindow& c, int d) { return c.keypadKeys[size_t(d)]; }
+
+std::vector<KeyCase> keyCases()
+{
+    std::vector<KeyCase> cases;
+    static const char* const digits[10] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    for (int d = 0; d <= 9; ++d) {
+        cases.push_back({digits[d], Qt::Key_0 + d, Qt::NoModifier, digits[d], [d](ConsoleWindow& c) { return digit(c, d); }});
+        cases.push_back({digits[d], Qt::Key_0 + d, Qt::KeypadModifier, digits[d],
+                         [d](ConsoleWindow& c) { return digit(c, d); }});
+    }
+    auto key = [](int k) { return [k](ConsoleWindow& c) -> QAbstractButton* { return c.keypadKeys[size_t(k)]; }; };
+    auto add = [&](const char* name, int k, Qt::KeyboardModifiers m, const char* shown,
+                   std::function<QAbstractButton*(ConsoleWindow&)> control) {
+        cases.push_back({name, k, m, shown, std::move(control)});
+    };
+    add("keypad *", Qt::Key_Asterisk, Qt::KeypadModifier, "* / R", key(ConsoleWindow::kRouteKey));
+    add("R", Qt::Key_R, Qt::NoModifier, "* / R", key(ConsoleWindow::kRouteKey));
+    add("keypad -", Qt::Key_Minus, Qt::KeypadModifier, "- / S", key(ConsoleWindow::kSectionKey));
+    add("-", Qt::Key_Minus, Qt::NoModifier, "- / S", key(ConsoleWindow::kSectionKey));
+    add("S", Qt::Key_S, Qt::NoModifier, "- / S", key(ConsoleWindow::kSectionKey));
+    auto reset = [](ConsoleWindow& c) -> QAbstractButton* { return c.keypadResetButton; };
+    add("Return", Qt::Key_Return, Qt::NoModifier, "Enter", reset);
+    add("keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, "Enter", reset);
+    auto back = [](ConsoleWindow& c) -> QAbstractButton* { return c.stepBackButton; };
+    auto forward = [](ConsoleWindow& c) -> QAbstractButton* { return c.stepForwardButton; };
+    add("PageUp", Qt::Key_PageUp, Qt::NoModifier, "PageUp / BackSpace", back);
+    add("BackSpace", Qt::Key_Backspace, Qt::NoModifier, "PageUp / BackSpace", back);
+    add("PageDown", Qt::Key_PageDown, Qt::NoModifier, "PageDown / Space", forward);
+    add("Space", Qt::Key_Space, Qt::NoModifier, "PageDown / Space", forward);
+    add("Delete", Qt::Key_Delete, Qt::NoModifier, "Delete", [](ConsoleWindow& c) -> QAbstractButton* { return c.clearDisplayButton; });
+    add("F5", Qt::Key_F5, Qt::NoModifier, "F5", [](ConsoleWindow& c) -> QAbstractButton* { return c.tapeBackButton; });
+    add("F6", Qt::Key_F6, Qt::NoModifier, "F6", [](ConsoleWindow& c) -> QAbstractButton* { return c.tapeNextButton; });
+    add("F7", Qt::Key_F7, Qt::NoModifier, "F7", [](ConsoleWindow& c) -> QAbstractButton* { return c.tapeStopButton; });
+    add("F8", Qt::Key_F8, Qt::NoModifier, "F8", [](ConsoleWindow& c) -> QAbstractButton* { return c.tapeAdjustButton; });
+    for (int i = 0; i < 3; ++i)
+        add("F9 F10 F11", Qt::Key_F9 + i, Qt::NoModifier, i == 0 ? "F9" : i == 1 ? "F10" : "F11",
+            [i](ConsoleWindow& c) -> QAbstractButton* { return c.backlightButtons[size_t(i)]; });
+    add("F12", Qt::Key_F12, Qt::NoModifier, "F12", [](ConsoleWindow& c) -> QAbstractButton* { return c.lateNightFareCheck; });
+    return cases;
+}
+} // namespace
+
+// Each key, from either window, does what the click on its control does:
+// the same key presses and the same console state after them as the click.
+TEST_F(ConsoleKeysTest, EveryKeyActsAsTheClickOnItsControlFromEitherWindow)
+{
+    setRouteByClicks();
+    // The state each case starts from: keypad keyed 1-2 aiming at the
+    // section, stop 3 of 5, tape at entry 2, display shown, OFF, day fares.
+    auto prepare = [&](QAbstractButton* pressed) {
+        c->keypadTarget = ConsoleWindow::KeypadTarget::Section;
+        c->keyedRoute->setText(QStringLiteral("1"));
+        c->keyedSection->setText(QStringLiteral("2"));
+        if (c->clearDisplayButton->isChecked())
+            c->clearDisplayButton->click();
+        prog->route().stopIndex = 2;
+        AnnouncementTape::load(*prog, dir.path(), QStringLiteral("1"));
+        AnnouncementTape::next(*prog);
+        AnnouncementTape::next(*prog);
+        // A backlight state other than the one the case presses.
+        const auto& lights = c->backlightButtons;
+        const size_t other = lights[0] == pressed ? 1 : 0;
+        lights[other]->click();
+        c->lateNightFareCheck->setChecked(false);
+        log.stops = 0;
+        log.adjusts = 0;
+    };
+    for (const KeyCase& k : keyCases()) {
+        for (QWidget* window : {static_cast<QWidget*>(c), static_cast<QWidget*>(f)}) {
+            SCOPED_TRACE(std::string(k.name) + (k.mods & Qt::KeypadModifier ? " (keypad)" : "") +
+                         (window == c ? " on the console" : " on the panel window"));
+            QAbstractButton* control = k.control(*c);
+            prepare(control);
+            const Seen before = seen();
+            control->click();
+            const Seen byClick = seen();
+            ASSERT_FALSE(byClick == before) << "the click changes nothing this test sees";
+            prepare(control);
+            int clicks = 0;
+            const auto counter = QObject::connect(control, &QAbstractButton::clicked, [&] { ++clicks; });
+            press(window, k.key, k.mods);
+            QObject::disconnect(counter);
+            EXPECT_EQ(clicks, 1) << "the key clicks its control once";
+            EXPECT_TRUE(seen() == byClick) << "the key leaves the console as the click does";
+        }
+    }
+}
+
+TEST_F(ConsoleKeysTest, AKeyOfADisabledControlDoesNothing)
+{
+    // Before any route: stepping and the display clear are disabled, the tape's buttons too.
+    for (int key : {int(Qt::Key_PageDown), int(Qt::Key_PageUp), int(Qt::Key_Delete), int(Qt::Key_F6),
+                    int(Qt::Key_F7), int(Qt::Key_F8)}) {
+        SCOPED_TRACE(key);
+        const Seen before = seen();
+        press(c, key);
+        press(f, key);
+        EXPECT_TRUE(seen() == before);
+    }
+    setRouteByClicks();
+    press(c, Qt::Key_PageDown);
+    EXPECT_EQ(prog->route().stopIndex, 2) << "enabled by the route set, the key steps";
+
+    // Cleared: the keypad, stepping and the tape rest; the backlight and Delete do not.
+    press(c, Qt::Key_Delete);
+    ASSERT_TRUE(c->clearDisplayButton->isChecked());
+    for (int key : {int(Qt::Key_5), int(Qt::Key_R), int(Qt::Key_Return), int(Qt::Key_PageDown),
+                    int(Qt::Key_Backspace), int(Qt::Key_F5), int(Qt::Key_F6), int(Qt::Key_F7), int(Qt::Key_F12)}) {
+        SCOPED_TRACE(key);
+        const Seen before = seen();
+        press(f, key);
+        EXPECT_TRUE(seen() == before);
+    }
+    EXPECT_TRUE(log.spoken.empty());
+    press(f, Qt::Key_F11);
+    EXPECT_EQ(c->backlight(), Backlight::On2);
+    press(f, Qt::Key_Delete);
+    EXPECT_FALSE(c->clearDisplayButton->isChecked());
+    press(f, Qt::Key_F6);
+    EXPECT_EQ(log.spoken, std::vector<QString>{QStringLiteral("一番目")});
+}
+
+// While a modal dialog is up, even one the window system left the console
+// active beside, keys do nothing to the console; the dialog's own text field
+// keeps its keys. Once it is gone, the keys work again.
+TEST_F(ConsoleKeysTest, KeysDoNothingWhileAModalDialogIsUp)
+{
+    setRouteByClicks();
+    const int keys[] = {Qt::Key_3, Qt::Key_R, Qt::Key_PageDown, Qt::Key_Space, Qt::Key_Backspace, Qt::Key_Delete,
+                        Qt::Key_F6, Qt::Key_F7, Qt::Key_F10, Qt::Key_F12, Qt::Key_Return};
+    int dialogs = 0;
+    // The dialog's own keys (Enter, Escape, Space on a button) answer it, so
+    // keys go into it only where a text field has the focus.
+    auto tryKeys = [&](QWidget* dialog, bool typeIntoDialog) {
+        ++dialogs;
+        const Seen before = seen();
+        for (int key : keys) {
+            SCOPED_TRACE(key);
+            press(c, key);
+            press(f, key);
+            EXPECT_TRUE(seen() == before);
+        }
+        if (!typeIntoDialog)
+            return;
+        for (int key : keys)
+            if (key != Qt::Key_Return)
+                press(dialog, key);
+        EXPECT_TRUE(seen() == before);
+    };
+
+    // A message box: the refusal of a route without its file, set by Enter.
+    c->keypadKeys[ConsoleWindow::kRouteKey]->click();
+    c->keypadKeys[9]->click();
+    modal::setResponder([&](QDialog* d) {
+        tryKeys(d, false);
+        answer(d);
+    });
+    answers = {QStringLiteral("OK")};
+    press(c, Qt::Key_Return);
+    EXPECT_TRUE(answers.empty()) << "the refusal's message was shown";
+    modal::setResponder([this](QDialog* d) { answer(d); });
+
+    // The version box, with its read-only text.
+    onDialog = [&](QDialog* d) {
+        auto* text = d->findChild<QPlainTextEdit*>();
+        ASSERT_NE(text, nullptr);
+        text->setFocus();
+        tryKeys(d, true);
+        d->reject();
+    };
+    c->versionButton->click();
+
+    // The digit settings of a fare cell, opened from the panel.
+    onDialog = [&](QDialog* d) {
+        tryKeys(d, false);
+        d->reject();
+    };
+    f->onFareCellDoubleClicked(5);
+
+    // The options window: a folder field takes the digits and Space as text.
+    modal::setWindowResponder([&](QWidget* w) {
+        QLineEdit* edit = o->routeFolder.pathEdit;
+        edit->setFocus();
+        tryKeys(w, true);
+        edit->clear();
+        QApplication::setActiveWindow(w);
+        QTest::keyClick(edit, Qt::Key_4);
+        QTest::keyClick(edit, Qt::Key_Space);
+        EXPECT_EQ(edit->text(), QStringLiteral("4 "));
+        edit->setText(dir.path());
+        w->hide();
+    });
+    c->optionsButton->click();
+    modal::setWindowResponder(nullptr);
+    EXPECT_EQ(dialogs, 4);
+
+    press(c, Qt::Key_PageDown);
+    EXPECT_EQ(prog->route().stopIndex, 2) << "with the dialogs gone the key steps";
+}
+
+TEST_F(ConsoleKeysTest, EveryControlHasATooltipAndKeyedOnesNameTheirKeys)
+{
+    for (const KeyCase& k : keyCases()) {
+        SCOPED_TRACE(k.name);
+        const QString tip = k.control(*c)->toolTip();
+        EXPECT_TRUE(tip.endsWith(QStringLiteral("（") + QString::fromUtf8(k.shown) + QStringLiteral("）")))
+            << tip.toStdString();
+        EXPECT_GT(tip.size(), QString::fromUtf8(k.shown).size() + 2) << "says what the control does";
+    }
+    EXPECT_EQ(c->stepForwardButton->toolTip(), QStringLiteral("データ送り（PageDown / Space）"));
+    // Every control of the console, keyed or not, says what it does.
+    std::vector<QWidget*> controls;
+    for (QAbstractButton* b : c->findChildren<QAbstractButton*>())
+        controls.push_back(b);
+    for (QListWidget* l : c->findChildren<QListWidget*>())
+        controls.push_back(l);
+    for (QScrollBar* s : c->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+        controls.push_back(s);
+    for (QScrollBar* s : c->scrollFrame->findChildren<QScrollBar*>(Qt::FindDirectChildrenOnly))
+        controls.push_back(s);
+    controls.push_back(c->companyList);
+    controls.push_back(c->ticketPreview);
+    ASSERT_GT(controls.size(), 30u);
+    for (QWidget* w : controls) {
+        SCOPED_TRACE(w->objectName().toStdString());
+        EXPECT_FALSE(w->toolTip().isEmpty());
+    }
+}
+
+// The 送り tooltip names the entry a press speaks, as the tape moves and as
+// route sets change its file.
+TEST_F(ConsoleKeysTest, TheTapeNextTooltipFollowsTheTape)
+{
+    const QString tapeFrameTip = c->tapeFrame->toolTip();
+    setRouteByClicks();
+    EXPECT_NE(c->tapeFrame->toolTip(), tapeFrameTip) << "the frame tells the file, as before";
+    const QString frameTip = c->tapeFrame->toolTip();
+    auto tip = [&] { return c->tapeNextButton->toolTip(); };
+    EXPECT_EQ(tip(), QStringLiteral("次の案内 1: 一番目（F6）"));
+    c->tapeNextButton->click();
+    EXPECT_EQ(tip(), QStringLiteral("次の案内 2: 二番目（F6）"));
+    press(f, Qt::Key_F6);
+    EXPECT_EQ(tip(), QStringLiteral("次の案内 3: 三番目（F6）"));
+    press(c, Qt::Key_F6);
+    EXPECT_EQ(tip(), QStringLiteral("次の案内はありません（F6）"));
+    c->tapeBackButton->click();
+    EXPECT_EQ(tip(), QStringLiteral("次の案内 3: 三番目（F6）"));
+    EXPECT_EQ(c->tapeFrame->toolTip(), frameTip);
+
+    // Another file: a long text is cut short; a route set starts it again at 1.
+    const QString longText = QStringLiteral("次は、県立こども病院前、県立こども病院前です。お降りの方はお知らせください。");
+    write(QStringLiteral("2tp.csv"), cp932::fromUnicode(longText + QStringLiteral(",0,0\r\n")));
+    c->keypadKeys[ConsoleWindow::kRouteKey]->click();
+    c->keypadKeys[2]->click();
+    c->keypadResetButton->click();
+    ASSERT_EQ(prog->route().routeNumber, QStringLiteral("2"));
+    const QString shown = tip();
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("次の案内 1: 次は、県立こども病院前"))) << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("…（F6）"))) << shown.toStdString();
+    EXPECT_LT(shown.size(), longText.size());
+
+    // A file that fails leaves no announcement to name.
+    write(QStringLiteral("2tp.csv"), QByteArray("bad\r\n"));
+    c->keypadResetButton->click();
+    ASSERT_EQ(AnnouncementTape::entryCount(), 0);
+    EXPECT_EQ(tip(), QStringLiteral("送り：次の案内を放送（F6）"));
+}
+
+// The guide's key table is the program's: a key changed in one shows in the other.
+TEST(ConsoleKeyTable, TheGuideShowsTheKeysAsTheProgramHasThem)
+{
+    QFile guide(QStringLiteral(TABRINO_SOURCE_DIR "/docs/guide-ja.md"));
+    ASSERT_TRUE(guide.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(guide.readAll());
+    const QString table = consolekeys::guideTable();
+    EXPECT_TRUE(text.contains(table)) << "the guide's table should read:\n" << table.toStdString();
+    // Every key is in the table once; no two controls share a key.
+    std::vector<int> keys;
+    for (const consolekeys::Binding& b : consolekeys::table())
+        for (const consolekeys::Key& k : b.keys)
+            if (k.key != 0)
+                keys.push_back(k.key);
+    std::sort(keys.begin(), keys.end());
+    EXPECT_EQ(std::adjacent_find(keys.begin(), keys.end()), keys.end()) << "a key presses two controls";
+}
