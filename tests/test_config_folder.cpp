@@ -4,6 +4,7 @@
 // installed samples, --seed-config), and Qt's own texts in Japanese. The
 // real program runs in folders of its own; the rest through real windows.
 #include "FileFaults.h"
+#include "ScopedVariable.h"
 #include "TestSupport.h"
 
 #include "core/ConfigFolder.h"
@@ -74,33 +75,6 @@ std::optional<settings::SettingsRecord> recordIn(const QString& path)
         return std::nullopt;
     return r.record;
 }
-
-// An environment variable set (or unset) for a scope, then put back.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, std::optional<QString> value) : name_(name)
-    {
-        if (qEnvironmentVariableIsSet(name))
-            old_ = qEnvironmentVariable(name);
-        if (value)
-            qputenv(name, QFile::encodeName(*value));
-        else
-            qunsetenv(name);
-    }
-    ~ScopedVariable()
-    {
-        if (old_)
-            qputenv(name_, QFile::encodeName(*old_));
-        else
-            qunsetenv(name_);
-    }
-    ScopedVariable(const ScopedVariable&) = delete;
-    ScopedVariable& operator=(const ScopedVariable&) = delete;
-
-private:
-    const char* name_;
-    std::optional<QString> old_;
-};
 
 // The current directory changed for a scope.
 class ScopedCurrentDir {

@@ -866,3 +866,82 @@ TEST_F(StopNameStripTest, CapHoldsForCharactersOfTwoUnitsAndOneByte)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------- the LED look
+
+TEST_F(StopNameStripTest, LedLookShowsTheUnlitDotsDimlyAndNothingElseChanges)
+{
+    EXPECT_FALSE(ctl->ledLook()) << "off by default";
+    const QRgb back = oleToColor(ctl->backColor()).rgb();
+    const QRgb lit = oleToColor(ctl->dotColor()).rgb();
+    const QRgb dim = ctl->unlitDotColor();
+    ASSERT_NE(dim & 0xFFFFFF, back & 0xFFFFFF);
+    ASSERT_NE(dim & 0xFFFFFF, lit & 0xFFFFFF);
+
+    for (const QString& name : {QString(), QStringLiteral("駅前"), kSeven}) {
+        SCOPED_TRACE(name.toStdString());
+        ctl->setStopName(name);
+        if (ctl->scrolling())
+            at(1600 * kMs); // the pause is over and the name is rising
+        expectBoardShowsStrip(); // LED off: the board as it always was
+        const QImage plain = board(*ctl);
+
+        ctl->setLedLook(true);
+        ASSERT_EQ(ctl->stripTopPixel() % StopNameStrip::kDotPitch, 0);
+        const QImage led = board(*ctl);
+        int dimDots = 0, litDots = 0, mismatches = 0;
+        for (int y = 0; y < StopNameStrip::kHeight; ++y) {
+            for (int x = 0; x < StopNameStrip::kWidth; ++x) {
+                const bool dotPlace = y % 2 == 0 && x >= 2 && x <= 32 && x % 2 == 0;
+                const QRgb was = plain.pixel(x, y) & 0xFFFFFF;
+                QRgb want = was;
+                if (dotPlace && was == (back & 0xFFFFFF))
+                    want = dim & 0xFFFFFF;
+                mismatches += (led.pixel(x, y) & 0xFFFFFF) != want;
+                dimDots += dotPlace && want == (dim & 0xFFFFFF);
+                litDots += dotPlace && was == (lit & 0xFFFFFF);
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+        EXPECT_EQ(dimDots + litDots, 16 * 96) << "every dot of the board is either lit or dim";
+        EXPECT_GT(dimDots, 0);
+        if (!name.isEmpty())
+            EXPECT_GT(litDots, 0) << "the name still shows";
+
+        ctl->setLedLook(false);
+        EXPECT_EQ(board(*ctl), plain) << "off again, as before";
+    }
+}
+
+TEST_F(StopNameStripTest, LedLookScrollsByWholeDots)
+{
+    for (bool led : {false, true}) {
+        SCOPED_TRACE(led);
+        makeControl();
+        ctl->setLedLook(led);
+        ctl->setScrollSpeed(3); // 0.12 px a millisecond: many frames fall between pixels
+        ctl->setStopName(kSeven);
+        int odd = 0, frames = 0;
+        std::vector<int> tops;
+        for (qint64 t = 1500 * kMs; t < 4000 * kMs; t += 7 * kMs) {
+            at(t);
+            ++frames;
+            odd += ctl->stripTopPixel() % 2 != 0;
+            if (tops.empty() || tops.back() != ctl->stripTopPixel())
+                tops.push_back(ctl->stripTopPixel());
+        }
+        ASSERT_GT(tops.size(), 50u) << "the name moved";
+        if (led) {
+            EXPECT_EQ(odd, 0) << "never between two rows of dots";
+            for (size_t i = 1; i < tops.size(); ++i)
+                EXPECT_EQ(tops[i - 1] - tops[i], 2) << "one dot at a time, none skipped";
+            // The board's lit dots stay on the dot rows.
+            const QImage b = board(*ctl);
+            for (int y = 1; y < b.height(); y += 2)
+                for (int x = 0; x < b.width(); ++x)
+                    ASSERT_EQ(b.pixel(x, y) & 0xFFFFFF, oleToColor(ctl->backColor()).rgb() & 0xFFFFFF) << x << "," << y;
+        } else {
+            EXPECT_GT(odd, frames / 4) << "without the LED look the name moves pixel by pixel";
+        }
+    }
+}

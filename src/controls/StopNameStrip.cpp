@@ -131,10 +131,7 @@ void StopNameStrip::setClock(Clock clock)
 void StopNameStrip::setTop(double top)
 {
     top_ = top;
-    // Far-off positions (a negative speed drives the strip down without end)
-    // all paint the same: nothing of the strip shows.
-    const double clamped = std::clamp(top, -1e9, 1e9);
-    const int pixel = int(std::lround(clamped));
+    const int pixel = pixelFor(top);
     if (pixel == topPixel_)
         return;
     // Only a move that shows some of the name, or takes it away, changes the
@@ -176,6 +173,54 @@ void StopNameStrip::setAppearance(std::int16_t appearance)
     clearStrip(strip_.height());
     windowSize_ = appearance != 0 ? QSize(37, 195) : QSize(35, 185);
     update();
+}
+
+void StopNameStrip::setLedLook(bool on)
+{
+    if (on == ledLook_)
+        return;
+    ledLook_ = on;
+    topPixel_ = pixelFor(top_);
+    update();
+}
+
+int StopNameStrip::pixelFor(double top) const
+{
+    // Far-off positions (a negative speed drives the strip down without end)
+    // all paint the same: nothing of the strip shows.
+    const double clamped = std::clamp(top, -1e9, 1e9);
+    // An LED board has no place between two rows of dots.
+    if (ledLook_)
+        return int(std::lround(clamped / kDotPitch)) * kDotPitch;
+    return int(std::lround(clamped));
+}
+
+QRgb StopNameStrip::unlitDotColor() const
+{
+    const QColor back = oleToColor(backColor_), lit = oleToColor(dotColor_);
+    const auto mix = [](int b, int l) { return b + (l - b) / 4; };
+    return qRgb(mix(back.red(), lit.red()), mix(back.green(), lit.green()), mix(back.blue(), lit.blue()));
+}
+
+QImage StopNameStrip::ledBoard() const
+{
+    QImage board(windowSize_, QImage::Format_RGB32);
+    const QRgb back = oleToColor(backColor_).rgb();
+    board.fill(back);
+    QPainter(&board).drawImage(0, topPixel_, strip_);
+    const QRgb dim = unlitDotColor();
+    // The strip's dots lie on even rows from its top; the top moves by whole
+    // dots, so the board's dot rows stay where they are.
+    const int firstRow = ((topPixel_ % kDotPitch) + kDotPitch) % kDotPitch;
+    for (int y = firstRow; y < board.height(); y += kDotPitch) {
+        QRgb* line = reinterpret_cast<QRgb*>(board.scanLine(y));
+        for (int p = 0; p < kDotColumns; ++p) {
+            const int x = kDotX + kDotPitch * p;
+            if (x < board.width() && line[x] == back)
+                line[x] = dim;
+        }
+    }
+    return board;
 }
 
 void StopNameStrip::refresh()
@@ -268,6 +313,12 @@ void StopNameStrip::paintEvent(QPaintEvent* event)
         p.fillRect(r, palette().color(QPalette::Button));
 
     const QRect visible = window & event->rect();
+    if (ledLook_) {
+        p.drawImage(visible.topLeft(), ledBoard(), visible);
+        if (appearance_ != 0)
+            qDrawWinPanel(&p, window, palette(), /*sunken=*/true);
+        return;
+    }
     p.fillRect(visible, oleToColor(backColor_));
     const QRect onStrip = QRect(QPoint(0, topPixel_), strip_.size()) & visible;
     if (!onStrip.isEmpty())

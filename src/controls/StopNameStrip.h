@@ -41,6 +41,8 @@ public:
     static constexpr int kStillHeight = 192;     // the strip of a name of up to six cells
     static constexpr int kCellPitch = 32;        // a cell's height on the strip
     static constexpr int kDotX = 2;              // every cell's dots start 2 px from the strip's left
+    static constexpr int kDotPitch = 2;          // one dot every 2 px, across and down
+    static constexpr int kDotColumns = 16;
     // The longest strip kept: 1,000 cells, 32,000 px, below the 32,767-pixel
     // side that many paint devices allow. Cells past it are not drawn.
     static constexpr int kMaxCells = 1000;
@@ -109,6 +111,14 @@ public:
     // window to 37 × 195 (not 0) or 35 × 185 (0).
     void setAppearance(std::int16_t appearance);
 
+    // The look of an LED board: the unlit dots show dimly (unlitDotColor())
+    // and a scrolling name moves by whole dots. Off, the strip draws as it
+    // always has.
+    bool ledLook() const { return ledLook_; }
+    void setLedLook(bool on);
+    // A quarter of the way from the background to the dot colour.
+    QRgb unlitDotColor() const;
+
     // --- the scroll ---
     // The clock the scroll reads, in nanoseconds; an empty one restores the
     // monotonic clock of the control. Tests set their own.
@@ -133,10 +143,15 @@ protected:
 private:
     qint64 now() const;
     void setTop(double top);
+    // The whole pixel the strip is painted at for a top.
+    int pixelFor(double top) const;
     void clearStrip(int height);
     void scheduleTimer();
     // Whether the strip at that top shows any of a name in the opening.
     bool showsName(int topPixel) const;
+    // The opening as an LED board shows it: the strip at its top, a dim dot
+    // wherever a dot position is unlit.
+    QImage ledBoard() const;
 
     OleColor backColor_ = kPlacedBackColor;
     OleColor dotColor_ = kPlacedDotColor;
@@ -152,6 +167,7 @@ private:
     double top_ = 0;
     int topPixel_ = 0;
     bool blank_ = true; // the strip holds no name (cleared since the last one was drawn)
+    bool ledLook_ = false;
 
     StripScroll scroll_;
     QTimer timer_;

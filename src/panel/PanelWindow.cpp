@@ -3,24 +3,40 @@
 #include "controls/StopNameStrip.h"
 #include "controls/SegmentDigit.h"
 #include "core/CaptionFit.h"
+#include "core/ConfigFolder.h"
 #include "core/Faces.h"
+#include "core/FileWrite.h"
+#include "core/MessageBox.h"
 #include "core/Platform.h"
 #include "core/Program.h"
 #include "core/RtError.h"
 #include "core/Widgets.h"
 #include "core/ConsoleWindow.h"
 #include "panel/PanelPicture.h"
+#include "panel/ZoomEffect.h"
 #include "settings/OptionsWindow.h"
 #include "settings/RecordControls.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
 #include "sound/SoundChannels.h"
 
+#include <QActionGroup>
+#include <QBuffer>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QTime>
+#include <QTransform>
 #include <QWindow>
+#include <cmath>
 
 namespace {
 // Where a picture leaves the window uncovered, the button-face grey shows.
@@ -40,6 +56,32 @@ QLabel* panelLabel(QWidget* parent, int index, int l, int t, const QFont& font)
     lb->hide();
     return lb;
 }
+
+// The panel at ×1: the background picture under every part.
+class PanelFace : public QWidget {
+public:
+    PanelFace(QWidget* parent, const QImage& picture) : QWidget(parent), picture_(picture)
+    {
+        setObjectName(QStringLiteral("panelFace"));
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        // The window takes every mouse event and hands it on at the ×1 position;
+        // one handed on that a part ignores must not come back to the window.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoMousePropagation);
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter p(this);
+        p.fillRect(event->rect(), oleToColor(kButtonFace));
+        if (!picture_.isNull())
+            p.drawImage(0, 0, picture_);
+    }
+
+private:
+    const QImage& picture_;
+};
 } // namespace
 
 PanelWindow::PanelWindow(Program& prog, QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), prog_(prog)
@@ -48,8 +90,11 @@ PanelWindow::PanelWindow(Program& prog, QWidget* parent) : QWidget(parent, Qt::W
     setWindowTitle(QStringLiteral("Form2"));
     setFixedSize(kWidth, kHeight);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    face_ = new PanelFace(this, picture_);
+    face_->setGeometry(0, 0, kWidth, kHeight);
+    QWidget* const panel = face_;
 
-    stopNameStrip = layout::place(new StopNameStrip, this, QStringLiteral("ChimeiCtl"), 29, 41, 35, 192);
+    stopNameStrip = layout::place(new StopNameStrip, panel, QStringLiteral("ChimeiCtl"), 29, 41, 35, 192);
     StopNameStrip::SavedProperties strip;
     strip.dotColor = rgb(0xFFC080);
     strip.appearance = 0;
@@ -61,13 +106,13 @@ PanelWindow::PanelWindow(Program& prog, QWidget* parent) : QWidget(parent, Qt::W
     for (int r = 0; r < 4; ++r) {
         for (int k = 0; k < 6; ++k) {
             const int i = 6 * r + k + 1;
-            SegmentDigit* d = layout::place(new SegmentDigit, this, arrayName("Degit", i), kCellLefts[k], kCellTops[r], 76, 29);
+            SegmentDigit* d = layout::place(new SegmentDigit, panel, arrayName("Degit", i), kCellLefts[k], kCellTops[r], 76, 29);
             d->loadProperties(fare);
             connect(d, &SegmentDigit::doubleClicked, this, [this, i] { onFareCellDoubleClicked(i); });
             fareCells[size_t(i)] = d;
         }
     }
-    fareCells[0] = layout::place(new SegmentDigit, this, arrayName("Degit", 0), 140, 2, 52, 20);
+    fareCells[0] = layout::place(new SegmentDigit, panel, arrayName("Degit", 0), 140, 2, 52, 20);
     fareCells[0]->hide();
     connect(fareCells[0], &SegmentDigit::doubleClicked, this, [this] { onFareCellDoubleClicked(0); });
 
@@ -75,7 +120,7 @@ PanelWindow::PanelWindow(Program& prog, QWidget* parent) : QWidget(parent, Qt::W
     clock.digitCount = 2;
     for (int i = 0; i < 2; ++i) {
         clockCells[size_t(i)] =
-            layout::place(new SegmentDigit, this, arrayName("TimeDegit", i), 363 + 27 * i, 2, 26, 20);
+            layout::place(new SegmentDigit, panel, arrayName("TimeDegit", i), 363 + 27 * i, 2, 26, 20);
         clockCells[size_t(i)]->loadProperties(clock);
         clockCells[size_t(i)]->hide();
     }
@@ -84,8 +129,8 @@ PanelWindow::PanelWindow(Program& prog, QWidget* parent) : QWidget(parent, Qt::W
     for (int r = 0; r < 4; ++r)
         for (int k = 0; k < 6; ++k)
             ticketLabels[size_t(6 * r + k + 1)] =
-                panelLabel(this, 6 * r + k + 1, kLabelLefts[k], kLabelTops[r], numFace);
-    ticketLabels[0] = panelLabel(this, 0, 79, 3, faces::font(QStringLiteral("ゼルヴィック数字平体"), 12.75, true));
+                panelLabel(panel, 6 * r + k + 1, kLabelLefts[k], kLabelTops[r], numFace);
+    ticketLabels[0] = panelLabel(panel, 0, 79, 3, faces::font(QStringLiteral("ゼルヴィック数字平体"), 12.75, true));
 
     clockTimer = new QTimer(this);
     clockTimer->setObjectName(QStringLiteral("Timer1"));
@@ -94,28 +139,242 @@ PanelWindow::PanelWindow(Program& prog, QWidget* parent) : QWidget(parent, Qt::W
 
     builtInPictures[0] = panelpicture::builtIn();
     captionfit::fitCaptions(this);
+    buildMenu();
 }
 
 void PanelWindow::setPicture(const QImage& picture)
 {
     picture_ = picture;
-    update();
+    face_->update();
 }
 
 void PanelWindow::paintEvent(QPaintEvent* event)
 {
+    // The face covers the window at every zoom; this shows only until it has drawn.
     QPainter p(this);
     p.fillRect(event->rect(), oleToColor(kButtonFace));
-    if (!picture_.isNull())
-        p.drawImage(0, 0, picture_);
+}
+
+QWidget* PanelWindow::partAt(const QPointF& windowPos, QPointF* facePos) const
+{
+    const double n = view_.zoom;
+    *facePos = QPointF(windowPos.x() / n, windowPos.y() / n);
+    return face_->childAt(QPoint(int(std::floor(facePos->x())), int(std::floor(facePos->y()))));
+}
+
+void PanelWindow::forward(QWidget* part, const QMouseEvent* event, const QPointF& facePos)
+{
+    QMouseEvent moved(event->type(), part->mapFrom(face_, facePos), event->scenePosition(),
+                      event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
+                      event->pointingDevice());
+    // The mouse's shared state (when it was last pressed, which tells a double
+    // click) is updated from every event sent: it must carry the real time.
+    moved.setTimestamp(event->timestamp());
+    QCoreApplication::sendEvent(part, &moved);
 }
 
 void PanelWindow::mousePressEvent(QMouseEvent* event)
 {
-    // Only the background drags: a press that reached us from a label or the
-    // strip (which do not take it themselves) is not on the background.
-    if (event->button() == Qt::LeftButton && !childAt(event->position().toPoint()) && windowHandle())
-        windowHandle()->startSystemMove();
+    if (event->button() != Qt::LeftButton)
+        return;
+    QPointF at;
+    if (QWidget* part = partAt(event->position(), &at)) {
+        // Not the background: the part has the press (a cell takes it, a label
+        // or the strip lets it go), and the window stays where it is.
+        forward(part, event, at);
+        return;
+    }
+    if (windowHandle() && windowHandle()->startSystemMove())
+        return;
+    // No window manager, or one that offers no move: the window follows the
+    // mouse itself until the button is let go.
+    dragging_ = true;
+    dragOffset_ = event->globalPosition().toPoint() - pos();
+}
+
+void PanelWindow::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QPointF at;
+    if (QWidget* part = partAt(event->position(), &at)) {
+        forward(part, event, at);
+        return;
+    }
+    QWidget::mouseDoubleClickEvent(event); // on the background, a second press
+}
+
+void PanelWindow::mouseMoveEvent(QMouseEvent* event)
+{
+    if (dragging_ && (event->buttons() & Qt::LeftButton))
+        move(event->globalPosition().toPoint() - dragOffset_);
+}
+
+void PanelWindow::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        dragging_ = false;
+}
+
+void PanelWindow::contextMenuEvent(QContextMenuEvent* event)
+{
+    menu_->popup(event->globalPos());
+}
+
+void PanelWindow::buildMenu()
+{
+    menu_ = new QMenu(this);
+    menu_->setObjectName(QStringLiteral("panelMenu"));
+    QMenu* zoomMenu = menu_->addMenu(QStringLiteral("拡大"));
+    auto* zooms = new QActionGroup(this);
+    for (int n = PanelView::kMinZoom; n <= PanelView::kMaxZoom; ++n) {
+        QAction* a = zoomMenu->addAction(QStringLiteral("×%1").arg(n));
+        a->setObjectName(QStringLiteral("actZoom%1").arg(n));
+        a->setCheckable(true);
+        a->setChecked(n == view_.zoom);
+        zooms->addAction(a);
+        connect(a, &QAction::triggered, this, [this, n] {
+            setZoom(n);
+            storeView();
+        });
+        zoomActions_[size_t(n - 1)] = a;
+    }
+    onTopAction_ = menu_->addAction(QStringLiteral("常に手前に表示"));
+    onTopAction_->setObjectName(QStringLiteral("actAlwaysOnTop"));
+    onTopAction_->setCheckable(true);
+    connect(onTopAction_, &QAction::triggered, this, [this](bool on) {
+        setAlwaysOnTop(on);
+        storeView();
+    });
+    ledAction_ = menu_->addAction(QStringLiteral("LED風の表示"));
+    ledAction_->setObjectName(QStringLiteral("actLedLook"));
+    ledAction_->setCheckable(true);
+    connect(ledAction_, &QAction::triggered, this, [this](bool on) {
+        setLedLook(on);
+        storeView();
+    });
+    menu_->addSeparator();
+    QAction* save = menu_->addAction(QStringLiteral("パネルの画像を保存"));
+    save->setObjectName(QStringLiteral("actSavePicture"));
+    save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    save->setShortcutContext(Qt::WindowShortcut);
+    addAction(save); // the key works while the panel is the active window, menu closed
+    connect(save, &QAction::triggered, this, [this] { savePanelImage(); });
+    QAction* copy = menu_->addAction(QStringLiteral("パネルをクリップボードにコピー"));
+    copy->setObjectName(QStringLiteral("actCopyPicture"));
+    connect(copy, &QAction::triggered, this, &PanelWindow::copyPanelImage);
+}
+
+void PanelWindow::setZoom(int zoom)
+{
+    zoom = std::clamp(zoom, PanelView::kMinZoom, PanelView::kMaxZoom);
+    view_.zoom = zoom;
+    zoomActions_[size_t(zoom - 1)]->setChecked(true);
+    if (zoom == 1) {
+        face_->setGraphicsEffect(nullptr); // ×1 draws as it always has
+        zoomEffect_ = nullptr;
+    } else if (zoomEffect_) {
+        zoomEffect_->setFactor(zoom);
+    } else {
+        zoomEffect_ = new ZoomEffect(zoom);
+        face_->setGraphicsEffect(zoomEffect_);
+    }
+    setFixedSize(kWidth * zoom, kHeight * zoom);
+    applyShape();
+    update();
+    face_->update();
+}
+
+void PanelWindow::applyShape()
+{
+    if (!shape_.isEmpty())
+        platform::setWindowShape(this, QTransform::fromScale(view_.zoom, view_.zoom).map(shape_));
+}
+
+void PanelWindow::setAlwaysOnTop(bool on)
+{
+    view_.onTop = on;
+    onTopAction_->setChecked(on);
+    if (bool(windowFlags() & Qt::WindowStaysOnTopHint) == on)
+        return;
+    // Changing a window's flags takes it off the screen; it comes back where it was.
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    if (shown)
+        show();
+}
+
+void PanelWindow::setLedLook(bool on)
+{
+    view_.ledLook = on;
+    ledAction_->setChecked(on);
+    stopNameStrip->setLedLook(on);
+}
+
+void PanelWindow::loadView()
+{
+    const PanelView view = panelview::read(panelview::filePath(prog_.configDir));
+    setZoom(view.zoom);
+    setAlwaysOnTop(view.onTop);
+    setLedLook(view.ledLook);
+}
+
+void PanelWindow::storeView() const
+{
+    // Kept quietly: a folder that cannot be written only costs the look at the next run.
+    if (configfolder::make(prog_.configDir))
+        panelview::write(panelview::filePath(prog_.configDir), view_);
+}
+
+QRect PanelWindow::shownRect(const QWidget* part) const
+{
+    const QRect r(part->mapTo(face_, QPoint(0, 0)), part->size());
+    const int n = view_.zoom;
+    return QRect(r.x() * n, r.y() * n, r.width() * n, r.height() * n);
+}
+
+QImage PanelWindow::panelImage(int zoom) const
+{
+    auto* self = const_cast<PanelWindow*>(this);
+    if (zoom <= 0 || zoom == view_.zoom)
+        return self->grab().toImage();
+    // The ×1 drawing, passing the effect by for the grab, enlarged as it enlarges.
+    if (zoomEffect_)
+        zoomEffect_->setFactor(1);
+    const QImage one = face_->grab().toImage();
+    if (zoomEffect_)
+        zoomEffect_->setFactor(view_.zoom);
+    return zoomeffect::enlarged(one, zoom);
+}
+
+QString PanelWindow::savePanelImage()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QString path = folder;
+    QString reason;
+    if (!folder.isEmpty() && QDir().mkpath(folder)) {
+        const QDateTime now = QDateTime::currentDateTime();
+        // Two pictures within one second get -2, -3 … rather than one replacing the other.
+        path.clear();
+        for (int n = 1; path.isEmpty() || QFileInfo::exists(path); ++n)
+            path = QDir(folder).filePath(panelview::pictureFileName(now, n));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        panelImage().save(&buffer, "PNG");
+        const fileio::WriteResult written = fileio::writeFile(path, png);
+        if (written.ok())
+            return path;
+        reason = written.error;
+    }
+    QString text = QStringLiteral("パネルの画像を保存できませんでした。\n\n保存先：%1").arg(QDir::toNativeSeparators(path));
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n内容：%1").arg(reason);
+    msgbox::show(text, msgbox::Exclamation, QString(), this);
+    return QString();
+}
+
+void PanelWindow::copyPanelImage()
+{
+    QGuiApplication::clipboard()->setImage(panelImage());
 }
 
 QLabel* PanelWindow::label(int index)
@@ -274,11 +533,13 @@ void PanelWindow::load()
     const QSize outer = platform::frameSize(&ctl);
     platform::moveFrameTo(&ctl, screen.width() - outer.width(), screen.height() - outer.height());
 
-    const QRect client = rect();
-    platform::setWindowShape(this, platform::roundedRegion(0, 0, client.right() + 1, client.bottom() + 1, 0, 0));
+    const QRect client = face_->rect();
+    shape_ = platform::roundedRegion(0, 0, client.right() + 1, client.bottom() + 1, 0, 0);
+    applyShape();
     update();
 
     SettingsFile::load(prog_);
+    loadView();
     // Saved positions may come from another screen set-up (a monitor since
     // unplugged, another scale factor): the console, the only way to end the
     // program, must never open where nobody can see it.

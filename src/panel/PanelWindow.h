@@ -1,18 +1,23 @@
 #pragma once
 #include "controls/DigitText.h"
 #include "core/OleColor.h"
+#include "panel/PanelView.h"
 #include "settings/OptionTypes.h"
 
 #include <QImage>
 #include <QLabel>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <array>
 #include <cstdint>
 
+class QAction;
+class QMenu;
 class StopNameStrip;
 class Program;
 class SegmentDigit;
+class ZoomEffect;
 namespace settings {
 struct SettingsRecord;
 }
@@ -76,6 +81,32 @@ public:
     void setLabelFace(int index, const QString& windowsFace);
     void setLabelColor(int index, unsigned int oleColor);
 
+    // --- showing the panel on a live stream or in a recording ---
+    // The zoom, 1 to 4: the window and all it shows N times as large, every
+    // pixel of the panel an N × N square (values outside are brought within).
+    int zoom() const { return view_.zoom; }
+    void setZoom(int zoom);
+    // Above other windows, or not.
+    bool alwaysOnTop() const { return view_.onTop; }
+    void setAlwaysOnTop(bool on);
+    // The strip as an LED board: dim unlit dots, the scroll by whole dots.
+    bool ledLook() const { return view_.ledLook; }
+    void setLedLook(bool on);
+    const PanelView& view() const { return view_; }
+    // Reads the panel's own small settings file and applies it (start-up).
+    void loadView();
+    // Where a part of the panel (a cell, a label, the strip) shows in the window.
+    QRect shownRect(const QWidget* part) const;
+    // The panel's picture as the window draws it, at `zoom` (1..4) or, given 0,
+    // at the window's own zoom.
+    QImage panelImage(int zoom = 0) const;
+    // The picture at the current zoom as a PNG in the user's Pictures folder;
+    // the path written, or empty after an error box.
+    QString savePanelImage();
+    void copyPanelImage();
+    // The right-click menu; its actions are named act… for the tests.
+    QMenu* contextMenu() const { return menu_; }
+
     // Copies one cell's zero mode, shift and fill to all 24 after its dialog.
     void onFareCellDoubleClicked(int index);
     // Hours and minutes into the clock cells.
@@ -83,12 +114,35 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    // Dragging the borderless window by its background.
+    // Dragging the borderless window by its background; presses on the
+    // panel's parts go to the part under the mouse at any zoom.
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     QLabel* label(int index);
+    void buildMenu();
+    void storeView() const;
+    void applyShape();
+    // The part of the panel under a window position, and that position on the ×1 panel.
+    QWidget* partAt(const QPointF& windowPos, QPointF* facePos) const;
+    void forward(QWidget* part, const QMouseEvent* event, const QPointF& facePos);
 
     Program& prog_;
     QImage picture_;
+    // The ×1 panel: the background picture and every part; the window draws it enlarged.
+    QWidget* face_ = nullptr;
+    ZoomEffect* zoomEffect_ = nullptr;
+    PanelView view_;
+    QRegion shape_; // the window's shape at ×1, once start-up has set it
+    QMenu* menu_ = nullptr;
+    std::array<QAction*, PanelView::kMaxZoom> zoomActions_{};
+    QAction* onTopAction_ = nullptr;
+    QAction* ledAction_ = nullptr;
+    // Moving the window ourselves where the window system offers no move.
+    bool dragging_ = false;
+    QPoint dragOffset_;
 };
