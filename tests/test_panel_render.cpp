@@ -158,11 +158,17 @@ TEST_F(PanelRenderTest, RenderIsThePanelAsTheConsoleShowsThatStopAndLeavesTheSet
 
 TEST_F(PanelRenderTest, ZoomMakesEveryPixelASquareOfThatSize)
 {
+    // The panel window's own zoom, kept from a run on screen, is not the picture's.
+    QFile view(QDir(configDir.path()).filePath(QStringLiteral("tabrino-panel.ini")));
+    ASSERT_TRUE(view.open(QIODevice::WriteOnly));
+    view.write("[panel]\nzoom=3\n");
+    view.close();
     const filefaults::Run one =
         run({QStringLiteral("--render"), QStringLiteral("routes/5.hy3"), QStringLiteral("2"), QStringLiteral("5"),
              at(QStringLiteral("x1.png"))});
     ASSERT_TRUE(one.finished && one.exitCode == 0) << one.err.toStdString();
     const QImage base = QImage(at(QStringLiteral("x1.png"))).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(base.size(), QSize(PanelWindow::kWidth, PanelWindow::kHeight));
     for (int zoom : {2, 3}) {
         SCOPED_TRACE(zoom);
         const QString out = at(QStringLiteral("x%1.png").arg(zoom));

@@ -905,8 +905,9 @@ TEST_F(StopNameStripTest, LedLookShowsTheUnlitDotsDimlyAndNothingElseChanges)
         EXPECT_EQ(mismatches, 0);
         EXPECT_EQ(dimDots + litDots, 16 * 96) << "every dot of the board is either lit or dim";
         EXPECT_GT(dimDots, 0);
-        if (!name.isEmpty())
+        if (!name.isEmpty()) {
             EXPECT_GT(litDots, 0) << "the name still shows";
+        }
 
         ctl->setLedLook(false);
         EXPECT_EQ(board(*ctl), plain) << "off again, as before";

@@ -111,7 +111,8 @@ QImage Renderer::stopPicture(int stop)
         d.stopIndex = std::int16_t(stop - 1);
         prog_.console().showStop(stop);
     }
-    return prog_.panel().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // At ×1 whatever zoom the panel window keeps from a run on screen.
+    return prog_.panel().panelImage(1).convertToFormat(QImage::Format_RGB32);
 }
 
 QImage zoomed(const QImage& picture, int factor)
