@@ -119,12 +119,7 @@ bool waitFor(const std::function<bool()>& done, int ms)
 // sample sounds, the sample ticket plug-in, and a fixed ticket date.
 void chooseOptions(OptionsWindow& opt)
 {
-    opt.routeSetSound.pathEdit->setText(QStringLiteral("sounds/reset.wav"));
-    opt.resetSound.pathEdit->setText(QStringLiteral("sounds/key.wav"));
-    opt.stepSound.pathEdit->setText(QStringLiteral("sounds/step1.wav"));
-    for (int i = 0; i < 3; ++i)
-        opt.stepSoundsByValue[size_t(i)].pathEdit->setText(QStringLiteral("sounds/step%1.wav").arg(i + 1));
-    opt.preAnnouncementSound.pathEdit->setText(QStringLiteral("sounds/pre.wav"));
+    opt.useSampleSounds(QStringLiteral("sounds"));
 
     opt.ticketPreviewCheck->setChecked(true);
     const QString plugin = QStringLiteral("plugins/standard.4SP");

@@ -14,13 +14,8 @@ namespace firstrun {
 // Runs at the end of the settings load when it found no file.
 void apply(Program& prog);
 
-// The data folders (route data, announcements) set to `folder`.
-void pointFoldersAt(OptionsWindow& opt, const QString& folder);
-
 // The samples folder's settings: both data folders, and its sounds/ connected
-// as the key click, the route-set chime, the stepping chimes (the one sound,
-// and by the value 1 to 3 of column 100 when chosen) and the pre-announcement
-// chime.
+// (OptionsWindow::useSampleSounds).
 void useSamples(OptionsWindow& opt, const QString& samples);
 
 // True when `folder` holds a route data file (*.hy3, any letter case).

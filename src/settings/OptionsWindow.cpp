@@ -560,6 +560,27 @@ void OptionsWindow::setDefaultTicketLabels()
     labelColourButtons[size_t(Backlight::On2)]->setBackColor(rgb(0xC0FFC0));
 }
 
+void OptionsWindow::setDataFolders(const QString& folder)
+{
+    routeFolder.pathEdit->setText(folder);
+    announcementFolder.pathEdit->setText(folder);
+}
+
+void OptionsWindow::useSampleSounds(const QString& soundsFolder)
+{
+    // The data column whose value 1 to 3 chooses the stepping chime in the samples.
+    constexpr int kSampleStepColumn = 100;
+    auto sound = [&soundsFolder](const char* name) { return soundsFolder + u'/' + QLatin1String(name); };
+    resetSound.pathEdit->setText(sound("key.wav"));
+    routeSetSound.pathEdit->setText(sound("reset.wav"));
+    stepSound.pathEdit->setText(sound("step1.wav"));
+    const char* byValue[] = {"step1.wav", "step2.wav", "step3.wav"};
+    for (size_t i = 0; i < stepSoundsByValue.size(); ++i)
+        stepSoundsByValue[i].pathEdit->setText(sound(byValue[i]));
+    stepSoundColumnList->setCurrentIndex(kSampleStepColumn - 1);
+    preAnnouncementSound.pathEdit->setText(sound("pre.wav"));
+}
+
 void OptionsWindow::paintDigitPreview()
 {
     digitPreview->setBackColor(digitBackButton->backColor());

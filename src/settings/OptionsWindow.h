@@ -45,6 +45,13 @@ public:
     // The built-in start-up defaults of the ticket-number labels: shown, in
     // white at OFF and pale green at ON1 and ON2.
     void setDefaultTicketLabels();
+    // The data folders (route data, announcements) set to `folder`.
+    void setDataFolders(const QString& folder);
+    // The sample chimes of `soundsFolder` connected: the key click, the
+    // route-set chime, the stepping chimes (the one sound, and by the value 1
+    // to 3 of column 100, the samples' chime column, when chosen) and the
+    // pre-announcement chime.
+    void useSampleSounds(const QString& soundsFolder);
 
     // The settings file: parts 1 to 6 of the record, from the controls and back.
     void storeInRecord(settings::SettingsRecord& record) const;
