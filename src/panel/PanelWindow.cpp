@@ -237,20 +237,20 @@ void PanelWindow::buildMenu()
         });
         zoomActions_[size_t(n - 1)] = a;
     }
-    onTopAction_ = menu_->addAction(QStringLiteral("常に手前に表示"));
-    onTopAction_->setObjectName(QStringLiteral("actAlwaysOnTop"));
-    onTopAction_->setCheckable(true);
-    connect(onTopAction_, &QAction::triggered, this, [this](bool on) {
-        setAlwaysOnTop(on);
-        storeView();
-    });
-    ledAction_ = menu_->addAction(QStringLiteral("LED風の表示"));
-    ledAction_->setObjectName(QStringLiteral("actLedLook"));
-    ledAction_->setCheckable(true);
-    connect(ledAction_, &QAction::triggered, this, [this](bool on) {
-        setLedLook(on);
-        storeView();
-    });
+    // A choice of the view: applied, then kept for the next run.
+    auto addViewToggle = [this](const QString& caption, const QString& name, void (PanelWindow::*apply)(bool)) {
+        QAction* a = menu_->addAction(caption);
+        a->setObjectName(name);
+        a->setCheckable(true);
+        connect(a, &QAction::triggered, this, [this, apply](bool on) {
+            (this->*apply)(on);
+            storeView();
+        });
+        return a;
+    };
+    onTopAction_ =
+        addViewToggle(QStringLiteral("常に手前に表示"), QStringLiteral("actAlwaysOnTop"), &PanelWindow::setAlwaysOnTop);
+    ledAction_ = addViewToggle(QStringLiteral("LED風の表示"), QStringLiteral("actLedLook"), &PanelWindow::setLedLook);
     menu_->addSeparator();
     QAction* save = menu_->addAction(QStringLiteral("パネルの画像を保存"));
     save->setObjectName(QStringLiteral("actSavePicture"));
