@@ -464,7 +464,6 @@ void ConsoleWindow::setRoute(EntryPanel from)
 {
     const OptionsWindow& opt = prog_.options();
     RouteData& d = prog_.route();
-    PanelWindow& panel = prog_.panel();
 
     const QString fareFolder = opt.routeFolderPath();
     const QString tapeFolder = opt.announcementFolderPath();
@@ -537,7 +536,13 @@ void ConsoleWindow::setRoute(EntryPanel from)
     d.stopCount = n;
     d.stopIndex = std::int16_t(sectionNumber - 1);
     AnnouncementTape::take(prog_, std::move(tape));
+    runReset();
+}
 
+void ConsoleWindow::runReset()
+{
+    PanelWindow& panel = prog_.panel();
+    const OptionsWindow& opt = prog_.options();
     panel.setStopName(QStringLiteral("系統選別中"));
     panel.lightAllSegments();
     platform::processPendingEvents();
@@ -547,7 +552,7 @@ void ConsoleWindow::setRoute(EntryPanel from)
     stepForwardButton->setEnabled(true);
     clearDisplayButton->setEnabled(true);
     routeSetDate = opt.ticketDate() == TicketDate::Fixed ? opt.fixedDate() : todayMonthDayYear();
-    showStop(d.stopIndex + 1);
+    showStop(prog_.route().stopIndex + 1);
 }
 
 void ConsoleWindow::stepBack()

@@ -53,6 +53,10 @@ public:
     void sendPanelToBack(EntryPanel panel);
     // "リセット": sets the route keyed on the keypad or chosen on the digit lists.
     void setRoute(EntryPanel from);
+    // The reset once the route data holds the new route, section and stop:
+    // "系統選別中" with every segment lit for three seconds, then the stepping
+    // buttons enabled, the ticket date taken and the section's stop shown.
+    void runReset();
     // "データ戻し" and "データ送り".
     void stepBack();
     void stepForward();

@@ -4,6 +4,7 @@
 #include "core/Faces.h"
 #include "core/FileWrite.h"
 #include "core/Modal.h"
+#include "core/Platform.h"
 #include "core/Program.h"
 #include "core/RouteData.h"
 #include "core/RtError.h"
@@ -97,11 +98,9 @@ void Renderer::setRoute(int section)
     d.stopCount = std::int16_t(stopCount_);
     d.stopIndex = std::int16_t(section - 1);
     // The reset as the console runs it, less its three seconds.
-    PanelWindow& panel = prog_.panel();
-    panel.setStopName(QStringLiteral("系統選別中"));
-    panel.lightAllSegments();
-    panel.zeroFares();
-    prog_.console().showStop(section);
+    platform::setSleeper([](int) {});
+    prog_.console().runReset();
+    platform::setSleeper({});
 }
 
 QImage Renderer::stopPicture(int stop)
