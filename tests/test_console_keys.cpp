@@ -1,6 +1,7 @@
 // The console from the keyboard: each key presses its console control as a
 // click does, from the console and from the panel window; disabled controls
 // and modal dialogs keep their keys inert; the tooltips name the keys.
+#include "RecordingEngine.h"
 #include "TestSupport.h"
 
 #include "controls/SegmentDigit.h"
@@ -25,32 +26,11 @@
 #include <algorithm>
 #include <functional>
 
-namespace {
-// Counts what the tape asks of the engine.
-struct EngineLog {
-    std::vector<QString> spoken;
-    int stops = 0;
-    int adjusts = 0;
-};
-
-class CountingEngine : public SpeechEngine {
-public:
-    explicit CountingEngine(EngineLog& log) : log_(log) {}
-    void speak(const QString& text) override { log_.spoken.push_back(text); }
-    void stop() override { ++log_.stops; }
-    int status() const override { return 0; }
-    void adjust(QWidget*, const QString&) override { ++log_.adjusts; }
-
-private:
-    EngineLog& log_;
-};
-} // namespace
-
 class ConsoleKeysTest : public ProgramTest {
 protected:
     AnnouncementTape::EngineFactory engine() override
     {
-        return [this] { return std::make_unique<CountingEngine>(log); };
+        return [this] { return std::make_unique<RecordingEngine>(log); };
     }
     void SetUp() override
     {
@@ -121,7 +101,7 @@ protected:
     }
 
     QTemporaryDir dir;
-    EngineLog log;
+    Spoken log;
     ConsoleWindow* c = nullptr;
     PanelWindow* f = nullptr;
     OptionsWindow* o = nullptr;
@@ -250,13 +230,13 @@ TEST_F(ConsoleKeysTest, AKeyOfADisabledControlDoesNothing)
         press(f, key);
         EXPECT_TRUE(seen() == before);
     }
-    EXPECT_TRUE(log.spoken.empty());
+    EXPECT_TRUE(log.texts.empty());
     press(f, Qt::Key_F11);
     EXPECT_EQ(c->backlight(), Backlight::On2);
     press(f, Qt::Key_Delete);
     EXPECT_FALSE(c->clearDisplayButton->isChecked());
     press(f, Qt::Key_F6);
-    EXPECT_EQ(log.spoken, std::vector<QString>{QStringLiteral("一番目")});
+    EXPECT_EQ(log.texts, std::vector<QString>{QStringLiteral("一番目")});
 }
 
 // While a modal dialog is up, even one the window system left the console

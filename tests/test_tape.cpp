@@ -1,6 +1,7 @@
 // The announcement file, the tape module and the tape buttons, with a
 // recording speech engine and a recording sound player.
 #include "FileFaults.h"
+#include "RecordingEngine.h"
 #include "TestSupport.h"
 
 #include "core/Cp932.h"
@@ -147,23 +148,6 @@ TEST(TapeFileParse, NoCodePage932TextIsTakenForUtf8)
 }
 
 namespace {
-struct Spoken {
-    std::vector<QString> texts;
-    int stops = 0;
-};
-
-class RecordingEngine : public SpeechEngine {
-public:
-    explicit RecordingEngine(Spoken& s) : s_(s) {}
-    void speak(const QString& text) override { s_.texts.push_back(text); }
-    void stop() override { ++s_.stops; }
-    int status() const override { return 0; }
-    void adjust(QWidget*, const QString&) override {}
-
-private:
-    Spoken& s_;
-};
-
 struct Played {
     QString file, channel;
     int wait;
