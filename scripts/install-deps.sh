@@ -12,6 +12,8 @@ PACKAGES=(
   openbox
   # faces: UI text (IPA) and the 16-dot stop-name glyphs (Shinonome through FreeType)
   fonts-ipafont-gothic fonts-ipafont-mincho xfonts-shinonome libfreetype-dev
+  # fontconfig read on a second thread at start-up (core/StartupPreload)
+  libfontconfig-dev
   # sound channels and MIDI
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad

@@ -1,4 +1,5 @@
 #include "core/ConfigFolder.h"
+#include "core/StartupPreload.h"
 #include "core/PanelRender.h"
 #include "core/Program.h"
 #include "core/QuietOffscreen.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
         platform::quietOffscreenNotices();
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
+    StartupPreload preload;
     QApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
     setupApplication(app);
@@ -71,6 +73,7 @@ int main(int argc, char** argv)
     args.addOptions({config, seed, quit, render, zoom, sheet});
     args.addPositionalArgument(QStringLiteral("引数"), QStringLiteral("--render と --sheet の引数。"));
     args.process(app);
+    const StartupPreload::QtPart preloadQtPart(preload);
 
     Program program;
     program.configDir = configfolder::chosen(args.value(config));

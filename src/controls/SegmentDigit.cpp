@@ -169,25 +169,43 @@ void SegmentDigit::redraw()
 
 void SegmentDigit::drawFace(const QString& shown, int eights)
 {
-    fitFace();
-    face_.fill(oleToColor(backColor_).rgb());
-    const int sizeClass = segface::sizeClassOf(digitSize_);
+    // A drawing clears the whole face: one asked for earlier and not yet
+    // carried out would leave nothing of itself.
+    pending_ = Drawing{shown, eights, size().expandedTo(QSize(1, 1)), backColor_, unlitColor_, litColor_,
+                       digitSize_, digitStyle_};
+    update();
+}
+
+void SegmentDigit::drawPending() const
+{
+    if (!pending_)
+        return;
+    const Drawing d = std::move(*pending_);
+    pending_.reset();
+    fitFace(d.size);
+    face_.fill(oleToColor(d.back).rgb());
+    const int sizeClass = segface::sizeClassOf(d.digitSize);
     const segface::GlyphSet& set =
-        segface::glyphSet(segface::faceOfStyle(digitStyle_), sizeClass, bold_, extraSpacing_);
+        segface::glyphSet(segface::faceOfStyle(d.digitStyle), sizeClass, bold_, extraSpacing_);
     // Every position advances one digit width: the glyph and the extra spacing.
     const int advance = segface::digitWidth(sizeClass);
 
-    const QRgb unlit = oleToColor(unlitColor_).rgb();
-    for (int i = 0; i < eights; ++i)
+    const QRgb unlit = oleToColor(d.unlit).rgb();
+    for (int i = 0; i < d.eights; ++i)
         segface::blend(face_, i * advance, 0, set, segface::SegAll, unlit);
 
     // Flush with the right edge of the face: on a cell exactly digitCount
     // positions wide this is where the eights stand.
-    const QRgb lit = oleToColor(litColor_).rgb();
-    const int x = face_.width() - int(shown.size()) * advance;
-    for (qsizetype i = 0; i < shown.size(); ++i)
-        segface::blend(face_, x + int(i) * advance, 0, set, segface::segmentsOf(shown[i]), lit);
-    update();
+    const QRgb lit = oleToColor(d.lit).rgb();
+    const int x = face_.width() - int(d.shown.size()) * advance;
+    for (qsizetype i = 0; i < d.shown.size(); ++i)
+        segface::blend(face_, x + int(i) * advance, 0, set, segface::segmentsOf(d.shown[i]), lit);
+}
+
+const QImage& SegmentDigit::image() const
+{
+    drawPending();
+    return face_;
 }
 
 void SegmentDigit::resizeToDigits()
@@ -196,9 +214,13 @@ void SegmentDigit::resizeToDigits()
     resize(segface::digitWidth(sizeClass) * digitCount_, segface::digitHeight(sizeClass));
 }
 
-void SegmentDigit::fitFace()
+void SegmentDigit::fitFace() const
 {
-    const QSize want = size().expandedTo(QSize(1, 1));
+    fitFace(size().expandedTo(QSize(1, 1)));
+}
+
+void SegmentDigit::fitFace(QSize want) const
+{
     if (face_.size() == want)
         return;
     QImage grown(want, QImage::Format_RGB32);
@@ -212,6 +234,7 @@ void SegmentDigit::fitFace()
 
 void SegmentDigit::paintEvent(QPaintEvent*)
 {
+    drawPending();
     fitFace();
     QPainter p(this);
     p.drawImage(0, 0, face_);
@@ -220,6 +243,7 @@ void SegmentDigit::paintEvent(QPaintEvent*)
 void SegmentDigit::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
+    drawPending();
     fitFace();
 }
 

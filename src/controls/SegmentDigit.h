@@ -2,11 +2,15 @@
 // The segment digit cell: a short number shown as a row of seven-segment
 // digits, every segment always visible, unlit ones dim and lit ones bright.
 // The face is a persistent image: every redraw clears it and draws into it, and
-// painting only copies it to the screen.
+// painting only copies it to the screen. A redraw is carried out when the face
+// is next looked at (painted, read, resized), with what it was asked to show
+// then: a cell set up with a colour at a time draws once, and a hidden one not
+// at all.
 #include "controls/DigitText.h"
 #include "core/Widgets.h" // OleColor
 
 #include <QImage>
+#include <optional>
 #include <QWidget>
 
 class SegmentDigit : public QWidget {
@@ -84,7 +88,7 @@ public:
     void clearPropertiesChanged() { changed_ = false; }
 
     // The persistent face.
-    const QImage& image() const { return face_; }
+    const QImage& image() const;
 
 signals:
     void doubleClicked();
@@ -97,10 +101,15 @@ protected:
 
 private:
     void redraw();
+    // Asks for the face to be cleared and `shown` drawn over `eights` unlit
+    // positions, as the cell stands now.
     void drawFace(const QString& shown, int eights);
+    // Carries out the drawing asked for, if any.
+    void drawPending() const;
     void resizeToDigits();
-    // The face follows the widget's size, keeping what it shows.
-    void fitFace();
+    // The face follows the widget's size (or `want`), keeping what it shows.
+    void fitFace() const;
+    void fitFace(QSize want) const;
 
     DigitValue value_ = 0;
     int digitCount_ = 4;
@@ -119,5 +128,14 @@ private:
     int extraSpacing_ = 0;
     bool bold_ = true;
 
-    QImage face_;
+    // What the last drawFace asked for, until it is drawn.
+    struct Drawing {
+        QString shown;
+        int eights = 0;
+        QSize size;
+        OleColor back = 0, unlit = 0, lit = 0;
+        int digitSize = 0, digitStyle = 0;
+    };
+    mutable std::optional<Drawing> pending_;
+    mutable QImage face_;
 };

@@ -1,5 +1,6 @@
 #include "core/CaptionFit.h"
 
+#include "core/StartupPreload.h"
 #include "core/StyleOptions.h"
 #include "core/Widgets.h"
 
@@ -262,6 +263,7 @@ bool fits(const QWidget* w)
 
 void captionfit::fitCaptions(QWidget* window)
 {
+    StartupPreload::waitUntilFontsConfigured();
     const QList<QWidget*> controls = window->findChildren<QWidget*>();
     struct Key {
         QWidget* parent;

@@ -1,3 +1,4 @@
+#include "/tmp/trace.h"
 #include "core/ConsoleWindow.h"
 
 #include "core/CaptionFit.h"
@@ -53,10 +54,12 @@ QListWidget* digitList(QWidget* parent, const QString& name, int l, int t, int w
 {
     QListWidget* lw = layout::list(parent, name, l, t, w, h);
     lw->setFont(faces::font(kGothic, 12.75));
+    // Before the items: a policy changed after them lays all ten out at once,
+    // hidden or not.
+    lw->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (int d = 0; d <= 9; ++d)
         lw->addItem(QString::number(d));
     lw->setCurrentRow(-1);
-    lw->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     return lw;
 }
 } // namespace
@@ -76,7 +79,7 @@ ConsoleWindow::ConsoleWindow(Program& prog, QWidget* parent)
     buildRightSide();
     connectHandlers();
     setTooltips();
-    captionfit::fitCaptions(this);
+    TR("console built");captionfit::fitCaptions(this);TR("console fitted");
 }
 
 void ConsoleWindow::setTooltips()

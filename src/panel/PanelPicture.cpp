@@ -1,5 +1,6 @@
 #include "panel/PanelPicture.h"
 
+#include <QImageReader>
 #include <array>
 #include <cstring>
 
@@ -128,6 +129,10 @@ QImage panelpicture::make()
 
 QImage panelpicture::builtIn()
 {
-    QImage stored(QStringLiteral(":/panel.png"));
+    // Read as the PNG it is: left to guess, the reader loads every image
+    // plug-in to ask whether it can read the file (some 1.5 ms at start-up).
+    QImageReader reader(QStringLiteral(":/panel.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage stored = reader.read();
     return stored.isNull() ? make() : stored;
 }
