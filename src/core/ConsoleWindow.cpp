@@ -55,8 +55,10 @@ QListWidget* digitList(QWidget* parent, const QString& name, int l, int t, int w
     QListWidget* lw = layout::list(parent, name, l, t, w, h);
     lw->setFont(faces::font(kGothic, 12.75));
     // Before the items: a policy changed after them lays all ten out at once,
-    // hidden or not.
+    // hidden or not. The ten digits are of one size (the face's digits share
+    // one advance), so the list measures one of them, not each.
     lw->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lw->setUniformItemSizes(true);
     for (int d = 0; d <= 9; ++d)
         lw->addItem(QString::number(d));
     lw->setCurrentRow(-1);
