@@ -1,4 +1,3 @@
-#include "/tmp/trace.h"
 #include "core/ConsoleWindow.h"
 
 #include "core/CaptionFit.h"
@@ -81,7 +80,7 @@ ConsoleWindow::ConsoleWindow(Program& prog, QWidget* parent)
     buildRightSide();
     connectHandlers();
     setTooltips();
-    TR("console built");captionfit::fitCaptions(this);TR("console fitted");
+    captionfit::fitCaptions(this);
 }
 
 void ConsoleWindow::setTooltips()
