@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <fontconfig/fontconfig.h>
 #include <mutex>
+#include <pthread.h>
+#include <sched.h>
 #include <thread>
 
 namespace {
@@ -51,6 +53,16 @@ StartupPreload::StartupPreload()
     s.readingFonts = true;
     s.qtReady = s.leaving = false;
     s.thread = std::thread(preload);
+    // On any processor but the one the GUI thread is on: a new thread often
+    // waits there behind the GUI thread for several milliseconds before the
+    // scheduler moves it, and the two would take turns instead of running at once.
+    cpu_set_t others;
+    const int here = sched_getcpu();
+    if (here >= 0 && sched_getaffinity(0, sizeof others, &others) == 0 && CPU_ISSET(here, &others)
+        && CPU_COUNT(&others) > 1) {
+        CPU_CLR(here, &others);
+        pthread_setaffinity_np(s.thread.native_handle(), sizeof others, &others);
+    }
 }
 
 StartupPreload::~StartupPreload()
