@@ -10,8 +10,8 @@
 #include "core/Widgets.h" // OleColor
 
 #include <QImage>
-#include <optional>
 #include <QWidget>
+#include <optional>
 
 class SegmentDigit : public QWidget {
     Q_OBJECT
