@@ -173,10 +173,41 @@ protected:
         }
         return SoundChannels::channelInfo(channel).msToPlaying >= 0;
     }
-    // Starts a sound that outlasts the checks that follow it.
+    // A sound that outlasts the checks that follow it however slowly they run
+    // (a loaded machine, the sanitizers: pre.wav's second and a half did not):
+    // a minute of a quiet 8 kHz 8-bit tone.
+    QString longSound()
+    {
+        const QString path = tmp.filePath(QStringLiteral("long.wav"));
+        if (QFileInfo::exists(path))
+            return path;
+        const quint32 rate = 8000, samples = 60 * rate;
+        QByteArray wav;
+        auto u32 = [&](quint32 v) {
+            for (int i = 0; i < 4; ++i)
+                wav.append(char((v >> (8 * i)) & 0xFF));
+        };
+        auto u16 = [&](quint16 v) { wav.append(char(v & 0xFF)).append(char(v >> 8)); };
+        wav.append("RIFF");
+        u32(36 + samples);
+        wav.append("WAVEfmt ");
+        u32(16);
+        u16(1); // PCM
+        u16(1); // mono
+        u32(rate);
+        u32(rate); // bytes a second
+        u16(1);
+        u16(8);
+        wav.append("data");
+        u32(samples);
+        for (quint32 i = 0; i < samples; ++i)
+            wav.append(char((i / 20) % 2 ? 0x88 : 0x78));
+        return writeFile(QStringLiteral("long.wav"), wav);
+    }
+    // Starts longSound() on the channel.
     void startLongSound(const QString& channel)
     {
-        SoundChannels::play(sample(QStringLiteral("pre.wav")), channel, 0, 0);
+        SoundChannels::play(longSound(), channel, 0, 0);
         ASSERT_TRUE(startedToSound(channel));
         ASSERT_EQ(SoundChannels::channelInfo(channel).state, ChannelState::Playing);
     }
@@ -568,7 +599,7 @@ TEST_F(SoundTest, AnUnknownChannelPlaysNothingAndTouchesNoOther)
     startLongSound(QStringLiteral("S1"));
     SoundChannels::play(sample(QStringLiteral("key.wav")), QStringLiteral("S5"), 0, 0);
     EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S5")).state, ChannelState::Closed);
-    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S1")).fileName, sample(QStringLiteral("pre.wav")));
+    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S1")).fileName, longSound());
     EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S1")).state, ChannelState::Playing);
 }
 
