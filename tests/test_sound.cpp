@@ -174,7 +174,7 @@ protected:
         return SoundChannels::channelInfo(channel).msToPlaying >= 0;
     }
     // A sound that outlasts the checks that follow it however slowly they run
-    // (a loaded machine, the sanitizers: pre.wav's second and a half did not):
+    // (a loaded machine, the sanitizers: pre.wav's 1.3 s did not):
     // a minute of a quiet 8 kHz 8-bit tone.
     QString longSound()
     {
