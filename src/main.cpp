@@ -1,8 +1,8 @@
 #include "core/ConfigFolder.h"
-#include "core/StartupPreload.h"
 #include "core/PanelRender.h"
 #include "core/Program.h"
 #include "core/QuietOffscreen.h"
+#include "core/StartupPreload.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

@@ -7,6 +7,7 @@
 #include "sound/AudioOutput.h"
 #include "sound/SoundBackend.h"
 #include "sound/SoundChannels.h"
+#include "sound/SpeechEngine.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -175,34 +176,20 @@ protected:
     }
     // A sound that outlasts the checks that follow it however slowly they run
     // (a loaded machine, the sanitizers: pre.wav's 1.3 s did not):
-    // a minute of a quiet 8 kHz 8-bit tone.
+    // a minute of a quiet 8 kHz tone, written as the tape tool writes speech.
     QString longSound()
     {
         const QString path = tmp.filePath(QStringLiteral("long.wav"));
         if (QFileInfo::exists(path))
             return path;
-        const quint32 rate = 8000, samples = 60 * rate;
-        QByteArray wav;
-        auto u32 = [&](quint32 v) {
-            for (int i = 0; i < 4; ++i)
-                wav.append(char((v >> (8 * i)) & 0xFF));
-        };
-        auto u16 = [&](quint16 v) { wav.append(char(v & 0xFF)).append(char(v >> 8)); };
-        wav.append("RIFF");
-        u32(36 + samples);
-        wav.append("WAVEfmt ");
-        u32(16);
-        u16(1); // PCM
-        u16(1); // mono
-        u32(rate);
-        u32(rate); // bytes a second
-        u16(1);
-        u16(8);
-        wav.append("data");
-        u32(samples);
-        for (quint32 i = 0; i < samples; ++i)
-            wav.append(char((i / 20) % 2 ? 0x88 : 0x78));
-        return writeFile(QStringLiteral("long.wav"), wav);
+        const int rate = 8000;
+        QByteArray pcm;
+        for (int i = 0; i < 60 * rate; ++i) {
+            const qint16 sample = (i / 20) % 2 ? 2000 : -2000;
+            pcm.append(char(sample & 0xFF)).append(char((sample >> 8) & 0xFF));
+        }
+        EXPECT_TRUE(speech::writeWav(path, pcm, rate));
+        return path;
     }
     // Starts longSound() on the channel.
     void startLongSound(const QString& channel)
