@@ -28,15 +28,22 @@ public:
         const QString wm = QStandardPaths::findExecutable(QStringLiteral("openbox"));
         if (xvfb.isEmpty() || wm.isEmpty())
             return false;
-        int n = 70;
-        while (QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) ||
-               QFileInfo::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-            ++n;
-        display_ = QStringLiteral(":%1").arg(n);
-        server_.start(xvfb, {display_, QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1280x800x24"),
-                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-        if (!server_.waitForStarted(5000) || !waitFor([&] { return QFileInfo::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)); }))
+        // The server takes a free display itself and says which once it is
+        // ready: one picked here beforehand may be taken by another server
+        // between the look and the start, and this test would then run on it.
+        server_.start(xvfb, {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                             QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                             QStringLiteral("tcp")});
+        if (!server_.waitForStarted(5000))
             return false;
+        QByteArray said;
+        while (!said.contains('\n') && server_.waitForReadyRead(5000))
+            said += server_.readAllStandardOutput();
+        bool number = false;
+        const int n = said.trimmed().toInt(&number);
+        if (!number)
+            return false;
+        display_ = QStringLiteral(":%1").arg(n);
         wm_.setProcessEnvironment(environment());
         wm_.start(wm, {});
         if (!wm_.waitForStarted(5000))
@@ -69,16 +76,6 @@ public:
     }
 
 private:
-    template <class F>
-    static bool waitFor(F ready)
-    {
-        for (int i = 0; i < 100; ++i) {
-            if (ready())
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
-    }
     QString display_;
     QProcess server_;
     QProcess wm_;
