@@ -213,6 +213,35 @@ TEST(Cp932Paths, WhatTheSettingsFileCannotHold)
     }
 }
 
+TEST(Cp932Paths, ACharacterWithoutACodeBecomesOneQuestionMark)
+{
+    // Beyond the BMP a character is two UTF-16 units; a stray half of a pair
+    // (text cut in the middle of one) is a character of its own.
+    const QString emoji = QString::fromUcs4(U"\U0001F600");
+    const QString high(QChar(char16_t(0xD83D))), low(QChar(char16_t(0xDE00)));
+    struct Case {
+        const char* what;
+        QString text;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"a character of the BMP", QStringLiteral("a서b"), "a?b"},
+        {"a character beyond the BMP", QStringLiteral("a") + emoji + QStringLiteral("b"), "a?b"},
+        {"two of them", emoji + emoji, "??"},
+        {"one at the end", QStringLiteral("a") + emoji, "a?"},
+        {"between kanji", QStringLiteral("駅") + emoji + QStringLiteral("前"), "\x89\x77?\x91\x4F"},
+        {"a high half alone", QStringLiteral("a") + high + QStringLiteral("b"), "a?b"},
+        {"a high half before a pair", QStringLiteral("a") + high + emoji + QStringLiteral("b"), "a??b"},
+        {"a low half alone", QStringLiteral("a") + low + QStringLiteral("b"), "a?b"},
+        {"a high half at the end", QStringLiteral("a") + high, "a?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(cp932::fromUnicode(c.text), c.bytes);
+        EXPECT_FALSE(cp932::canEncode(c.text));
+    }
+}
+
 TEST(Cp932Paths, AnEntryWithTheSameBytesIsFound)
 {
     const QStringList entries{QStringLiteral("other"), QStringLiteral("a\u301Cb"), QStringLiteral("a\uFF5Ec")};

@@ -10,10 +10,12 @@
 #include "panel/PanelPicture.h"
 #include "panel/TicketLabels.h"
 #include "settings/OptionsWindow.h"
+#include "settings/SettingsFile.h"
 
 #include <QComboBox>
 #include <QFile>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
@@ -328,6 +330,58 @@ TEST_F(BacklightTest, BuiltInPicturesOnlyChangeTheLabelColour)
     o->perStatePicturesChoice->setChecked(true);
     c->backlightButtons[1]->setChecked(true);
     EXPECT_EQ(shown(), built);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(BacklightTest, AUsersPictureShowsOnlyWhileThePicturesAreSetPerState)
+{
+    // Every state has a picture file of its own with "ユーザーパネル" chosen;
+    // both stay (hidden) while the built-in pictures are chosen instead.
+    const QImage built = shown();
+    const QColor colours[3] = {Qt::red, Qt::green, Qt::blue};
+    const char* files[3] = {"off.bmp", "on1.bmp", "on2.bmp"};
+    QImage own[3];
+    for (int k = 0; k < 3; ++k) {
+        own[k] = QImage(200, 100, QImage::Format_RGB32);
+        own[k].fill(colours[k]);
+        useUserPanel(k, write(files[k], own[k], "BMP"));
+    }
+    struct Step {
+        const char* what;
+        QRadioButton* choice;
+        bool usersPictures;
+    };
+    const Step steps[] = {
+        {"個別に設定する", o->perStatePicturesChoice, true},
+        {"内蔵しているパネルを自動で割り当てる", o->autoPicturesChoice, false},
+        {"個別に設定する again", o->perStatePicturesChoice, true},
+        {"自動 again", o->autoPicturesChoice, false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.choice->click();
+        o->applyToPanel(); // as the options' OK does
+        for (int k : {1, 2, 0}) {
+            SCOPED_TRACE(k);
+            c->backlightButtons[size_t(k)]->setChecked(true);
+            EXPECT_TRUE(shown() == (s.usersPictures ? own[k] : built))
+                << (s.usersPictures ? "not the user's picture" : "not the built-in picture");
+        }
+    }
+
+    // Saved so and started again: the built-in pictures, the files still chosen.
+    SettingsFile::save(*prog);
+    Program next;
+    next.exeName = prog->exeName;
+    next.exeDir = prog->exeDir;
+    next.configDir = prog->configDir;
+    next.start();
+    EXPECT_TRUE(next.options().statePictures[1].userChoice->isChecked());
+    for (int k : {1, 2, 0}) {
+        SCOPED_TRACE(k);
+        next.console().backlightButtons[size_t(k)]->setChecked(true);
+        EXPECT_TRUE(next.panel().picture().convertToFormat(QImage::Format_RGB32) == built) << "not the built-in picture";
+    }
     EXPECT_TRUE(boxes.empty());
 }
 

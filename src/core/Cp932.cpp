@@ -115,13 +115,14 @@ Encoded encode(const QString& unicode)
         if (r == size_t(-1)) {
             if (errno == E2BIG)
                 continue;
-            // One UTF-16 unit (or a surrogate pair) that has no code: write "?".
+            // One character that has no code: write "?". A character beyond
+            // the BMP is a surrogate pair, two units; a stray half is one.
             result.bytes.append('?');
             result.clean = false;
             size_t skip = 2;
             if (inLeft >= 4) {
-                char16_t u = *reinterpret_cast<const char16_t*>(in);
-                if (QChar::isHighSurrogate(u))
+                const char16_t* unit = reinterpret_cast<const char16_t*>(in);
+                if (QChar::isHighSurrogate(unit[0]) && QChar::isLowSurrogate(unit[1]))
                     skip = 4;
             }
             skip = std::min(skip, inLeft);
