@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include "core/ConfigFolder.h"
+#include "core/Cp932.h"
 #include "core/ConsoleWindow.h"
 #include "panel/PanelWindow.h"
 #include "settings/FirstRun.h"
@@ -399,6 +400,141 @@ TEST(ConfigFolderRun, TapetoolReadsWithTheConfigurationFoldersDictionary)
     ASSERT_TRUE(r.finished);
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.trimmed(), QStringLiteral("ハシルマチ"));
+}
+
+namespace {
+// Folders each with a reading dictionary of its own for one word, and the
+// tools run in the folder that holds them, as the program would be.
+class ToolFolders {
+public:
+    ToolFolders()
+    {
+        for (const auto& [folder, reading] : kReadings) {
+            QDir(dir.path()).mkpath(QString::fromUtf8(folder));
+            writeAll(dir.filePath(QString::fromUtf8(folder) + QStringLiteral("/tabrino-yomi.txt")),
+                     QStringLiteral("タブリノ町,%1\n").arg(QString::fromUtf8(reading)).toUtf8());
+        }
+        QDir(dir.path()).mkpath(QStringLiteral("no-dictionary"));
+        writeAll(dir.filePath(QStringLiteral("a-file")), "not a folder");
+    }
+
+    filefaults::Run run(const QString& tool, const QStringList& args, std::optional<QString> variable = std::nullopt) const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("xdg")));
+        env.remove(QString::fromLatin1(configfolder::kVariable));
+        if (variable)
+            env.insert(QString::fromLatin1(configfolder::kVariable), dir.filePath(*variable));
+        return filefaults::runIn(dir.path(), env, tool, args);
+    }
+
+    // Folder, and the reading its dictionary gives タブリノ町.
+    static constexpr std::pair<const char*, const char*> kReadings[] = {
+        {"xdg/tabrino", "デスクトップマチ"},
+        {"by-variable", "ヘンスマチ"},
+        {"build/run-config", "ハシルマチ"},
+    };
+    QTemporaryDir dir;
+};
+} // namespace
+
+TEST(ConfigFolderRun, TapetoolTakesTheFolderARunWithTheSameOptionTakesAndNamesItsDictionary)
+{
+    if (!speech::readerAvailable())
+        GTEST_SKIP() << "MeCab cannot start here";
+    ToolFolders folders;
+    QFile tape(folders.dir.filePath(QStringLiteral("1tp.csv")));
+    ASSERT_TRUE(tape.open(QIODevice::WriteOnly));
+    tape.write(cp932::fromUnicode(QStringLiteral("次はタブリノ町です,0,0\r\n")));
+    tape.close();
+    const QString word = QStringLiteral("タブリノ町");
+    const QString ownReadings[] = {QStringLiteral("デスクトップマチ"), QStringLiteral("ヘンスマチ"),
+                                   QStringLiteral("ハシルマチ")};
+    struct Case {
+        const char* what;
+        QStringList args;
+        std::optional<QString> variable;
+        QString folder;  // whose dictionary is read, under the test's folder
+        QString reading; // empty: the built-in reading, none of the dictionaries'
+    };
+    const QString run = QStringLiteral("build/run-config");
+    const Case cases[] = {
+        {"the desktop's location", {QStringLiteral("reading"), word}, std::nullopt, QStringLiteral("xdg/tabrino"),
+         ownReadings[0]},
+        {"the variable", {QStringLiteral("reading"), word}, QStringLiteral("by-variable"),
+         QStringLiteral("by-variable"), ownReadings[1]},
+        {"--config over the variable, as make run's folder", {QStringLiteral("--config"), run, QStringLiteral("reading"), word},
+         QStringLiteral("by-variable"), run, ownReadings[2]},
+        {"--config after the command", {QStringLiteral("reading"), word, QStringLiteral("--config"), run}, std::nullopt,
+         run, ownReadings[2]},
+        {"--config=", {QStringLiteral("--config=") + run, QStringLiteral("reading"), word}, std::nullopt, run,
+         ownReadings[2]},
+        {"the last --config", {QStringLiteral("--config"), QStringLiteral("by-variable"), QStringLiteral("--config"), run,
+                               QStringLiteral("reading"), word},
+         std::nullopt, run, ownReadings[2]},
+        {"a folder without a dictionary", {QStringLiteral("--config"), QStringLiteral("no-dictionary"),
+                                           QStringLiteral("reading"), word},
+         QStringLiteral("by-variable"), QStringLiteral("no-dictionary"), QString()},
+        {"check", {QStringLiteral("--config"), run, QStringLiteral("check"), QStringLiteral("1tp.csv")}, std::nullopt,
+         run, QStringLiteral("\t読み=ツギワハシルマチデス")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const filefaults::Run r = folders.run(QStringLiteral(TAPETOOL_PATH), c.args, c.variable);
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QString dictionary = folders.dir.filePath(c.folder + QStringLiteral("/tabrino-yomi.txt"));
+        const QStringList said = r.err.split(u'\n', Qt::SkipEmptyParts);
+        if (c.reading.isEmpty()) {
+            EXPECT_EQ(said, QStringList{QStringLiteral("読みの辞書: %1（ファイルがありません。付属の読みだけを使います）")
+                                            .arg(dictionary)});
+            for (const QString& own : ownReadings)
+                EXPECT_FALSE(r.out.contains(own)) << r.out.toStdString();
+        } else {
+            EXPECT_EQ(said, QStringList{QStringLiteral("読みの辞書: %1").arg(dictionary)});
+            EXPECT_TRUE(r.out.contains(c.reading)) << r.out.toStdString();
+        }
+    }
+}
+
+TEST(ConfigFolderRun, BothToolsRefuseAConfigOptionWithoutAFolderThatIsThere)
+{
+    ToolFolders folders;
+    struct Case {
+        const char* what;
+        QStringList option;
+        QString says;
+    };
+    const Case cases[] = {
+        {"no folder after it", {QStringLiteral("--config")}, QStringLiteral("--config の後に設定フォルダーを指定してください。")},
+        {"an empty folder name", {QStringLiteral("--config=")},
+         QStringLiteral("--config の後に設定フォルダーを指定してください。")},
+        {"a folder that is not there", {QStringLiteral("--config"), QStringLiteral("build/run-confg")},
+         QStringLiteral("設定フォルダーがありません: %1").arg(folders.dir.filePath(QStringLiteral("build/run-confg")))},
+        {"a file", {QStringLiteral("--config"), QStringLiteral("a-file")},
+         QStringLiteral("設定フォルダーがありません: %1").arg(folders.dir.filePath(QStringLiteral("a-file")))},
+    };
+    struct Tool {
+        const char* path;
+        QStringList command;
+    };
+    const Tool tools[] = {
+        {TAPETOOL_PATH, {QStringLiteral("reading"), QStringLiteral("駅前")}},
+        {HY3TOOL_PATH, {QStringLiteral("template"), QStringLiteral("3"), QStringLiteral("out.csv")}},
+    };
+    for (const Tool& tool : tools) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1: %2").arg(QFileInfo(QString::fromUtf8(tool.path)).fileName(),
+                                                     QString::fromUtf8(c.what)).toStdString());
+            const filefaults::Run r = folders.run(QString::fromUtf8(tool.path), tool.command + c.option);
+            ASSERT_TRUE(r.finished);
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_EQ(r.err.trimmed(), c.says);
+            EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+        }
+    }
+    EXPECT_FALSE(QFileInfo::exists(folders.dir.filePath(QStringLiteral("out.csv")))) << "nothing was done";
+    EXPECT_FALSE(QFileInfo::exists(folders.dir.filePath(QStringLiteral("build/run-confg")))) << "nor made";
 }
 
 // ---------------------------------------------------------------------------

@@ -731,6 +731,51 @@ TEST_F(Hy3Tool, EveryCommandSaysWhatItMadeInOneLine)
     }
 }
 
+TEST_F(Hy3Tool, TakesTheConfigOptionOfTheOtherProgramsAndUsesNothingThere)
+{
+    // A configuration folder with settings and a reading dictionary in it:
+    // route data depends on neither.
+    const QString config = path("run-config");
+    ASSERT_TRUE(QDir().mkdir(config));
+    spit(config + "/tabrino.in4", "settings");
+    spit(config + "/tabrino-yomi.txt", u("駅前,エキマエ\n").toUtf8());
+    struct Case {
+        QStringList args;
+        QString made; // the file the command writes, if any
+    };
+    const Case cases[] = {
+        {{"template", "4", path("t.csv")}, path("t.csv")},
+        {{"to-hy3", path("t.csv"), path("t.hy3")}, path("t.hy3")},
+        {{"to-csv", "--excel", path("t.hy3"), path("back.csv")}, path("back.csv")},
+        {{"check", path("t.hy3")}, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolRun plain = hy3tool(c.args);
+        ASSERT_EQ(plain.exitCode, 0) << plain.err.toStdString();
+        const QByteArray made = c.made.isEmpty() ? QByteArray() : slurp(c.made);
+        const QStringList withOption[] = {QStringList{"--config", config} + c.args,
+                                          c.args + QStringList{"--config=" + config}};
+        for (const QStringList& args : withOption) {
+            SCOPED_TRACE(args.join(' ').toStdString());
+            if (!c.made.isEmpty()) {
+                QFile::remove(c.made);
+            }
+            const ToolRun r = hy3tool(args);
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+            EXPECT_EQ(r.out, plain.out);
+            EXPECT_EQ(r.err, plain.err);
+            if (!c.made.isEmpty()) {
+                EXPECT_EQ(slurp(c.made), made);
+            }
+        }
+    }
+    EXPECT_EQ(QDir(config).entryList(QDir::Files, QDir::Name),
+              (QStringList{"tabrino-yomi.txt", "tabrino.in4"}))
+        << "nothing is written there";
+    EXPECT_TRUE(hy3tool({"help"}).out.contains(u("--config フォルダー")));
+}
+
 TEST_F(Hy3Tool, HelpExplainsTheCommandsAndEveryColumn)
 {
     const ToolRun r = hy3tool({"help"});

@@ -4,6 +4,7 @@
 #include "FileFaults.h"
 #include "QuietOutput.h"
 
+#include "core/ConfigFolder.h"
 #include "core/Cp932.h"
 #include "core/Modal.h"
 #include "sound/SoundBackend.h"
@@ -416,19 +417,26 @@ TEST(TapeTool, CheckShowsTheSpokenKanaAndNamesUnreadableCharacters)
         *err = QString::fromUtf8(p.readAllStandardError());
         return p.exitCode();
     };
+    // First on stderr: the dictionary read, the configuration folder's (none there).
+    const QString dictionary = configfolder::chosen() + u"/tabrino-yomi.txt"_s;
+    auto afterDictionary = [&](const QString& err) {
+        const qsizetype end = err.indexOf(u'\n') + 1;
+        EXPECT_TRUE(err.startsWith(u"読みの辞書: "_s + dictionary)) << u8(err);
+        return err.mid(end);
+    };
     QString out, err;
     EXPECT_EQ(check(u"次は、髙島屋前です。,1,0\r\n運賃は、210円です。,0,0\r\n"_s, &out, &err), 0) << u8(err);
     EXPECT_EQ(u8(out), u8(u"1\t送り=1\tサウンド=0\t次は、髙島屋前です。\n"
                           "\t読み=ツギワ、タカシマヤマエデス。\n"
                           "2\t送り=0\tサウンド=0\t運賃は、210円です。\n"
                           "\t読み=ウンチンワ、ニヒャクジューエンデス。\n"_s));
-    EXPECT_EQ(u8(err), "");
+    EXPECT_EQ(u8(afterDictionary(err)), "");
 
     // 椦 is in no dictionary.
     EXPECT_EQ(check(u"次は、駅前です。,0,0\r\n次は、椦島前です。,0,0\r\n椦,0,0\r\n"_s, &out, &err), 1);
     EXPECT_TRUE(out.contains(u"2\t送り=0\tサウンド=0\t次は、椦島前です。\n\t読み=ツギワ、椦シママエデス。\n"))
         << u8(out);
-    EXPECT_EQ(u8(err), u8(u"2 番目の案内: 読みのない文字 「椦」 は読み上げられません。\n"
+    EXPECT_EQ(u8(afterDictionary(err)), u8(u"2 番目の案内: 読みのない文字 「椦」 は読み上げられません。\n"
                           "3 番目の案内: 読みのない文字 「椦」 は読み上げられません。\n"
                           "読みのない文字があります。tabrino-yomi.txt に「言葉,よみ」の行を加えるか、文字を書き換えてください。\n"_s));
 }

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include "ToolConfig.h"
 #include "ToolOutput.h"
 
 #include <cstdio>
@@ -45,6 +46,9 @@ QString helpText()
         "      運賃データを検査します。\n"
         "  hy3tool help\n"
         "      この説明を表示します。\n"
+        "どのコマンドにも --config フォルダー を付けられます（tabrino・tapetool と同じ書き方です）。\n"
+        "hy3tool は指定したファイルだけを読み書きし、設定フォルダーの中のファイルは使いません。\n"
+        "そのフォルダーがあることだけを確かめます。\n"
         "うまくいくと「出力.hy3: 15 停留所」のように1行表示します。\n"
         "\n"
         "CSVの列（1行が1停留所で、走る順に上から並べます。停留所は301まで）:\n"
@@ -326,6 +330,8 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QFile::decodeName(argv[i]));
+    if (!tool::takeConfigFolder(args))
+        return 2;
     const QString command = args.isEmpty() ? QString() : args.takeFirst();
     try {
         if (command == u"to-csv") {

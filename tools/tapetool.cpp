@@ -1,8 +1,8 @@
 // tapetool: lets a hand-written announcement be heard and checked before a run.
 // It reads and speaks exactly as the program does, with the reading dictionary
 // (tabrino-yomi.txt) and the voice adjustments (tabrino-speech.ini) of the
-// program's configuration folder (TABRINO_CONFIG_DIR, or ~/.config/tabrino).
-#include "core/ConfigFolder.h"
+// configuration folder a run would take (--config, TABRINO_CONFIG_DIR, or
+// ~/.config/tabrino).
 #include "core/FileRead.h"
 #include "core/WindowsPath.h"
 #include "sound/SpeechEngine.h"
@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
+#include "ToolConfig.h"
 #include "ToolOutput.h"
 
 #include <algorithm>
@@ -37,8 +38,24 @@ int usage()
         "  tapetool wav 案内.csv フォルダ   案内ファイルの各行を読み上げ、行の順に 001.wav, 002.wav …\n"
         "                                   としてフォルダに書き出します（1つ目が既にある .csv ファイル、\n"
         "                                   2つ目が既にあるフォルダのときはこちらになります）\n"
-        "  tapetool check 案内.csv          案内ファイルの各行と区切り・フラグを検査します"));
+        "  tapetool check 案内.csv          案内ファイルの各行と区切り・フラグを検査します\n"
+        "どのコマンドにも --config フォルダー を付けられます。tabrino の --config と同じで、そのフォルダーの\n"
+        "読みの辞書（tabrino-yomi.txt）と音声の調節（tabrino-speech.ini）で読み上げます。付けなければ\n"
+        "環境変数 TABRINO_CONFIG_DIR のフォルダー、それもなければ ~/.config/tabrino です\n"
+        "（make run の設定フォルダーは build/run-config）。"));
     return 2;
+}
+
+// Which reading dictionary the readings come from, on stderr: a fix is to be
+// checked in the file the program will read.
+void sayDictionary()
+{
+    const QString path = speech::dictionaryFile();
+    const fileio::ReadResult read = fileio::readFile(path);
+    if (read.ok())
+        err(QStringLiteral("読みの辞書: %1").arg(path));
+    else
+        err(QStringLiteral("読みの辞書: %1（%2。付属の読みだけを使います）").arg(path, fileio::describe(read)));
 }
 
 int reading(const QString& text)
@@ -47,6 +64,7 @@ int reading(const QString& text)
         err(QStringLiteral("読みを得られません（MeCab と辞書 mecab-ipadic-utf8 を開始できません）。"));
         return 1;
     }
+    sayDictionary();
     printTo(stdout, speech::reading(text));
     return 0;
 }
@@ -191,6 +209,8 @@ int check(const QString& path)
     if (!read || !encodingAccepted(path, read->encoding))
         return 1;
     const tapefile::Parsed& parsed = *read;
+    if (speech::readerAvailable())
+        sayDictionary();
     int n = 0;
     bool allRead = true;
     for (const TapeRecord& r : parsed.records) {
@@ -205,17 +225,18 @@ int check(const QString& path)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    speech::setFilesFolder(configfolder::chosen());
     QStringList args;
     for (int i = 1; i < argc; ++i)
-        args.append(QString::fromLocal8Bit(argv[i]));
+        args.append(QFile::decodeName(argv[i]));
+    const std::optional<QString> folder = tool::takeConfigFolder(args);
+    if (!folder)
+        return 2;
+    speech::setFilesFolder(*folder);
     if (args.size() == 2 && args[0] == u"reading")
         return reading(args[1]);
-    if (args.size() == 3 && args[0] == u"wav") {
-        const QString first = QFile::decodeName(argv[2]), out = QFile::decodeName(argv[3]);
-        return isTapeFileAndFolder(first, out) ? wavPerEntry(first, out) : wav(args[1], out);
-    }
+    if (args.size() == 3 && args[0] == u"wav")
+        return isTapeFileAndFolder(args[1], args[2]) ? wavPerEntry(args[1], args[2]) : wav(args[1], args[2]);
     if (args.size() == 2 && args[0] == u"check")
-        return check(QFile::decodeName(argv[2]));
+        return check(args[1]);
     return usage();
 }
