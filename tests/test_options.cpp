@@ -392,13 +392,64 @@ TEST_F(OptionsTest, OpeningAFolderHandsTheDesktopAFileUrlOnly)
 {
     FileUrlCatcher catcher;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &catcher, "open");
-    const QString odd = QStringLiteral("/tmp/a folder; rm -rf ~ && echo `id`");
+    QTemporaryDir dir;
+    const QString odd = dir.filePath(QStringLiteral("a folder; rm -rf ~ && echo `id`"));
+    ASSERT_TRUE(QDir().mkdir(odd)) << "a folder there, so that it is handed on";
     o->announcementFolder.pathEdit->setText(odd);
     o->announcementFolder.openButton->click();
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     ASSERT_EQ(catcher.urls.size(), 1u);
     EXPECT_TRUE(catcher.urls[0].isLocalFile());
     EXPECT_EQ(catcher.urls[0].toLocalFile(), odd) << "the text is a path, nothing else";
+}
+
+TEST_F(OptionsTest, AFolderNothingOpensIsNamedInAMessage)
+{
+    // Offscreen there is no desktop to open a folder: as a desktop without
+    // xdg-open, Qt's openUrl fails (the desktop test shows both on X).
+    QTemporaryDir dir;
+    QDir root(dir.path());
+    for (const char* sub : {"Routes", "twice/AB", "twice/ab"})
+        ASSERT_TRUE(root.mkpath(QString::fromLatin1(sub)));
+    ASSERT_TRUE(QFile(root.filePath(QStringLiteral("file.txt"))).open(QIODevice::WriteOnly));
+    struct Back {
+        QString folder;
+        ~Back() { QDir::setCurrent(folder); }
+    } back{QDir::currentPath()};
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    const QString noLauncher = QStringLiteral("フォルダーを開くプログラム（xdg-open）が見つかりません");
+    const QString notFound = QStringLiteral("フォルダーが見つかりません");
+    struct Case {
+        const char* what;
+        QString text;  // in the folder's box
+        QString named; // in the message
+        QString why;
+    };
+    const Case cases[] = {
+        {"a folder written the Windows way", dir.path() + QStringLiteral("\\routes"), root.filePath(QStringLiteral("Routes")),
+         noLauncher},
+        {"an empty box: the current folder, where the data is read", QString(), dir.path(), noLauncher},
+        {"a relative folder", QStringLiteral("Routes"), root.filePath(QStringLiteral("Routes")), noLauncher},
+        {"a folder that is not there", QStringLiteral("Rootes"), root.filePath(QStringLiteral("Rootes")), notFound},
+        {"a file", root.filePath(QStringLiteral("file.txt")), root.filePath(QStringLiteral("file.txt")), notFound},
+        {"two folders that differ in case only", QStringLiteral("twice/Ab"), root.filePath(QStringLiteral("twice/Ab")),
+         QStringLiteral("大文字と小文字だけが違う名前が複数あります（AB、ab）")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (OptionsWindow::FolderRow* row : {&o->routeFolder, &o->announcementFolder}) {
+            row->pathEdit->setText(c.text);
+            boxes.clear();
+            answers = {QStringLiteral("OK")};
+            row->openButton->click();
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text.toStdString(),
+                      QStringLiteral("フォルダーを開けませんでした。\r\n%1\r\n%2。").arg(c.named, c.why).toStdString());
+            EXPECT_EQ(boxes[0].title, QStringLiteral("タブリノDor4"));
+            EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+            EXPECT_EQ(row->pathEdit->text(), c.text) << "the box keeps what was written";
+        }
+    }
 }
 
 TEST_F(OptionsTest, MinchoAtOkDrawsTheNextStopNameInMincho)

@@ -37,6 +37,10 @@ public:
     // Where a chooser for the path in a box starts: the path as it resolves
     // here (see winpath::resolve); empty for an empty box.
     static QString startingPoint(const QString& path);
+    // Opens a data folder (the text of its box, resolved as on Windows; empty:
+    // the current folder, where the data is then read) in the desktop's file
+    // manager. When nothing can open it, says so in a message box naming the folder.
+    void openDataFolder(const QString& folder);
     // Lets the user choose a colour for a colour button; a cancel changes nothing.
     void chooseButtonColour(GraphicalButton* button);
     // True when the settings file can keep a chosen path; otherwise says so in a

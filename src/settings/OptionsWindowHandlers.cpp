@@ -11,6 +11,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QUrl>
 #include <vector>
 
@@ -38,14 +39,8 @@ void OptionsWindow::connectHandlers()
             if (!path.isEmpty() && canStorePath(path))
                 row->pathEdit->setText(path);
         });
-        connect(row->openButton, &QAbstractButton::clicked, this, [row] {
-            // A file URL, never a shell or a command: a folder text cannot run anything.
-            // Failures are silent.
-            // The folder as on Windows: "\" between parts, any letter case.
-            const QString folder = row->pathEdit->text();
-            if (!folder.isEmpty())
-                QDesktopServices::openUrl(QUrl::fromLocalFile(winpath::resolve(folder).path));
-        });
+        connect(row->openButton, &QAbstractButton::clicked, this,
+                [this, row] { openDataFolder(row->pathEdit->text()); });
     }
 
     // Panel pictures.
@@ -127,6 +122,26 @@ QString OptionsWindow::chooseFolder(const QString& current)
     // An empty folder is the current one: the data is read there.
     const QString start = current.isEmpty() ? QDir::currentPath() : startingPoint(current);
     return companion::chooseFolder(this, QStringLiteral("フォルダーを選択してください"), start);
+}
+
+void OptionsWindow::openDataFolder(const QString& folder)
+{
+    // The folder as on Windows: "\" between parts, any letter case.
+    const winpath::Resolved where = winpath::resolve(folder.isEmpty() ? QDir::currentPath() : folder);
+    QString why;
+    if (where.match == winpath::Match::Ambiguous)
+        why = winpath::ambiguityNote(where);
+    else if (!where.found() || !QFileInfo(where.path).isDir())
+        why = QStringLiteral("フォルダーが見つかりません");
+    // A file URL, never a shell or a command: a folder text cannot run anything.
+    // False when the desktop has nothing that opens it (no xdg-open, no
+    // portal): Qt then says so on stderr only.
+    else if (!QDesktopServices::openUrl(QUrl::fromLocalFile(where.path)))
+        why = QStringLiteral("フォルダーを開くプログラム（xdg-open）が見つかりません");
+    else
+        return;
+    msgbox::show(QStringLiteral("フォルダーを開けませんでした。\r\n%1\r\n%2。").arg(winpath::shownPath(where), why),
+                 msgbox::OkOnly | msgbox::Exclamation, QString(), this);
 }
 
 bool OptionsWindow::canStorePath(const QString& path)
