@@ -51,7 +51,8 @@ TEST(DesktopOpen, AFolderIsHandedToTheLauncherOrNamedWhenThereIsNone)
     const QString typed = root.filePath(QStringLiteral("routes")).replace(u'/', u'\\'); // as on Windows
 
     // No launcher: the button used to do nothing at all, with a line on stderr.
-    const ProbeRun none = clickOpen(x, root.filePath(QStringLiteral("empty-bin")), root.filePath(QStringLiteral("config")), typed);
+    const QString config = root.filePath(QStringLiteral("config"));
+    const ProbeRun none = clickOpen(x, root.filePath(QStringLiteral("empty-bin")), config, typed);
     ASSERT_TRUE(none.finished) << none.err.toStdString();
     EXPECT_TRUE(none.err.contains(QStringLiteral("Unable to detect a launcher"))) << "Qt found nothing to open it";
     EXPECT_EQ(none.out, QStringLiteral("box:フォルダーを開けませんでした。\r\n%1\r\n"
@@ -65,7 +66,7 @@ TEST(DesktopOpen, AFolderIsHandedToTheLauncherOrNamedWhenThereIsNone)
     script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.args.tmp\" && /bin/mv \"$0.args.tmp\" \"$0.args\"\n");
     script.close();
     ASSERT_TRUE(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    const ProbeRun opened = clickOpen(x, root.filePath(QStringLiteral("launcher-bin")), root.filePath(QStringLiteral("config")), typed);
+    const ProbeRun opened = clickOpen(x, root.filePath(QStringLiteral("launcher-bin")), config, typed);
     ASSERT_TRUE(opened.finished) << opened.err.toStdString();
     EXPECT_EQ(opened.out, QStringLiteral("clicked\n"));
     // The launcher runs on its own, after the click.
