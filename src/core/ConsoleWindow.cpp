@@ -60,7 +60,11 @@ QListWidget* digitList(QWidget* parent, const QString& name, int l, int t, int w
     lw->setUniformItemSizes(true);
     for (int d = 0; d <= 9; ++d)
         lw->addItem(QString::number(d));
-    lw->setCurrentRow(-1);
+    // No digit chosen, set through the view: a list whose current item was
+    // never set makes its first item current when it gains the focus (the
+    // window's activation, Tab), and that change would run the digit's click
+    // with nobody choosing a digit. setCurrentRow leaves the list unset.
+    lw->setCurrentIndex(QModelIndex());
     return lw;
 }
 } // namespace
