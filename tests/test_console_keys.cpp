@@ -13,6 +13,7 @@
 #include "panel/PanelWindow.h"
 #include "settings/OptionsWindow.h"
 #include "sound/AnnouncementTape.h"
+#include "sound/SoundChannels.h"
 
 #include <QApplication>
 #include <QFile>
@@ -25,6 +26,8 @@
 #include <QtTest/QTest>
 #include <algorithm>
 #include <functional>
+#include <set>
+#include <string>
 
 class ConsoleKeysTest : public ProgramTest {
 protected:
@@ -67,20 +70,12 @@ protected:
         ASSERT_TRUE(c->tapeNextButton->isEnabled());
     }
     // A key pressed on a window as the user presses it: the window is the
-    // active one and the key goes to its focus widget.
+    // active one, and the key comes from the window system, as X delivers it
+    // (a window a modal dialog blocks gets none), to the window's focus widget.
     void press(QWidget* window, int key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
         QApplication::setActiveWindow(window);
-        QWidget* to = window->focusWidget() ? window->focusWidget() : window;
-        // A key that nothing takes is what several cases expect; QTest would say so on stderr.
-        const QtMessageHandler previous = qInstallMessageHandler(dropUnacceptedKeyNote);
-        QTest::keyClick(to, Qt::Key(key), mods);
-        qInstallMessageHandler(previous);
-    }
-    static void dropUnacceptedKeyNote(QtMsgType type, const QMessageLogContext& context, const QString& text)
-    {
-        if (!text.startsWith(QLatin1String("Keyboard event not accepted")))
-            qt_message_output(type, context, text);
+        QTest::keyClick(window->windowHandle(), Qt::Key(key), mods);
     }
     // What a key can change on the console, for "nothing changed".
     struct Seen {
@@ -315,6 +310,268 @@ TEST_F(ConsoleKeysTest, KeysDoNothingWhileAModalDialogIsUp)
 
     press(c, Qt::Key_PageDown);
     EXPECT_EQ(prog->route().stopIndex, 2) << "with the dialogs gone the key steps";
+}
+
+namespace {
+// What a key did: the console controls it clicked and the lists it changed.
+using Effects = std::set<std::string>;
+
+std::string listed(const Effects& effects)
+{
+    std::string s;
+    for (const std::string& e : effects)
+        s += (s.empty() ? "" : ", ") + e;
+    return "{" + s + "}";
+}
+} // namespace
+
+// A key acts on the entry panel in front, and never on the one behind; a list
+// or drop-down list with the focus keeps the keys it uses itself, an open
+// drop-down list every key. By (panel in front, focus, key): what happens.
+TEST_F(ConsoleKeysTest, KeysActOnTheFrontPanelAndLeaveAFocusedListItsOwnKeys)
+{
+    using Panel = ConsoleWindow::EntryPanel;
+    c->companyList->addItems({QStringLiteral("第一交通"), QStringLiteral("第二交通"), QStringLiteral("第三交通")});
+    c->previewToggle->click(); // the company list in view
+    setRouteByClicks();
+
+    Effects clicked;
+    std::vector<std::pair<QAbstractButton*, std::string>> watched = {
+        {c->keypadResetButton, "keypad リセット"}, {c->listResetButton, "list リセット"},
+        {c->stepBackButton, "データ戻し"},         {c->stepForwardButton, "データ送り"},
+        {c->tapeNextButton, "送り"}};
+    for (GraphicalButton* k : c->keypadKeys)
+        watched.push_back({k, "keypad key"});
+    for (const auto& [button, name] : watched)
+        QObject::connect(button, &QAbstractButton::clicked, [&clicked, name = name] { clicked.insert(name); });
+    struct Lists {
+        std::vector<int> rows;
+        int company;
+        bool open;
+    };
+    auto lists = [&] {
+        Lists l;
+        for (QListWidget* w : c->routeDigitLists)
+            l.rows.push_back(w->currentRow());
+        for (QListWidget* w : c->sectionDigitLists)
+            l.rows.push_back(w->currentRow());
+        l.company = c->companyList->currentIndex();
+        l.open = c->companyList->view()->isVisible();
+        return l;
+    };
+    // Keypad keyed 1-2, lists set at 00001-002, company 0, stop 3.
+    auto prepare = [&](Panel front) {
+        c->companyList->hidePopup();
+        c->companyList->setCurrentIndex(0);
+        c->sendPanelToBack(front == Panel::Keypad ? Panel::DigitLists : Panel::Keypad);
+        c->keypadTarget = ConsoleWindow::KeypadTarget::Section;
+        c->keyedRoute->setText(QStringLiteral("1"));
+        c->keyedSection->setText(QStringLiteral("2"));
+        for (size_t i = 0; i < 5; ++i)
+            c->routeDigitLists[i]->setCurrentRow(i == 4 ? 1 : 0);
+        for (size_t i = 0; i < 3; ++i)
+            c->sectionDigitLists[i]->setCurrentRow(i == 2 ? 2 : 0);
+        prog->route().stopIndex = 2;
+        clicked.clear();
+    };
+    // The company list opened, its third name picked but not yet chosen.
+    auto openCompanies = [&]() -> QWidget* {
+        c->companyList->setFocus();
+        c->companyList->showPopup();
+        QAbstractItemView* view = c->companyList->view();
+        view->setCurrentIndex(view->model()->index(2, 0));
+        return view;
+    };
+    auto focus = [](QWidget* w) { return [w]() -> QWidget* { return w; }; };
+    struct Row {
+        const char* what;
+        Panel front;
+        std::function<QWidget*()> focus; // a widget of the console, or the panel window
+        int key;
+        Qt::KeyboardModifiers mods;
+        Effects expected;
+    };
+    const Qt::KeyboardModifiers none = Qt::NoModifier, keypad = Qt::KeypadModifier;
+    QWidget* key7 = c->keypadKeys[7];
+    QWidget* offButton = c->backlightButtons[size_t(Backlight::Off)];
+    QListWidget* const* route = c->routeDigitLists.data();
+    QListWidget* const* section = c->sectionDigitLists.data();
+    const Row rows[] = {
+        {"keypad in front: a digit keys it", Panel::Keypad, focus(key7), Qt::Key_5, none, {"keypad key"}},
+        {"keypad in front: R", Panel::Keypad, focus(key7), Qt::Key_R, none, {"keypad key"}},
+        {"keypad in front: Enter sets its route", Panel::Keypad, focus(key7), Qt::Key_Return, none, {"keypad リセット"}},
+        {"keypad in front: keypad Enter", Panel::Keypad, focus(key7), Qt::Key_Enter, keypad, {"keypad リセット"}},
+        {"keypad in front, panel window: a digit", Panel::Keypad, focus(f), Qt::Key_5, none, {"keypad key"}},
+        {"keypad in front, a button: Space steps, as ever", Panel::Keypad, focus(c->stepForwardButton), Qt::Key_Space,
+         none, {"データ送り"}},
+
+        {"lists in front: Enter sets the lists' route", Panel::DigitLists, focus(offButton), Qt::Key_Return, none,
+         {"list リセット"}},
+        {"lists in front: keypad Enter", Panel::DigitLists, focus(offButton), Qt::Key_Enter, keypad, {"list リセット"}},
+        {"lists in front, a list: Enter", Panel::DigitLists, focus(route[4]), Qt::Key_Return, none, {"list リセット"}},
+        {"lists in front, panel window: Enter", Panel::DigitLists, focus(f), Qt::Key_Return, none, {"list リセット"}},
+        {"lists in front: a digit goes nowhere", Panel::DigitLists, focus(offButton), Qt::Key_5, none, {}},
+        {"lists in front: keypad digit", Panel::DigitLists, focus(offButton), Qt::Key_8, keypad, {}},
+        {"lists in front: R", Panel::DigitLists, focus(offButton), Qt::Key_R, none, {}},
+        {"lists in front: keypad *", Panel::DigitLists, focus(offButton), Qt::Key_Asterisk, keypad, {}},
+        {"lists in front: S", Panel::DigitLists, focus(offButton), Qt::Key_S, none, {}},
+        {"lists in front, panel window: a digit", Panel::DigitLists, focus(f), Qt::Key_5, none, {}},
+        {"lists in front, a list: a digit chooses it there", Panel::DigitLists, focus(section[2]), Qt::Key_5, none,
+         {"list digit"}},
+        {"lists in front, a list: PageDown moves the list", Panel::DigitLists, focus(section[1]), Qt::Key_PageDown,
+         none, {"list digit"}},
+        {"lists in front, a list: PageUp", Panel::DigitLists, focus(route[3]), Qt::Key_PageUp, none, {}},
+        {"lists in front, a list: Space", Panel::DigitLists, focus(section[0]), Qt::Key_Space, none, {}},
+        {"lists in front, a list: BackSpace, unused by it, steps", Panel::DigitLists, focus(route[1]),
+         Qt::Key_Backspace, none, {"データ戻し"}},
+        {"lists in front, a list: F6, unused by it, speaks", Panel::DigitLists, focus(route[2]), Qt::Key_F6, none,
+         {"送り"}},
+        {"lists in front, their リセット: Space steps", Panel::DigitLists, focus(c->listResetButton), Qt::Key_Space,
+         none, {"データ送り"}},
+
+        {"company list: Enter, unused by it, sets the route", Panel::Keypad, focus(c->companyList), Qt::Key_Return,
+         none, {"keypad リセット"}},
+        {"company list: PageDown moves it", Panel::Keypad, focus(c->companyList), Qt::Key_PageDown, none,
+         {"company"}},
+        {"company list: Space opens it", Panel::Keypad, focus(c->companyList), Qt::Key_Space, none,
+         {"company list opened"}},
+        {"company list: a digit", Panel::Keypad, focus(c->companyList), Qt::Key_3, none, {}},
+        {"company list: F6, unused by it, speaks", Panel::Keypad, focus(c->companyList), Qt::Key_F6, none, {"送り"}},
+        {"open company list: Enter chooses and sets nothing", Panel::Keypad, openCompanies, Qt::Key_Return, none,
+         {"company"}},
+        {"open company list: keypad Enter", Panel::DigitLists, openCompanies, Qt::Key_Enter, keypad, {"company"}},
+        {"open company list: PageDown", Panel::Keypad, openCompanies, Qt::Key_PageDown, none, {}},
+        {"open company list: a digit", Panel::Keypad, openCompanies, Qt::Key_3, none, {}},
+        {"open company list: F6", Panel::Keypad, openCompanies, Qt::Key_F6, none, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        prepare(r.front);
+        QWidget* target = r.focus();
+        QWidget* window = target->window();
+        if (window->windowType() != Qt::Popup) {
+            QApplication::setActiveWindow(window);
+            target->setFocus();
+        }
+        if (!target->isWindow()) {
+            ASSERT_EQ(QApplication::focusWidget(), target);
+        }
+        const Lists before = lists();
+        QTest::keyClick(window->windowHandle(), Qt::Key(r.key), r.mods);
+        const Lists after = lists();
+        Effects effects = clicked;
+        if (after.rows != before.rows)
+            effects.insert("list digit");
+        if (after.company != before.company)
+            effects.insert("company");
+        if (after.open && !before.open)
+            effects.insert("company list opened");
+        EXPECT_EQ(effects, r.expected) << listed(effects);
+    }
+    EXPECT_TRUE(boxes.empty()) << "every route set found its file";
+}
+
+// A message box with the focus keeps every key: none typed into it reaches the
+// console, and Enter answers it (and sets no route again).
+TEST_F(ConsoleKeysTest, KeysTypedIntoAMessageBoxStayInIt)
+{
+    setRouteByClicks();
+    c->keypadKeys[ConsoleWindow::kRouteKey]->click();
+    c->keypadKeys[9]->click(); // route 9 has no file: its route set is refused
+    int routeSets = 0;
+    QObject::connect(c->keypadResetButton, &QAbstractButton::clicked, [&] { ++routeSets; });
+    int shown = 0;
+    modal::setResponder([&](QDialog* d) {
+        ++shown;
+        QApplication::setActiveWindow(d);
+        const Seen before = seen();
+        for (int key : {Qt::Key_5, Qt::Key_R, Qt::Key_PageDown, Qt::Key_Backspace, Qt::Key_Delete, Qt::Key_F6,
+                        Qt::Key_F10, Qt::Key_F12}) {
+            SCOPED_TRACE(key);
+            QTest::keyClick(d->windowHandle(), Qt::Key(key));
+            EXPECT_TRUE(d->isVisible());
+        }
+        EXPECT_TRUE(seen() == before);
+        QTest::keyClick(d->windowHandle(), Qt::Key_Return);
+        EXPECT_FALSE(d->isVisible()) << "Enter answers the box";
+    });
+    press(c, Qt::Key_Return);
+    modal::setResponder([this](QDialog* d) { answer(d); });
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(routeSets, 1);
+    EXPECT_EQ(prog->route().routeNumber, QStringLiteral("1")) << "the refused route left the running one";
+}
+
+// The focus reaching a digit list, by the window's activation or by Tab,
+// chooses no digit and plays nothing; an arrow key or a click still chooses
+// one, with its click.
+TEST_F(ConsoleKeysTest, AListGainingTheFocusChoosesNoDigit)
+{
+    std::vector<QString> plays;
+    SoundChannels::setPlayObserver([&](const QString&, const QString& channel, int) { plays.push_back(channel); });
+    auto chosen = [&] {
+        std::vector<int> rows;
+        for (QListWidget* l : c->routeDigitLists)
+            rows.push_back(l->currentRow());
+        for (QListWidget* l : c->sectionDigitLists)
+            rows.push_back(l->currentRow());
+        return rows;
+    };
+    const std::vector<int> nothing(8, -1);
+    for (auto front : {ConsoleWindow::EntryPanel::Keypad, ConsoleWindow::EntryPanel::DigitLists}) {
+        SCOPED_TRACE(front == ConsoleWindow::EntryPanel::Keypad ? "keypad in front" : "lists in front");
+        c->sendPanelToBack(front == ConsoleWindow::EntryPanel::Keypad ? ConsoleWindow::EntryPanel::DigitLists
+                                                                      : ConsoleWindow::EntryPanel::Keypad);
+        // Activated with no focus widget, the console gives the focus to the first control that takes it.
+        QApplication::setActiveWindow(f);
+        if (QWidget* w = c->focusWidget())
+            w->clearFocus();
+        QApplication::setActiveWindow(c);
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(chosen(), nothing);
+        EXPECT_TRUE(plays.empty());
+    }
+    ASSERT_EQ(QApplication::focusWidget(), c->routeDigitLists[0]) << "the lists in front have the first control";
+    QTest::keyClick(c->windowHandle(), Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), c->routeDigitLists[1]);
+    EXPECT_EQ(chosen(), nothing);
+    EXPECT_TRUE(plays.empty());
+
+    QTest::keyClick(c->windowHandle(), Qt::Key_Down);
+    EXPECT_EQ(c->routeDigitLists[1]->currentRow(), 0) << "Down in an unset list chooses its first digit";
+    EXPECT_EQ(plays, std::vector<QString>{QStringLiteral("S1")});
+    QListWidget* last = c->sectionDigitLists[2];
+    QTest::mouseClick(last->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      last->visualItemRect(last->item(0)).center());
+    EXPECT_EQ(last->currentRow(), 0);
+    EXPECT_EQ(plays.size(), 2u);
+    SoundChannels::setPlayObserver(nullptr);
+}
+
+// The entry panel at the back takes no focus, from the activation or from Tab:
+// its controls, out of sight, would take keys the driver meant for the front.
+TEST_F(ConsoleKeysTest, TheEntryPanelAtTheBackNeverHasTheFocus)
+{
+    for (auto back : {ConsoleWindow::EntryPanel::DigitLists, ConsoleWindow::EntryPanel::Keypad}) {
+        SCOPED_TRACE(back == ConsoleWindow::EntryPanel::DigitLists ? "lists at the back" : "keypad at the back");
+        c->sendPanelToBack(back);
+        const QWidget* hidden = back == ConsoleWindow::EntryPanel::DigitLists ? c->digitListPanel : c->keypadPanel;
+        QApplication::setActiveWindow(f);
+        if (QWidget* w = c->focusWidget())
+            w->clearFocus();
+        QApplication::setActiveWindow(c);
+        QWidget* first = QApplication::focusWidget();
+        ASSERT_NE(first, nullptr);
+        int stops = 0;
+        do {
+            QWidget* at = QApplication::focusWidget();
+            ASSERT_NE(at, nullptr);
+            EXPECT_FALSE(hidden->isAncestorOf(at)) << at->objectName().toStdString();
+            QTest::keyClick(c->windowHandle(), Qt::Key_Tab);
+        } while (QApplication::focusWidget() != first && ++stops < 100);
+        EXPECT_LT(stops, 100) << "Tab comes round to the first control";
+        EXPECT_GT(stops, 10);
+    }
 }
 
 TEST_F(ConsoleKeysTest, EveryControlHasATooltipAndKeyedOnesNameTheirKeys)

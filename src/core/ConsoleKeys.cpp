@@ -3,7 +3,13 @@
 #include "core/ConsoleWindow.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QShortcut>
+#include <algorithm>
 
 namespace consolekeys {
 
@@ -72,6 +78,11 @@ bool isDigit(Control c)
 {
     return int(c) >= int(Control::Digit0) && int(c) <= int(Control::Digit9);
 }
+
+bool isKeypadKey(Control c)
+{
+    return isDigit(c) || c == Control::RouteKey || c == Control::SectionKey;
+}
 } // namespace
 
 QString tooltip(Control control)
@@ -136,21 +147,116 @@ QAbstractButton* button(ConsoleWindow& c, Control control)
     }
 }
 
-void install(ConsoleWindow& console, QWidget& window)
+QAbstractButton* pressedControl(ConsoleWindow& c, Control control)
 {
-    for (const Binding& b : table()) {
-        QAbstractButton* target = button(console, b.control);
-        for (const Key& k : b.keys) {
-            if (k.key == 0)
-                continue;
-            auto* shortcut = new QShortcut(QKeySequence(k.key), &window);
-            shortcut->setContext(Qt::WindowShortcut);
-            // One press, one click: a held key does not repeat a route set.
-            shortcut->setAutoRepeat(false);
-            // The click itself: a disabled control ignores its key as it
-            // ignores a click. A window shortcut fires only in the active
-            // window, which a modal dialog never leaves to the windows it blocks.
-            QObject::connect(shortcut, &QShortcut::activated, target, [target] { target->click(); });
+    const bool keypadInFront = c.frontPanel() == ConsoleWindow::EntryPanel::Keypad;
+    if (control == Control::Reset)
+        return keypadInFront ? c.keypadResetButton : c.listResetButton;
+    // Keyed into the hidden keypad, a digit would change what its リセット
+    // sets later without the driver seeing it.
+    if (isKeypadKey(control) && !keypadInFront)
+        return nullptr;
+    return button(c, control);
+}
+
+namespace {
+// Matched as the shortcuts match: the keypad's keys as the main row's.
+bool isConsoleKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if ((modifiers & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    for (const Binding& b : table())
+        for (const Key& k : b.keys)
+            if (k.key != 0 && k.key == key)
+                return true;
+    return false;
+}
+
+// The keys a list and a drop-down list use themselves: a printable character
+// (Space among them) searches, selects or opens; PageUp and PageDown move.
+bool listUsesKey(int key, const QString& text)
+{
+    if (key == Qt::Key_PageUp || key == Qt::Key_PageDown)
+        return true;
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+// The window a popup (a drop-down list's, a menu) was opened from, or the widget's own.
+const QWidget* ownerWindow(const QWidget* w)
+{
+    const QWidget* window = w->window();
+    while (window->windowType() == Qt::Popup && window->parentWidget())
+        window = window->parentWidget()->window();
+    return window;
+}
+
+// Leaves a console key to the focus widget that uses it: it accepts the key's
+// shortcut override, so no shortcut runs and the key goes to that widget. The
+// override passes from the focus widget up to its window, each step starting
+// again from "not accepted", so it is accepted at every step.
+class FocusKeyGate : public QObject {
+public:
+    FocusKeyGate(std::initializer_list<QWidget*> windows, QObject* parent) : QObject(parent)
+    {
+        for (QWidget* w : windows)
+            windows_.push_back(w);
+        // An open drop-down list is a window of its own, so the whole application is watched.
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride || !receiver->isWidgetType())
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (keptByFocus(*key))
+            key->accept();
+        return false;
+    }
+
+private:
+    bool keptByFocus(const QKeyEvent& key) const
+    {
+        const QWidget* focus = QApplication::focusWidget();
+        if (!focus || !isConsoleKey(key.key(), key.modifiers()))
+            return false;
+        const QWidget* owner = ownerWindow(focus);
+        if (std::none_of(windows_.begin(), windows_.end(), [owner](const QPointer<QWidget>& w) { return w == owner; }))
+            return false;
+        // An open drop-down list or menu has the keyboard to itself.
+        if (focus->window()->windowType() == Qt::Popup)
+            return true;
+        if (qobject_cast<const QAbstractItemView*>(focus) || qobject_cast<const QComboBox*>(focus))
+            return listUsesKey(key.key(), key.text());
+        return false;
+    }
+
+    std::vector<QPointer<QWidget>> windows_;
+};
+} // namespace
+
+void install(ConsoleWindow& console, std::initializer_list<QWidget*> windows)
+{
+    new FocusKeyGate(windows, &console);
+    for (QWidget* window : windows) {
+        for (const Binding& b : table()) {
+            const Control control = b.control;
+            for (const Key& k : b.keys) {
+                if (k.key == 0)
+                    continue;
+                auto* shortcut = new QShortcut(QKeySequence(k.key), window);
+                shortcut->setContext(Qt::WindowShortcut);
+                // One press, one click: a held key does not repeat a route set.
+                shortcut->setAutoRepeat(false);
+                // The click itself: a disabled control ignores its key as it
+                // ignores a click. A window shortcut fires only in the active
+                // window, which a modal dialog never leaves to the windows it blocks.
+                QObject::connect(shortcut, &QShortcut::activated, &console, [&console, control] {
+                    if (QAbstractButton* target = pressedControl(console, control))
+                        target->click();
+                });
+            }
         }
     }
 }

@@ -3,9 +3,16 @@
 // console control exactly as a click on it does (its sound, its limits, its
 // disabled state), from the console and from the panel window alike. The
 // tooltips and the user guide's key table are made from the same table.
+//
+// The keys of route entry act on the entry panel in front: the keypad's keys
+// only while the keypad is in front, Enter on the リセット of the panel in
+// front. A list or drop-down list with the keyboard focus keeps the keys it
+// uses itself (its type-ahead characters, Space, PageUp and PageDown), an
+// open drop-down list or menu every key; a modal dialog, every key.
 #include <QString>
 #include <Qt>
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 class ConsoleWindow;
@@ -60,11 +67,15 @@ QString nextAnnouncementTooltip(long index, long count, const QString& nextText)
 // The user guide's key table, Markdown rows under a header.
 QString guideTable();
 
-// The console control a binding presses.
+// The console control a binding stands for (its tooltip names the keys).
 QAbstractButton* button(ConsoleWindow& console, Control control);
+// The control a press of the binding's key clicks as the console stands: the
+// front entry panel's リセット for Enter; no control (null) for the keypad's
+// keys while the digit lists are in front; otherwise button().
+QAbstractButton* pressedControl(ConsoleWindow& console, Control control);
 
-// Puts the keys on a window (the console or the panel window): while that
-// window is active and no modal dialog is up, a key clicks its console control.
-void install(ConsoleWindow& console, QWidget& window);
+// Puts the keys on the windows (the console and the panel window): while one
+// of them is active and no modal dialog is up, a key clicks its console control.
+void install(ConsoleWindow& console, std::initializer_list<QWidget*> windows);
 
 } // namespace consolekeys

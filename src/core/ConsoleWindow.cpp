@@ -60,7 +60,11 @@ QListWidget* digitList(QWidget* parent, const QString& name, int l, int t, int w
     lw->setUniformItemSizes(true);
     for (int d = 0; d <= 9; ++d)
         lw->addItem(QString::number(d));
-    lw->setCurrentRow(-1);
+    // No digit chosen, set through the view: a list whose current item was
+    // never set makes its first item current when it gains the focus (the
+    // window's activation, Tab), and that change would run the digit's click
+    // with nobody choosing a digit. setCurrentRow leaves the list unset.
+    lw->setCurrentIndex(QModelIndex());
     return lw;
 }
 } // namespace
@@ -81,6 +85,8 @@ ConsoleWindow::ConsoleWindow(Program& prog, QWidget* parent)
     connectHandlers();
     setTooltips();
     captionfit::fitCaptions(this);
+    // Only the front panel shows.
+    sendPanelToBack(backPanel);
 }
 
 void ConsoleWindow::setTooltips()
@@ -88,7 +94,10 @@ void ConsoleWindow::setTooltips()
     for (const consolekeys::Binding& b : consolekeys::table())
         consolekeys::button(*this, b.control)->setToolTip(consolekeys::tooltip(b.control));
     showNextAnnouncement();
-    listResetButton->setToolTip(QStringLiteral("選んだ系統・区間で系統設定（リセット）"));
+    // Enter presses this one while the lists are in front.
+    listResetButton->setToolTip(
+        QStringLiteral("リセット：選んだ系統・区間で系統設定（%1）")
+            .arg(consolekeys::keyNames(*consolekeys::bindingOf(consolekeys::Control::Reset))));
     for (QListWidget* list : routeDigitLists)
         list->setToolTip(QStringLiteral("系統番号の1桁"));
     for (QListWidget* list : sectionDigitLists)
@@ -307,8 +316,7 @@ void ConsoleWindow::load()
     // file that keeps a bar's value changes it.
     onScrollBarChanged();
     // The keys work wherever the driver's eyes are: on the console and on the panel.
-    consolekeys::install(*this, *this);
-    consolekeys::install(*this, prog_.panel());
+    consolekeys::install(*this, {this, &prog_.panel()});
     // The speech engine (AnnouncementTape::start) comes up with the sound
     // system once the windows show: Program::start.
 }
@@ -439,10 +447,19 @@ QGroupBox* ConsoleWindow::entryPanel(EntryPanel panel) const
     return panel == EntryPanel::Keypad ? keypadPanel : digitListPanel;
 }
 
+ConsoleWindow::EntryPanel ConsoleWindow::frontPanel() const
+{
+    return backPanel == EntryPanel::Keypad ? EntryPanel::DigitLists : EntryPanel::Keypad;
+}
+
 void ConsoleWindow::sendPanelToBack(EntryPanel panel)
 {
     backPanel = panel;
     entryPanel(panel)->lower();
+    // The front panel covers the back one whole; hidden as well, the back
+    // panel's controls take neither the focus nor keys.
+    entryPanel(frontPanel())->show();
+    entryPanel(panel)->hide();
 }
 
 bool ConsoleWindow::eventFilter(QObject* watched, QEvent* event)

@@ -51,6 +51,8 @@ public:
     void onSectionDigitChosen();
     // A double click on an entry panel's background sends it behind the other.
     void sendPanelToBack(EntryPanel panel);
+    // The panel that takes the entry: the one not at the back.
+    EntryPanel frontPanel() const;
     // "リセット": sets the route keyed on the keypad or chosen on the digit lists.
     void setRoute(EntryPanel from);
     // The reset once the route data holds the new route, section and stop:
