@@ -108,10 +108,10 @@ void warmUp()
             gst_object_unref(gst_object_ref_sink(e));
 }
 
-// Every use of MeCab and espeak-ng runs on the engine's one worker thread, the
-// warm-up first and each speak's reading and synthesis after it, in order; a
-// speak on the GUI thread only starts its pipeline and hands the text over
-// (the voice's rate is taken once, here), so it never waits for the worker.
+// The engine uses MeCab and espeak-ng on its one worker thread only: the
+// warm-up first, then each speak's reading and synthesis, in order. A speak on
+// the GUI thread only starts its pipeline and hands the text over (the output
+// rate is taken once, as the engine starts), so it never waits for the worker.
 // Other callers (the adjustment dialog's voice list, tapetool) reach the same
 // libraries only through the functions of SpeechVoice and SpeechText, each of
 // which holds its library's lock.
