@@ -750,7 +750,7 @@ TEST_F(RouteTest, ASoundThatDoesNotWaitStartsOnceThePanelIsPainted)
     const QString stepSound = dir.filePath(QStringLiteral("step.wav"));
     const QString routeSetSound = dir.filePath(QStringLiteral("set.wav"));
     for (const QString& s : {stepSound, routeSetSound})
-        QFile::copy(QStringLiteral(TABRINO_SOURCE_DIR "/examples/sounds/key.wav"), s);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TABRINO_SOURCE_DIR "/examples/sounds/key.wav"), s));
     o->stepSoundAlwaysChoice->setChecked(true);
     o->stepSoundOverlapChoice->setChecked(true);
     o->stepSound.pathEdit->setText(stepSound);
