@@ -38,7 +38,7 @@
 
 namespace {
 
-constexpr int kRuns = 20;
+constexpr int kRuns = 40;
 
 qint64 steadyNs()
 {
