@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTemporaryDir>
 
 namespace {
@@ -717,4 +718,81 @@ TEST_F(RouteTest, SteppingSoundComesFromTheStopArrivedAtAndPrecedesTheFares)
     EXPECT_EQ(heard[0].channel, QStringLiteral("S1"));
     EXPECT_EQ(heard[1].file, keySound);
     EXPECT_EQ(heard[2].file, o->routeSetSound.pathEdit->text()) << "the section lists click with the route-set sound";
+}
+
+// What the panel window has painted for the screen: its backing store, as the
+// window system shows it (grabbed as a screenshot would be), the fare cells
+// and the strip only (the clock goes on by itself).
+class PaintedPanel {
+public:
+    explicit PaintedPanel(PanelWindow* panel) : panel_(panel) {}
+    std::vector<QImage> now() const
+    {
+        const QImage window = panel_->screen()->grabWindow(panel_->winId()).toImage();
+        std::vector<QImage> parts;
+        auto add = [&](const QWidget* w) { parts.push_back(window.copy(QRect(w->mapTo(panel_, QPoint()), w->size()))); };
+        for (int i = 1; i <= 24; ++i)
+            add(panel_->fareCells[size_t(i)]);
+        add(panel_->stopNameStrip);
+        return parts;
+    }
+
+private:
+    PanelWindow* panel_;
+};
+
+// A sound that does not wait starts once the panel shows what its press did:
+// the new stop of a step, the lit reset of a route set. The press is seen,
+// then heard, whatever the sound takes to start.
+TEST_F(RouteTest, ASoundThatDoesNotWaitStartsOnceThePanelIsPainted)
+{
+    writeRoute(QStringLiteral("1.hy3"), route(5));
+    const QString stepSound = dir.filePath(QStringLiteral("step.wav"));
+    const QString routeSetSound = dir.filePath(QStringLiteral("set.wav"));
+    for (const QString& s : {stepSound, routeSetSound})
+        ASSERT_TRUE(QFile::copy(QStringLiteral(TABRINO_SOURCE_DIR "/examples/sounds/key.wav"), s));
+    o->stepSoundAlwaysChoice->setChecked(true);
+    o->stepSoundOverlapChoice->setChecked(true);
+    o->stepSound.pathEdit->setText(stepSound);
+    o->routeSetSound.pathEdit->setText(routeSetSound);
+    const PaintedPanel painted(f);
+    QCoreApplication::processEvents();
+    const std::vector<QImage> blank = painted.now();
+
+    std::vector<std::vector<QImage>> atSound;
+    std::vector<int> boxesAtSound;
+    SoundChannels::setPlayObserver([&](const QString& file, const QString&, int) {
+        if (file == stepSound || file == routeSetSound) {
+            atSound.push_back(painted.now());
+            boxesAtSound.push_back(int(boxes.size()));
+        }
+    });
+    std::vector<QImage> duringReset;
+    platform::setSleeper([&](int ms) {
+        slept.push_back(ms);
+        if (ms == 3000)
+            duringReset = painted.now();
+    });
+    setRoute("1", "1");
+    ASSERT_EQ(atSound.size(), 1u);
+    ASSERT_FALSE(duringReset.empty());
+    EXPECT_NE(duringReset, blank) << "the reset lights the panel";
+    EXPECT_TRUE(atSound[0] == duringReset) << "the route-set sound started before the lit panel was painted";
+
+    QCoreApplication::processEvents();
+    const std::vector<QImage> first = painted.now();
+    c->stepForwardButton->click();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(atSound.size(), 2u);
+    const std::vector<QImage> second = painted.now();
+    EXPECT_NE(second, first) << "the step changes the panel";
+    EXPECT_TRUE(atSound[1] == second) << "the step sound started before the new stop was painted";
+
+    // A refused route has nothing to paint: its sound starts before the message.
+    answers = {QStringLiteral("OK")};
+    setRoute("2", "1");
+    SoundChannels::setPlayObserver(nullptr);
+    ASSERT_EQ(boxes.size(), 1u);
+    ASSERT_EQ(boxesAtSound.size(), 3u);
+    EXPECT_EQ(boxesAtSound[2], 0) << "the message came before the route-set sound";
 }

@@ -21,7 +21,9 @@
 #include <QThread>
 #include <QTimer>
 #include <QWidget>
+#include <gst/gst.h>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -556,6 +558,92 @@ TEST_F(SoundTest, AnotherFileAChangedFileOrAClosedChannelBuildsANewPipeline)
     }
 }
 
+// Counts the soundfont loads of the MIDI synthesizers (fluiddec) that sit in
+// a channel's pipeline, as GStreamer's own debug log reports them: fluiddec
+// logs every load it makes. The shared holder of the soundfont's samples sits
+// in no pipeline and is not counted.
+class SoundFontLoads {
+public:
+    SoundFontLoads()
+    {
+        wasActive_ = gst_debug_is_active();
+        gst_debug_set_active(TRUE);
+        hadDefault_ = gst_debug_remove_log_function(gst_debug_log_default) > 0; // no debug lines on stderr
+        gst_debug_add_log_function(&SoundFontLoads::onLog, this, nullptr);
+        gst_debug_set_threshold_for_name("fluiddec", GST_LEVEL_DEBUG);
+    }
+    ~SoundFontLoads()
+    {
+        gst_debug_unset_threshold_for_name("fluiddec");
+        gst_debug_remove_log_function(&SoundFontLoads::onLog);
+        if (hadDefault_)
+            gst_debug_add_log_function(gst_debug_log_default, nullptr, nullptr);
+        gst_debug_set_active(wasActive_);
+    }
+    int count() const { return loads_.load(); }
+
+private:
+    static void onLog(GstDebugCategory* category, GstDebugLevel, const gchar*, const gchar*, gint, GObject* object,
+                      GstDebugMessage* message, gpointer self)
+    {
+        const gchar* text = gst_debug_message_get(message);
+        if (!object || !text || !g_str_equal(gst_debug_category_get_name(category), "fluiddec")
+            || !g_str_has_prefix(text, "loading soundfont file"))
+            return;
+        GstObject* parent = gst_object_get_parent(GST_OBJECT(object));
+        if (!parent)
+            return;
+        gst_object_unref(parent);
+        ++static_cast<SoundFontLoads*>(self)->loads_;
+    }
+    std::atomic<int> loads_{0};
+    bool wasActive_ = false;
+    bool hadDefault_ = false;
+};
+
+// The key click and the route-set sound share S1: a channel whose MIDI file
+// changes plays the new file through the synthesizer it has, soundfont
+// loaded, and loads it no more; each channel has its own, and closeAll frees them.
+TEST_F(SoundTest, AChannelKeepsItsSoundfontLoadedWhenItsMidiFileChanges)
+{
+    SoundFontLoads loads;
+    const QString s1 = QStringLiteral("S1");
+    auto playsToItsEnd = [&](const QString& name, const QString& channel) {
+        SCOPED_TRACE(qPrintable(name + QStringLiteral(" on ") + channel));
+        const QString file = sample(name);
+        // The MIDI samples last as long as their WAV forms.
+        const double ms = wavMs(sample(QFileInfo(name).completeBaseName() + QStringLiteral(".wav")));
+        QElapsedTimer clock;
+        clock.start();
+        SoundChannels::play(file, channel, -1, 0);
+        EXPECT_GE(double(clock.elapsed()), 0.9 * ms) << "it did not play this file's sound";
+        const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(channel);
+        EXPECT_EQ(info.fileName, file);
+        EXPECT_GE(info.msToPlaying, 0) << "never started";
+        EXPECT_GT(info.peak, 0.01) << "played silence";
+    };
+
+    playsToItsEnd(QStringLiteral("key.mid"), s1);
+    ASSERT_EQ(loads.count(), 1) << "the channel's first MIDI file loads the soundfont (seen in GStreamer's log)";
+    playsToItsEnd(QStringLiteral("reset.mid"), s1);
+    playsToItsEnd(QStringLiteral("key.mid"), s1);
+    playsToItsEnd(QStringLiteral("key.wav"), s1); // the synthesizer waits while the channel plays a WAV file
+    playsToItsEnd(QStringLiteral("step1.mid"), s1);
+    // One file cut short by the next, as keys pressed in a row do.
+    SoundChannels::play(sample(QStringLiteral("reset.mid")), s1, 0, 0);
+    ASSERT_TRUE(startedToSound(s1));
+    SoundChannels::play(sample(QStringLiteral("key.mid")), s1, 0, 0);
+    ASSERT_TRUE(startedToSound(s1));
+    EXPECT_EQ(SoundChannels::channelInfo(s1).fileName, sample(QStringLiteral("key.mid")));
+    EXPECT_EQ(loads.count(), 1) << "a new MIDI file on the channel loaded the soundfont again";
+
+    playsToItsEnd(QStringLiteral("step2.mid"), QStringLiteral("S2"));
+    EXPECT_EQ(loads.count(), 2) << "S2 plays MIDI with a synthesizer of its own";
+    SoundChannels::closeAll();
+    playsToItsEnd(QStringLiteral("key.mid"), s1);
+    EXPECT_EQ(loads.count(), 3) << "closeAll frees the synthesizers";
+}
+
 TEST_F(SoundTest, TwoChannelsSoundAtOnce)
 {
     startLongSound(QStringLiteral("S2"));
@@ -677,19 +765,31 @@ TEST_F(SoundTest, EveryPlayFreesThePipelineBeforeItAndCloseAllFreesTheRest)
 {
     ASSERT_EQ(sound::livePipelines(), 0) << "SetUp closed every channel";
     const QString text = writeFile(QStringLiteral("notes.wav"), "this is not a sound\n");
-    const QStringList files = {sample(QStringLiteral("key.wav")), sample(QStringLiteral("key.mp3")),
-                               sample(QStringLiteral("key.mid")), sample(QStringLiteral("step1.mid")), text};
+    // Only the channel's own pipeline lives, besides its MIDI pipeline from
+    // the first MIDI file on; a file that could not open holds none.
+    struct Row {
+        QString file;
+        int live;
+    };
+    const Row rows[] = {
+        {sample(QStringLiteral("key.wav")), 1},   {sample(QStringLiteral("key.mp3")), 1},
+        {sample(QStringLiteral("key.mid")), 1},   {sample(QStringLiteral("step1.mid")), 1},
+        {text, 1},                                 // the MIDI pipeline, idle
+        {sample(QStringLiteral("key.wav")), 2},   {sample(QStringLiteral("key.mp3")), 2},
+        {sample(QStringLiteral("step1.mid")), 1}, {sample(QStringLiteral("key.mid")), 1},
+        {text, 1},
+    };
     for (int wait : {-1, 0}) {
-        for (const QString& file : files) {
-            SoundChannels::play(file, QStringLiteral("S1"), wait, 0);
-            // Only the channel's own pipeline lives; a file that could not open holds none.
-            const int expected = file == text ? 0 : 1;
-            EXPECT_EQ(livePipelinesSoon(expected), expected) << qPrintable(file) << ", wait " << wait;
+        SoundChannels::closeAll();
+        for (const Row& r : rows) {
+            SCOPED_TRACE(testing::Message() << qPrintable(QFileInfo(r.file).fileName()) << ", wait " << wait);
+            SoundChannels::play(r.file, QStringLiteral("S1"), wait, 0);
+            EXPECT_EQ(livePipelinesSoon(r.live), r.live);
         }
     }
     SoundChannels::play(sample(QStringLiteral("key.wav")), QStringLiteral("S1"), 0, 0);
     SoundChannels::play(sample(QStringLiteral("key.mid")), QStringLiteral("S2"), 0, 0);
-    EXPECT_EQ(livePipelinesSoon(2), 2);
+    EXPECT_EQ(livePipelinesSoon(3), 3) << "S1's WAV and idle MIDI pipelines, S2's MIDI pipeline";
     SoundChannels::closeAll();
     EXPECT_EQ(livePipelinesSoon(0), 0);
 }

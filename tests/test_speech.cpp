@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <functional>
 
@@ -568,6 +569,35 @@ protected:
     }
     std::unique_ptr<SpeechEngine> engine;
 };
+
+// The first press after start finds ready what the engine could do before it:
+// as soon as it starts, its own thread lists the voices and has MeCab read its
+// first words, with this (the GUI) thread running no event and calling nothing.
+TEST_F(SpeechTest, TheEngineListsTheVoicesAndReadsItsFirstWordsAsItStarts)
+{
+    speech::forgetVoiceList(); // as in a process that has just started
+    speech::restartReader();
+    ASSERT_FALSE(speech::voicesListed());
+    ASSERT_FALSE(speech::readerWarm());
+    std::unique_ptr<SpeechEngine> engine = speech::createEngine();
+    ASSERT_NE(engine, nullptr);
+    QElapsedTimer guard; // only for a fault: without the warm-up nothing ever gets ready
+    guard.start();
+    while (!(speech::voicesListed() && speech::readerWarm()) && guard.elapsed() < 60000)
+        QThread::msleep(2);
+    EXPECT_TRUE(speech::voicesListed()) << "the first press would list the voices";
+    EXPECT_TRUE(speech::readerWarm()) << "the first press would read MeCab's first words";
+
+    // The first press then speaks as any later one does.
+    std::atomic<int> played{0};
+    speech::EngineProbe probe;
+    probe.samplesPlayed = [&played](const char*, qsizetype bytes) { played += int(bytes); };
+    speech::setEngineProbe(probe);
+    engine->speak(kSentence);
+    EXPECT_TRUE(waitFor([&] { return played.load() > 0; }, 10000)) << "the first press never sounded";
+    engine.reset();
+    speech::setEngineProbe({});
+}
 
 TEST_F(SpeechEngineTest, SpeaksInRealTimeThenGoesIdle)
 {

@@ -488,7 +488,13 @@ void ConsoleWindow::setRoute(EntryPanel from)
 
     const QString fareFolder = opt.routeFolderPath();
     const QString tapeFolder = opt.announcementFolderPath();
-    playClick(opt.routeSetSoundPath());
+    // The route-set sound plays whatever happens next: once the reset is on the
+    // screen (runReset), or before a message says why the route was not set.
+    const QString sound = opt.routeSetSoundPath();
+    auto refuse = [&](const QString& text) {
+        playClick(sound);
+        msgbox::show(text, msgbox::OkOnly, QString(), this);
+    };
 
     QString route, section;
     if (from == EntryPanel::Keypad) {
@@ -519,10 +525,9 @@ void ConsoleWindow::setRoute(EntryPanel from)
         tape = AnnouncementTape::read(tapeFolder, baseName);
         where = winpath::resolve(RouteData::joinFolder(fareFolder, fileName));
         if (where.match == winpath::Match::Ambiguous) {
-            msgbox::show(QStringLiteral("指定した系統のデータが複数あります...\r\n  %1\r\n"
-                                        "  解決法：大文字と小文字だけが違う名前のファイルを1つにして下さい.")
-                             .arg(winpath::candidateList(where)),
-                         msgbox::OkOnly, QString(), this);
+            refuse(QStringLiteral("指定した系統のデータが複数あります...\r\n  %1\r\n"
+                                  "  解決法：大文字と小文字だけが違う名前のファイルを1つにして下さい.")
+                       .arg(winpath::candidateList(where)));
             return;
         }
         if (where.drivePath)
@@ -530,13 +535,11 @@ void ConsoleWindow::setRoute(EntryPanel from)
         RouteData::FareFile file = RouteData::FareFile::open(where.path);
         n = file.count();
         if (n == 0) {
-            msgbox::show(QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります..."), msgbox::OkOnly,
-                       QString(), this);
+            refuse(QStringLiteral("指定した系統はデータの数が0(未登録)の可能性があります..."));
             return;
         }
         if (n - 1 < sectionNumber) {
-            msgbox::show(QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい."),
-                       msgbox::OkOnly, QString(), this);
+            refuse(QStringLiteral("指定した区間はデータの数よりも多いです...\r\n  解決法：正しい区間を入力して下さい."));
             return;
         }
         // Read aside: a route with more stops than the table holds fails
@@ -546,10 +549,9 @@ void ConsoleWindow::setRoute(EntryPanel from)
         d.takeTable(loaded);
     } catch (const RtError& e) {
         // The path looked for on a second line: a wrong folder shows at once.
-        const QString text = e.number() == rterr::FileNotFound
-                                 ? QStringLiteral("指定した系統のデータがありません...\r\n  %1").arg(winpath::shownPath(where))
-                                 : e.description();
-        msgbox::show(text, msgbox::OkOnly, QString(), this);
+        refuse(e.number() == rterr::FileNotFound
+                   ? QStringLiteral("指定した系統のデータがありません...\r\n  %1").arg(winpath::shownPath(where))
+                   : e.description());
         return;
     }
     d.routeNumber = route;
@@ -557,15 +559,20 @@ void ConsoleWindow::setRoute(EntryPanel from)
     d.stopCount = n;
     d.stopIndex = std::int16_t(sectionNumber - 1);
     AnnouncementTape::take(prog_, std::move(tape));
-    runReset();
+    runReset(sound);
 }
 
-void ConsoleWindow::runReset()
+void ConsoleWindow::runReset(const QString& routeSetSound)
 {
     PanelWindow& panel = prog_.panel();
     const OptionsWindow& opt = prog_.options();
     panel.setStopName(QStringLiteral("系統選別中"));
     panel.lightAllSegments();
+    // Seen, then heard: the sound's start (a MIDI file to prepare) must not
+    // hold the panel back.
+    platform::paintNow(&panel);
+    if (!routeSetSound.isNull())
+        playClick(routeSetSound);
     platform::processPendingEvents();
     platform::waitBlocking(3000);
     panel.zeroFares();
@@ -594,15 +601,26 @@ void ConsoleWindow::step(int direction)
     d.stopIndex = std::int16_t(d.stopIndex + direction);
 
     const OptionsWindow& opt = prog_.options();
-    if (const std::optional<QString> sound = opt.stepSoundFor(d.fareRecord(d.stopIndex + 1)))
-        SoundChannels::play(*sound, QStringLiteral("S2"), opt.stepSoundWaits() ? -1 : 0, 0);
-    showStop(d.stopIndex + 1);
+    const std::optional<QString> sound = opt.stepSoundFor(d.fareRecord(d.stopIndex + 1));
+    if (sound && opt.stepSoundWaits()) {
+        // Played to its end, then the fares change.
+        SoundChannels::play(*sound, QStringLiteral("S2"), -1, 0);
+        showStop(d.stopIndex + 1);
+        return;
+    }
+    // One that does not wait starts once the new stop is on the screen. A stop
+    // overtaken in its composition's yield (a later step, a display clear) is
+    // never shown whole, and its sound is not started either.
+    if (showStop(d.stopIndex + 1) && sound) {
+        platform::paintNow(&prog_.panel());
+        SoundChannels::play(*sound, QStringLiteral("S2"), 0, 0);
+    }
 }
 
-void ConsoleWindow::showStop(int n)
+bool ConsoleWindow::showStop(int n)
 {
     if (n < 1 || n > RouteData::kRows)
-        return;
+        return false;
     const OptionsWindow& opt = prog_.options();
     PanelWindow& panel = prog_.panel();
     const RouteData& d = prog_.route();
@@ -648,8 +666,9 @@ void ConsoleWindow::showStop(int n)
     // A click held back by the reset's wait or a sound runs in that yield: a
     // stop it composed, or a display clear, is newer than this one.
     if (composition != panelChanges_)
-        return;
+        return false;
     panel.setStopName(rec.stopName);
+    return true;
 }
 
 void ConsoleWindow::onClearDisplayToggled()

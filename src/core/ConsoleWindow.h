@@ -57,15 +57,16 @@ public:
     void setRoute(EntryPanel from);
     // The reset once the route data holds the new route, section and stop:
     // "系統選別中" with every segment lit for three seconds, then the stepping
-    // buttons enabled, the ticket date taken and the section's stop shown.
-    void runReset();
+    // buttons enabled, the ticket date taken and the section's stop shown. The
+    // route-set sound, unless null, starts on S1 once the lit panel is painted.
+    void runReset(const QString& routeSetSound = QString());
     // "データ戻し" and "データ送り".
     void stepBack();
     void stepForward();
     // Composes the panel for stop n (1-based). Its yield before the stop name
     // lets held clicks run; if one of them composes a stop or clears the
-    // display, that later change keeps the strip.
-    void showStop(int n);
+    // display, that later change keeps the strip, and this returns false.
+    bool showStop(int n);
     // "表示消去": clears the display when pressed in, restores it when released.
     void onClearDisplayToggled();
     void onScrollBarChanged();

@@ -175,6 +175,13 @@ void platform::processPendingEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void platform::paintNow(QWidget* window)
+{
+    // A widget's update() asks its window for an update request; handling it
+    // paints the window's dirty part and flushes it to the window system.
+    QCoreApplication::sendPostedEvents(window, QEvent::UpdateRequest);
+}
+
 bool platform::isUserInput(QEvent::Type type)
 {
     switch (type) {

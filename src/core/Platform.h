@@ -47,6 +47,9 @@ QImage loadPicture(const QString& path);
 
 // Lets pending events (paints, clicks) run once.
 void processPendingEvents();
+// Paints what is pending of a top-level window and hands it to the window
+// system, now, and runs nothing else: no click, no timer.
+void paintNow(QWidget* window);
 
 // Whether an event of this type is the user's input: keys, mouse buttons and
 // moves, the wheel, touch, tablet and the context menu.

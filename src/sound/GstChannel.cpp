@@ -1,4 +1,10 @@
-// One sound channel as one GStreamer playbin.
+// One sound channel: a GStreamer playbin for WAV and MP3, and for MIDI a
+// pipeline of the channel's own (filesrc ! midiparse ! fluiddec ! ... ! sink),
+// kept from one MIDI file to the next. fluiddec loads its soundfont when it
+// goes from NULL to READY and unloads it on the way back (some tens of ms of
+// the GUI thread each time); a playbin makes a new decoder for every file. The
+// kept pipeline goes back only to READY between files, where filesrc takes the
+// new location, so its synthesizer keeps the soundfont loaded for the run.
 //
 // The pipeline's bus is read by a synchronous handler that only records the
 // few facts the channel needs (end of stream, error, reaching PLAYING) in
@@ -84,12 +90,13 @@ void loadSoundFontsOnThisThreadOnly()
 // allocator's per-thread arenas, left the resident size grown by MBs).
 GstElement* g_soundFontHolder = nullptr;
 
-// A MIDI pipeline's synthesizer still parses the soundfont's instruments into
-// tens of thousands of small blocks, on GStreamer's streaming threads, which
-// come and go, each with an allocator arena of its own; freed, the blocks stay with those arenas
-// and the resident size grows by MBs over a few hundred plays. Handing the
-// free memory back once the event loop is idle keeps it flat (a few ms, off
-// the path of the next play's start).
+// A synthesizer parses the soundfont's instruments into tens of thousands of
+// small blocks (a MIDI file named .mp3 gets one of playbin's, on GStreamer's
+// streaming threads), and midiparse every file into more, on streaming
+// threads, which come and go, each with an allocator arena of its own; freed,
+// the blocks stay with those arenas and the resident size grows by MBs over a
+// few hundred plays. Handing the free memory back once the event loop is idle
+// keeps it flat (a few ms, off the path of the next play's start).
 void returnFreedMemory()
 {
     static bool pending = false;
@@ -180,49 +187,28 @@ private:
 
 class GstChannel final : public sound::ChannelBackend {
 public:
-    ~GstChannel() override { close(); }
+    ~GstChannel() override { release(); }
 
     bool open(const QString& path, sound::DeviceType type, const QString& alias) override
     {
         close();
         sound::initBackend();
-
-        const QByteArray name = alias.toUtf8();
-        GstElement* pipe = gst_element_factory_make("playbin", name.constData());
-        if (!pipe)
-            return false; // no playback plugin: nothing can sound
-        pipe_ = GST_PIPELINE(gst_object_ref_sink(pipe));
-        ++g_pipelinesBuilt;
-        ++g_livePipelines;
-        g_object_weak_ref(G_OBJECT(pipe_), [](gpointer, GObject*) { --g_livePipelines; }, nullptr);
         eos_ = false;
         error_ = false;
         playingAt_ = -1;
         peak_ = 0;
-
-        gchar* uri = gst_filename_to_uri(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), nullptr);
-        if (!uri) {
+        const bool midi = type == sound::DeviceType::Sequencer;
+        if (midi)
+            holdSoundFont();
+        if (!(midi ? useSynthesizer(path, alias) : buildPlaybin(path, alias))) {
             close();
             return false;
         }
-        g_object_set(pipe_, "uri", uri, nullptr);
-        g_free(uri);
-        // Sound only: no video, subtitles or visualisation; an MP3's cover
-        // picture must not open a video window.
-        gst_util_set_object_arg(G_OBJECT(pipe_), "flags", "audio");
-        g_object_set(pipe_, "audio-sink", makeSink(), "video-sink", gst_element_factory_make("fakesink", nullptr),
-                     nullptr);
-        g_signal_connect(pipe_, "element-setup", G_CALLBACK(&GstChannel::onElementSetup), nullptr);
-
-        GstBus* bus = gst_pipeline_get_bus(pipe_);
-        gst_bus_set_sync_handler(bus, &GstChannel::onBusMessage, this, nullptr);
-        gst_object_unref(bus);
-
-        synthesized_ = type == sound::DeviceType::Sequencer;
-        if (synthesized_)
-            holdSoundFont();
         if (gst_element_set_state(GST_ELEMENT(pipe_), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE
             || !waitPrerolled() || !holdsAudioOf(type)) {
+            // A synthesizer that failed on a file is not trusted with the next one.
+            if (midi)
+                freeSynthesizer();
             close();
             return false;
         }
@@ -261,19 +247,29 @@ public:
         if (!pipe_)
             return;
         ++generation_; // ends a blocking play that is waiting on this pipeline
-        gst_element_set_state(GST_ELEMENT(pipe_), GST_STATE_NULL);
-        GstBus* bus = gst_pipeline_get_bus(pipe_);
-        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
-        gst_object_unref(bus);
-        gst_object_unref(pipe_);
-        pipe_ = nullptr;
-        if (synthesized_)
+        if (pipe_ == synth_.pipeline) {
+            // Silent and without a file, its soundfont still loaded.
+            synthActive_ = false;
+            gst_element_set_state(GST_ELEMENT(pipe_), GST_STATE_READY);
             returnFreedMemory();
-        synthesized_ = false;
+        } else {
+            gst_element_set_state(GST_ELEMENT(pipe_), GST_STATE_NULL);
+            GstBus* bus = gst_pipeline_get_bus(pipe_);
+            gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+            gst_object_unref(bus);
+            gst_object_unref(pipe_);
+        }
+        pipe_ = nullptr;
         file_.clear();
         alias_.clear();
         durationNs_ = -1;
         playingAt_ = -1;
+    }
+
+    void release() override
+    {
+        close();
+        freeSynthesizer();
     }
 
     bool canReplay() const override { return pipe_ && !error_; }
@@ -303,6 +299,107 @@ public:
     double peakLevel() const override { return pipe_ ? peak_.load() / 32768.0 : 0.0; }
 
 private:
+    // The pipeline taken over and counted, its bus read by `handler`.
+    GstPipeline* newPipeline(GstElement* pipeline, GstBusSyncHandler handler)
+    {
+        auto* pipe = GST_PIPELINE(gst_object_ref_sink(pipeline));
+        ++g_pipelinesBuilt;
+        ++g_livePipelines;
+        g_object_weak_ref(G_OBJECT(pipe), [](gpointer, GObject*) { --g_livePipelines; }, nullptr);
+        GstBus* bus = gst_pipeline_get_bus(pipe);
+        gst_bus_set_sync_handler(bus, handler, this, nullptr);
+        gst_object_unref(bus);
+        return pipe;
+    }
+
+    bool buildPlaybin(const QString& path, const QString& alias)
+    {
+        const QByteArray name = alias.toUtf8();
+        GstElement* playbin = gst_element_factory_make("playbin", name.constData());
+        if (!playbin)
+            return false; // no playback plugin: nothing can sound
+        pipe_ = newPipeline(playbin, &GstChannel::onBusMessage);
+        gchar* uri = gst_filename_to_uri(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), nullptr);
+        if (!uri)
+            return false;
+        g_object_set(pipe_, "uri", uri, nullptr);
+        g_free(uri);
+        // Sound only: no video, subtitles or visualisation; an MP3's cover
+        // picture must not open a video window.
+        gst_util_set_object_arg(G_OBJECT(pipe_), "flags", "audio");
+        g_object_set(pipe_, "audio-sink", makeSink(), "video-sink", gst_element_factory_make("fakesink", nullptr),
+                     nullptr);
+        g_signal_connect(pipe_, "element-setup", G_CALLBACK(&GstChannel::onElementSetup), nullptr);
+        return true;
+    }
+
+    // The channel's MIDI pipeline, made on its first MIDI file, given `path`:
+    // the current pipeline from now on.
+    bool useSynthesizer(const QString& path, const QString& alias)
+    {
+        // Made for the other output: made again.
+        if (synth_.pipeline && synth_.headless != sound::headlessOutput())
+            freeSynthesizer();
+        if (!synth_.pipeline && !buildSynthesizer())
+            return false;
+        const QByteArray name = alias.toUtf8();
+        gst_object_set_name(GST_OBJECT(synth_.pipeline), name.constData());
+        // filesrc takes a new location in READY, where the synthesizer waits.
+        g_object_set(synth_.source, "location", QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(),
+                     nullptr);
+        pipe_ = synth_.pipeline;
+        synthActive_ = true;
+        return true;
+    }
+
+    bool buildSynthesizer()
+    {
+        GstElement* source = gst_element_factory_make("filesrc", nullptr);
+        GstElement* parse = gst_element_factory_make("midiparse", nullptr);
+        GstElement* synth = gst_element_factory_make("fluiddec", nullptr);
+        GstElement* convert = gst_element_factory_make("audioconvert", nullptr);
+        GstElement* resample = gst_element_factory_make("audioresample", nullptr);
+        GstElement* sink = makeSink();
+        GstElement* const parts[] = {source, parse, synth, convert, resample, sink};
+        if (std::any_of(std::begin(parts), std::end(parts), [](GstElement* e) { return !e; })) {
+            for (GstElement* e : parts)
+                if (e)
+                    gst_object_unref(gst_object_ref_sink(e));
+            return false; // a MIDI plugin is not installed: no MIDI sounds
+        }
+        if (g_file_test(kSoundFont, G_FILE_TEST_IS_REGULAR))
+            g_object_set(synth, "soundfont", kSoundFont, nullptr);
+        GstPipeline* pipe = newPipeline(gst_pipeline_new(nullptr), &GstChannel::onSynthesizerMessage);
+        gst_bin_add_many(GST_BIN(pipe), source, parse, synth, convert, resample, sink, nullptr);
+        synth_.pipeline = pipe;
+        synth_.source = source;
+        synth_.headless = sound::headlessOutput();
+        // The soundfont loads here, on this thread, once for the channel.
+        loadSoundFontsOnThisThreadOnly();
+        if (!gst_element_link_many(source, parse, synth, convert, resample, sink, nullptr)
+            || gst_element_set_state(GST_ELEMENT(pipe), GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
+            freeSynthesizer();
+            return false;
+        }
+        return true;
+    }
+
+    void freeSynthesizer()
+    {
+        if (!synth_.pipeline)
+            return;
+        if (pipe_ == synth_.pipeline)
+            close();
+        synthActive_ = false;
+        gst_element_set_state(GST_ELEMENT(synth_.pipeline), GST_STATE_NULL);
+        GstBus* bus = gst_pipeline_get_bus(synth_.pipeline);
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
+        gst_object_unref(synth_.pipeline);
+        synth_ = {};
+        returnFreedMemory();
+    }
+
     GstElement* makeSink()
     {
         if (!sound::headlessOutput())
@@ -374,7 +471,17 @@ private:
         return picture ? kSkip : kTry;
     }
 
-    // Runs on whichever thread posts; touches only the atomics.
+    // Runs on whichever thread posts; touches only the atomics. The kept MIDI
+    // pipeline, idle while the channel plays another kind of file, says nothing
+    // about that file (onSynthesizerMessage).
+    static GstBusSyncReply onSynthesizerMessage(GstBus* bus, GstMessage* msg, gpointer self)
+    {
+        if (static_cast<GstChannel*>(self)->synthActive_)
+            return onBusMessage(bus, msg, self);
+        gst_message_unref(msg);
+        return GST_BUS_DROP;
+    }
+
     static GstBusSyncReply onBusMessage(GstBus*, GstMessage* msg, gpointer self)
     {
         auto* ch = static_cast<GstChannel*>(self);
@@ -386,7 +493,8 @@ private:
             ch->error_ = true;
             break;
         case GST_MESSAGE_STATE_CHANGED:
-            if (GST_MESSAGE_SRC(msg) == GST_OBJECT(ch->pipe_)) {
+            // The pipeline's own state: its source has no parent.
+            if (GST_MESSAGE_SRC(msg) && !GST_OBJECT_PARENT(GST_MESSAGE_SRC(msg))) {
                 GstState oldState, newState;
                 gst_message_parse_state_changed(msg, &oldState, &newState, nullptr);
                 qint64 unset = -1;
@@ -411,6 +519,9 @@ private:
     // The file must carry sound, and of the kind the device was opened as.
     bool holdsAudioOf(sound::DeviceType type)
     {
+        // midiparse prerolls on nothing but a standard MIDI file (or one in RIFF).
+        if (pipe_ == synth_.pipeline)
+            return true;
         gint audioStreams = 0;
         g_object_get(pipe_, "n-audio", &audioStreams, nullptr);
         if (audioStreams <= 0)
@@ -508,13 +619,19 @@ private:
         loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
 
-    GstPipeline* pipe_ = nullptr;
+    GstPipeline* pipe_ = nullptr; // the pipeline that holds the file: a playbin or synth_.pipeline
+    // The channel's MIDI pipeline, kept from its first MIDI file until release().
+    struct Synthesizer {
+        GstPipeline* pipeline = nullptr;
+        GstElement* source = nullptr; // its filesrc
+        bool headless = false;        // the output it was made for
+    } synth_;
+    std::atomic<bool> synthActive_{false}; // synth_ holds the channel's file
     QString file_;
     QString alias_;
     sound::DeviceType type_ = sound::DeviceType::WaveAudio;
     gint64 durationNs_ = -1;
     bool started_ = false; // played since the last preroll
-    bool synthesized_ = false; // opened as a MIDI device: a synthesizer ran
     quint64 generation_ = 0;
     std::atomic<bool> eos_{false};
     std::atomic<bool> error_{false};

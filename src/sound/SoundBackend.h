@@ -36,7 +36,11 @@ public:
     virtual void play(bool fromStart, bool blocking) = 0;
     // Halts the sound where it is; the channel stays open.
     virtual void stop() = 0;
+    // Closes the file. A channel that has played MIDI keeps its synthesizer,
+    // soundfont loaded, for its next MIDI file.
     virtual void close() = 0;
+    // Closes the file and frees what the channel keeps between files.
+    virtual void release() = 0;
 
     // Whether the device can play its file again as it stands: open, and no
     // error since it was opened.
@@ -60,8 +64,8 @@ std::unique_ptr<ChannelBackend> makeChannelBackend();
 
 // Starts the audio library if it is not started yet; cheap afterwards.
 void initBackend();
-// Frees what the channels keep between plays (the MIDI soundfont); call once
-// every channel is closed. A later play takes it up again.
+// Frees what the channels share between plays (the MIDI soundfont's samples);
+// call once every channel is released. A later play takes it up again.
 void releaseBackend();
 
 // Where the sound goes: this machine's output (AudioOutput.h), or (headless) a
@@ -71,9 +75,13 @@ void setHeadlessOutput(bool on);
 void setAutomaticOutput(); // headless exactly when Qt runs on the offscreen or minimal platform
 bool headlessOutput();
 
-// The channel pipelines that exist now; a closed channel's pipeline is freed.
+// The channel pipelines that exist now: the one that holds each open channel's
+// file, and each channel's MIDI pipeline, kept from its first MIDI file until
+// the channel is released, also while the channel is closed or plays a WAV or
+// MP3 file; a closed channel's other pipeline is freed.
 int livePipelines();
-// The channel pipelines built since the process started.
+// The channel pipelines built since the process started; a MIDI file played on
+// a channel that already has its MIDI pipeline builds none.
 int pipelinesBuilt();
 
 // A blocking play returns at the end of its sound, when the sound stalls, when

@@ -78,8 +78,7 @@ QString& aliasBase()
 void closeAtExit()
 {
     for (Channel& c : channels())
-        if (c.device)
-            c.device->close();
+        c.device.reset();
     sound::releaseBackend();
 }
 
@@ -172,8 +171,9 @@ void SoundChannels::play(const QString& fileName, const QString& channel, int wa
 
 void SoundChannels::closeAll()
 {
+    // Start-up and shutdown: nothing is kept, the MIDI synthesizers included.
     for (int i = 0; i < int(kChannels.size()); ++i)
-        device(i).close();
+        device(i).release();
 }
 
 void SoundChannels::startBackend()

@@ -28,7 +28,10 @@ namespace SoundChannels {
 // extension, or a file that device cannot decode, leaves the channel closed.
 // A channel asked for the file it already holds, unchanged on disk since it was
 // opened (same file, size and modification time), keeps its device and only
-// rewinds it, which is what makes a repeated key click cheap.
+// rewinds it, which is what makes a repeated key click cheap. A MIDI file is
+// played by a synthesizer the channel keeps, soundfont loaded, from its first
+// MIDI file until closeAll, so a channel whose MIDI file changes (the key click
+// and the route-set sound share S1) does not load the soundfont again.
 // wait non-zero plays to the end of the sound and then sleeps `delay` ms
 // (platform::waitBlocking); meanwhile the windows paint and timers run, and the
 // user's input is handled afterwards. The wait for the end is bounded (see
@@ -37,7 +40,8 @@ namespace SoundChannels {
 // Nothing is ever reported.
 void play(const QString& fileName, const QString& channel, int wait, int delay);
 
-// Closes "S1", "S2", "S3" and "S4", in this order.
+// Closes "S1", "S2", "S3" and "S4", in this order, and frees what they keep
+// between files (their MIDI synthesizers).
 void closeAll();
 
 // Starts the audio library and loads what a play needs, so the first sound

@@ -29,6 +29,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -95,11 +96,31 @@ Outcome speakText(const QString& text, const speech::VoiceSettings& settings, co
     return voice.spokeSomething() ? Outcome::Spoken : Outcome::NothingToSay;
 }
 
+// What the first speak would otherwise wait for, done as the engine starts:
+// the voice settings and espeak-ng's voice list (voiceSettings), MeCab's first
+// words and the reading dictionary (reading), the speech pipeline's plugin.
+void warmUp()
+{
+    speech::voiceSettings();
+    speech::reading(QStringLiteral("次は、市役所前です。"));
+    for (const char* name : {"appsrc", "audioconvert", "audioresample"})
+        if (GstElement* e = gst_element_factory_make(name, nullptr))
+            gst_object_unref(gst_object_ref_sink(e));
+}
+
+// The engine uses MeCab and espeak-ng on its one worker thread only: the
+// warm-up first, then each speak's reading and synthesis, in order. A speak on
+// the GUI thread only starts its pipeline and hands the text over (the output
+// rate is taken once, as the engine starts), so it never waits for the worker.
+// Other callers (the adjustment dialog's voice list, tapetool) reach the same
+// libraries only through the functions of SpeechVoice and SpeechText, each of
+// which holds its library's lock.
 class GstSpeechEngine final : public QObject, public SpeechEngine, public speech::Speaker {
 public:
-    GstSpeechEngine() : generation_(std::make_shared<std::atomic<quint64>>(0))
+    explicit GstSpeechEngine(int rate) : generation_(std::make_shared<std::atomic<quint64>>(0)), rate_(rate)
     {
         pool_.setMaxThreadCount(1);
+        pool_.start(&warmUp);
     }
 
     ~GstSpeechEngine() override
@@ -109,53 +130,10 @@ public:
         teardown();
     }
 
-    void speak(const QString& text) override { speakWith(text, speech::voiceSettings()); }
+    // With the adjustments in use, read on the worker.
+    void speak(const QString& text) override { speakAs(text, std::nullopt); }
 
-    void speakWith(const QString& text, const speech::VoiceSettings& settings) override
-    {
-        stop();
-        if (text.trimmed().isEmpty())
-            return;
-        const quint64 gen = ++*generation_;
-        const int rate = speech::voiceRate();
-        GstElement* src = startPipeline(rate);
-        if (!src) {
-            failed_ = true;
-            return;
-        }
-        pending_ = true;
-        std::shared_ptr<std::atomic<quint64>> current = generation_;
-        std::shared_ptr<const speech::EngineProbe> probe = currentProbe();
-        // The worker keeps its own reference to the source: a stop tears the
-        // pipeline down meanwhile, and a push into it then only comes back flushing.
-        pool_.start([this, text, settings, gen, current, src, probe, rate] {
-            auto cancelled = [current, gen] { return current->load() != gen; };
-            guint64 pushed = 0; // samples so far
-            auto push = [&](const qint16* samples, qsizetype count) {
-                if (cancelled() || count <= 0)
-                    return;
-                if (probe && probe->samplesQueued)
-                    probe->samplesQueued(reinterpret_cast<const char*>(samples), count * 2);
-                GstBuffer* buffer = gst_buffer_new_memdup(samples, gsize(count) * 2);
-                GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(pushed, GST_SECOND, guint64(rate));
-                pushed += guint64(count);
-                GST_BUFFER_DURATION(buffer) =
-                    gst_util_uint64_scale(pushed, GST_SECOND, guint64(rate)) - GST_BUFFER_PTS(buffer);
-                GstFlowReturn flow = GST_FLOW_OK;
-                g_signal_emit_by_name(src, "push-buffer", buffer, &flow);
-                gst_buffer_unref(buffer);
-            };
-            const Outcome outcome =
-                cancelled() ? Outcome::Failed : speakText(text, settings, push, cancelled, probe.get());
-            if (!cancelled()) {
-                GstFlowReturn flow = GST_FLOW_OK;
-                g_signal_emit_by_name(src, "end-of-stream", &flow);
-                QMetaObject::invokeMethod(
-                    this, [this, gen, outcome] { synthesized(gen, outcome); }, Qt::QueuedConnection);
-            }
-            gst_object_unref(src);
-        });
-    }
+    void speakWith(const QString& text, const speech::VoiceSettings& settings) override { speakAs(text, settings); }
 
     void stop() override
     {
@@ -193,6 +171,54 @@ public:
     }
 
 private:
+    // A new speak: `settings`, or when none the adjustments in use.
+    void speakAs(const QString& text, std::optional<speech::VoiceSettings> settings)
+    {
+        stop();
+        if (text.trimmed().isEmpty())
+            return;
+        const quint64 gen = ++*generation_;
+        const int rate = rate_;
+        GstElement* src = startPipeline(rate);
+        if (!src) {
+            failed_ = true;
+            return;
+        }
+        pending_ = true;
+        std::shared_ptr<std::atomic<quint64>> current = generation_;
+        std::shared_ptr<const speech::EngineProbe> probe = currentProbe();
+        // The worker keeps its own reference to the source: a stop tears the
+        // pipeline down meanwhile, and a push into it then only comes back flushing.
+        pool_.start([this, text, settings, gen, current, src, probe, rate] {
+            auto cancelled = [current, gen] { return current->load() != gen; };
+            guint64 pushed = 0; // samples so far
+            auto push = [&](const qint16* samples, qsizetype count) {
+                if (cancelled() || count <= 0)
+                    return;
+                if (probe && probe->samplesQueued)
+                    probe->samplesQueued(reinterpret_cast<const char*>(samples), count * 2);
+                GstBuffer* buffer = gst_buffer_new_memdup(samples, gsize(count) * 2);
+                GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(pushed, GST_SECOND, guint64(rate));
+                pushed += guint64(count);
+                GST_BUFFER_DURATION(buffer) =
+                    gst_util_uint64_scale(pushed, GST_SECOND, guint64(rate)) - GST_BUFFER_PTS(buffer);
+                GstFlowReturn flow = GST_FLOW_OK;
+                g_signal_emit_by_name(src, "push-buffer", buffer, &flow);
+                gst_buffer_unref(buffer);
+            };
+            const Outcome outcome = cancelled()
+                ? Outcome::Failed
+                : speakText(text, settings ? *settings : speech::voiceSettings(), push, cancelled, probe.get());
+            if (!cancelled()) {
+                GstFlowReturn flow = GST_FLOW_OK;
+                g_signal_emit_by_name(src, "end-of-stream", &flow);
+                QMetaObject::invokeMethod(
+                    this, [this, gen, outcome] { synthesized(gen, outcome); }, Qt::QueuedConnection);
+            }
+            gst_object_unref(src);
+        });
+    }
+
     struct Playback {
         GstElement* pipeline = nullptr;
         GstSpeechEngine* engine = nullptr;
@@ -302,6 +328,7 @@ private:
     }
 
     std::shared_ptr<std::atomic<quint64>> generation_;
+    const int rate_; // espeak-ng's output rate, fixed once it has started
     bool pending_ = false; // a synthesis for the current generation is running
     bool failed_ = false;
     std::unique_ptr<Playback> playback_;
@@ -319,7 +346,7 @@ std::unique_ptr<SpeechEngine> speech::createEngine()
     for (const char* e : {"appsrc", "audioconvert", "audioresample", "fakesink"})
         if (!sound::hasElement(e))
             return nullptr;
-    return std::make_unique<GstSpeechEngine>();
+    return std::make_unique<GstSpeechEngine>(voiceRate());
 }
 
 void speech::setEngineProbe(const EngineProbe& probe)

@@ -29,6 +29,7 @@ namespace {
 std::mutex g_mecabLock;
 std::unique_ptr<MeCab::Tagger> g_tagger;
 bool g_mecabTried = false;
+bool g_mecabParsed = false; // the tagger has read words since it started
 
 bool isUtf8(const MeCab::Tagger* t)
 {
@@ -456,6 +457,7 @@ std::vector<Word> wordsLocked(MeCab::Tagger* t, const QString& text)
     for (const MeCab::Node* n = t->parseToNode(utf8.constData(), size_t(utf8.size())); n; n = n->next)
         if (n->stat != MECAB_BOS_NODE && n->stat != MECAB_EOS_NODE)
             parsed.push_back(wordOf(n));
+    g_mecabParsed = true;
     std::vector<Word> out;
     for (Word& w : parsed) {
         const QList<uint> chars = w.surface.toUcs4();
@@ -638,6 +640,20 @@ bool speech::readerAvailable()
     return tagger() != nullptr;
 }
 
+bool speech::readerWarm()
+{
+    std::lock_guard lock(g_mecabLock);
+    return g_mecabParsed;
+}
+
+void speech::restartReader()
+{
+    std::lock_guard lock(g_mecabLock);
+    g_tagger.reset();
+    g_mecabTried = false;
+    g_mecabParsed = false;
+}
+
 QString speech::mecabReading(const QString& text)
 {
     std::lock_guard lock(g_mecabLock);
@@ -651,6 +667,7 @@ QString speech::mecabReading(const QString& text)
             c = u' ';
     const QByteArray utf8 = flat.toUtf8();
     QString out(QLatin1String("")); // not null: an empty text still reads as ""
+    g_mecabParsed = true;
     for (const MeCab::Node* n = t->parseToNode(utf8.constData(), size_t(utf8.size())); n; n = n->next) {
         if (n->stat == MECAB_BOS_NODE || n->stat == MECAB_EOS_NODE)
             continue;

@@ -13,6 +13,11 @@ namespace speech {
 
 // True once MeCab has started with a UTF-8 IPA dictionary (started on first use).
 bool readerAvailable();
+// Whether MeCab has read words since it started: its first words cost more
+// (its dictionary comes into memory as they are looked up).
+bool readerWarm();
+// Tests: MeCab starts afresh at its next use, as in a new process.
+void restartReader();
 
 // MeCab alone: each word's pronunciation (ipadic's ninth feature: ワ for the
 // particle は, ー for long vowels), or the word as written when it has none.

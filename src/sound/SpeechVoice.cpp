@@ -279,6 +279,19 @@ std::vector<speech::VoiceChoice> speech::voiceChoices()
     return choicesLocked();
 }
 
+bool speech::voicesListed()
+{
+    std::lock_guard lock(g_voiceLock);
+    return g_choices.has_value();
+}
+
+void speech::forgetVoiceList()
+{
+    std::lock_guard lock(g_voiceLock);
+    g_choices.reset();
+    g_settings.reset(); // clamped against the list
+}
+
 speech::VoiceSettings speech::voiceSettings()
 {
     std::lock_guard lock(g_voiceLock);

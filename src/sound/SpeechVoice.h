@@ -40,6 +40,11 @@ struct VoiceChoice {
 // its variants (the files of its voices/!v folder): female, male, the others
 // by name. Empty when espeak-ng cannot start.
 std::vector<VoiceChoice> voiceChoices();
+// Whether the voices have been listed (espeak-ng reads every voice file for
+// it, some ms the first time); voiceChoices and voiceSettings list them.
+bool voicesListed();
+// Tests: the voices are listed again at their next use, as in a new process.
+void forgetVoiceList();
 
 // The folder of the engine's own files, tabrino-speech.ini and
 // tabrino-yomi.txt: the run's configuration folder (Program::start sets it).
