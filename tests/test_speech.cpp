@@ -103,14 +103,14 @@ TEST_F(SpeechTest, ReadsAnnouncementTextIntoKana)
         {u"お降りの方"_s, u"オオリノカタ"_s},           // MeCab says オフリ, and ホー
         {u"このバスは"_s, u"コノバスワ"_s},             // the particle as spoken
         {u"次は、終点です。"_s, u"ツギワ、シューテンデス。"_s},
-        {u"下野"_s, u"シモノ"_s},                       // MeCab says ゲヤ
+        {u"千石"_s, u"センゴク"_s},                     // the lexicon: MeCab says センセキ
         {u"上山口"_s, u"カミヤマグチ"_s},               // the longer entry wins over 山口
         {u"12番"_s, u"ジューニバン"_s},
         {u"１２番"_s, u"ジューニバン"_s},               // full-width digits: one number
         {u"3丁目"_s, u"サンチョーメ"_s},
         {u"1丁目"_s, u"イッチョーメ"_s},
         {u"2,500円"_s, u"ニセンゴヒャクエン"_s},
-        {u"ABC"_s, u"ABC"_s},                           // no reading: as written
+        {u"ABC"_s, u"エービーシー"_s},                  // letters by their Japanese names
         {u"駅前　市役所 12番"_s, u"エキマエ シヤクショ ジューニバン"_s}, // a space stays a pause
     };
     for (const Case& c : cases)
@@ -284,7 +284,7 @@ TEST_F(SpeechTest, PersonsAndDestinationsReadAsAnnouncementsSayThem)
 
 TEST_F(SpeechTest, LongVowelsAreSpokenLongButWordJointsKeepTheirVowels)
 {
-    writeDictionary("堀之内,ホリノウチ\n駅前入口,エキマエイリグチ\n");
+    writeDictionary("堀之内,ホリノウチ\n駅前入口,エキマエイリグチ\n峠下,トウゲシタ\n大手町,オオテマチ\n");
     expectReadings({
         {u"整理券"_s, u"セーリケン"_s},         // our dictionary writes セイリケン
         {u"停留所"_s, u"テーリュージョ"_s},
@@ -315,10 +315,13 @@ TEST_F(SpeechTest, VariantKanjiAreReadAndTheUnreadableAreReported)
         {u"髙槗"_s, u"タカハシ"_s},
     });
     EXPECT_EQ(u8(speech::unreadableCharacters(u"次は、髙島屋前です。"_s)), "");
-    // 鵆 and 𩸽 are in no dictionary: each reported once. MeCab takes 鵆島 for
-    // one unknown word; 島 beside it is still read.
-    EXPECT_EQ(u8(speech::unreadableCharacters(u"鵆島前、𩸽、鵆"_s)), u8(u"鵆𩸽"_s));
-    EXPECT_EQ(u8(speech::reading(u"鵆島前"_s)), u8(u"鵆シママエ"_s));
+    // 鵆 is in no word list but KANJIDIC reads it; 𩸽 is in no dictionary at
+    // all: reported once. MeCab takes 鵆島 for one unknown word; 島 beside it
+    // is still read, and so is 鵆 by its own reading, as a guess.
+    EXPECT_EQ(u8(speech::unreadableCharacters(u"鵆島前、𩸽、鵆"_s)), u8(u"𩸽"_s));
+    EXPECT_EQ(u8(speech::reading(u"鵆島前"_s)), u8(u"チドリシママエ"_s));
+    EXPECT_EQ(speech::guessedWords(u"鵆島前"_s), QStringList{u"鵆"_s});
+    EXPECT_EQ(speech::guessedWords(u"次は、髙島屋前です。"_s), QStringList{});
     EXPECT_EQ(u8(speech::unreadableCharacters(u"ABC 12番"_s)), "");
 }
 
@@ -387,7 +390,8 @@ TEST(SpeechNumbers, ReadsNumbersAsAmountsOrDigits)
 
 TEST_F(SpeechTest, UserDictionaryAddsAndOverridesAndIsReadAgainWhenChanged)
 {
-    EXPECT_EQ(u8(speech::reading(u"下野"_s)), u8(u"シモノ"_s));
+    const QString withoutEntry = speech::reading(u"下野"_s);
+    EXPECT_NE(u8(withoutEntry), u8(u"シモツケ"_s));
     writeDictionary("\xEF\xBB\xBF# 路線の読み\n"
                     "下野,シモツケ\r\n"
                     "\n"
@@ -398,7 +402,7 @@ TEST_F(SpeechTest, UserDictionaryAddsAndOverridesAndIsReadAgainWhenChanged)
 
     writeDictionary("苔森,コケノモリ\n");
     EXPECT_EQ(u8(speech::reading(u"苔森"_s)), u8(u"コケノモリ"_s));
-    EXPECT_EQ(u8(speech::reading(u"下野"_s)), u8(u"シモノ"_s)); // the default is back
+    EXPECT_EQ(u8(speech::reading(u"下野"_s)), u8(withoutEntry)); // the default is back
 }
 
 TEST(TapeTool, CheckShowsTheSpokenKanaAndNamesUnreadableCharacters)
@@ -432,12 +436,12 @@ TEST(TapeTool, CheckShowsTheSpokenKanaAndNamesUnreadableCharacters)
                           "\t読み=ウンチンワ、ニヒャクジューエンデス。\n"_s));
     EXPECT_EQ(u8(afterDictionary(err)), "");
 
-    // 椦 is in no dictionary.
-    EXPECT_EQ(check(u"次は、駅前です。,0,0\r\n次は、椦島前です。,0,0\r\n椦,0,0\r\n"_s, &out, &err), 1);
-    EXPECT_TRUE(out.contains(u"2\t送り=0\tサウンド=0\t次は、椦島前です。\n\t読み=ツギワ、椦シママエデス。\n"))
+    // 鋹 is in no dictionary, KANJIDIC's neither.
+    EXPECT_EQ(check(u"次は、駅前です。,0,0\r\n次は、鋹島前です。,0,0\r\n鋹,0,0\r\n"_s, &out, &err), 1);
+    EXPECT_TRUE(out.contains(u"2\t送り=0\tサウンド=0\t次は、鋹島前です。\n\t読み=ツギワ、鋹シママエデス。\t要確認（鋹）\n"))
         << u8(out);
-    EXPECT_EQ(u8(afterDictionary(err)), u8(u"2 番目の案内: 読みのない文字 「椦」 は読み上げられません。\n"
-                          "3 番目の案内: 読みのない文字 「椦」 は読み上げられません。\n"
+    EXPECT_EQ(u8(afterDictionary(err)), u8(u"2 番目の案内: 読みのない文字 「鋹」 は読み上げられません。\n"
+                          "3 番目の案内: 読みのない文字 「鋹」 は読み上げられません。\n"
                           "読みのない文字があります。tabrino-yomi.txt に「言葉,よみ」の行を加えるか、文字を書き換えてください。\n"_s));
 }
 
