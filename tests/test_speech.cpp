@@ -766,3 +766,58 @@ TEST_F(SpeechEngineTest, AdjustDialogTryItSpeaksAndClosingSilences)
 }
 
 } // namespace
+
+// Real names with their published readings (bench/data/: a public station
+// list and Japan Post's town list; README there), spoken as the route's stop.
+// The whole lists are measured by bench/measure_readings; these rows are the
+// kinds that went wrong before: 町 as チョウ, on and kun readings, rendaku,
+// numbers inside names, ヶ and ケ, variant kanji, エイ across two kanji.
+TEST_F(SpeechTest, RealStationAndTownNamesReadAsPublishedWhenTheyAreTheRoutesStops)
+{
+    struct Case {
+        QString name, kana;
+    };
+    const Case cases[] = {
+        {u"鈴木町"_s, u"スズキチョウ"_s},     {u"盆栽町"_s, u"ボンサイチョウ"_s},     {u"御成橋町"_s, u"オナリバシチョウ"_s},
+        {u"瑠璃小路町"_s, u"ルリコウジチョウ"_s}, {u"半頭町"_s, u"ハンガシラチョウ"_s}, {u"東柳原町"_s, u"ヒガシヤナギハラチョウ"_s},
+        {u"魚町"_s, u"ウオマチ"_s},           {u"首里"_s, u"シュリ"_s},               {u"麻布十番"_s, u"アザブジュウバン"_s},
+        {u"志村坂上"_s, u"シムラサカウエ"_s}, {u"加茂川筋"_s, u"カモガワスジ"_s},     {u"四ツ橋"_s, u"ヨツバシ"_s},
+        {u"千石"_s, u"センゴク"_s},           {u"十三軒屋"_s, u"ジュウサンゲンヤ"_s}, {u"小鶴新田"_s, u"コヅルシンデン"_s},
+        {u"鴻池新田"_s, u"コウノイケシンデン"_s}, {u"狐ヶ崎"_s, u"キツネガサキ"_s},  {u"井土ヶ谷"_s, u"イドガヤ"_s},
+        {u"恋ヶ窪"_s, u"コイガクボ"_s},       {u"藤ケ谷新田"_s, u"フジガヤシンデン"_s},{u"松ケ崎新田"_s, u"マツガサキシンデン"_s},
+        {u"上冨居"_s, u"カミフゴ"_s},         {u"小金井"_s, u"コガネイ"_s},           {u"溜池"_s, u"タメイケ"_s},
+        {u"立石"_s, u"タテイシ"_s},           {u"手稲"_s, u"テイネ"_s},               {u"三軒茶屋"_s, u"サンゲンヂャヤ"_s},
+        {u"小牛田"_s, u"コゴタ"_s},           {u"郡家"_s, u"コオゲ"_s},               {u"桑折"_s, u"コオリ"_s},
+        {u"強羅"_s, u"ゴウラ"_s},             {u"香櫨園"_s, u"コウロエン"_s},         {u"不入斗"_s, u"イリヤマズ"_s},
+        {u"海士有木"_s, u"アマアリキ"_s},     {u"飯給"_s, u"イタブ"_s},               {u"墨名"_s, u"トナ"_s},
+        {u"藤心"_s, u"フジゴコロ"_s},         {u"呼塚"_s, u"ヨバツカ"_s},             {u"浜行川"_s, u"ハマナメガワ"_s},
+        {u"潤井戸"_s, u"ウルイド"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(u8(c.name));
+        speech::setStopNames({c.name});
+        const QString said = speech::reading(u"次は、"_s + c.name + u"です。"_s);
+        EXPECT_EQ(u8(speech::soundForm(said)), u8(speech::soundForm(u"ツギワ、"_s + c.kana + u"デス。"_s))) << u8(said);
+    }
+    speech::setStopNames({});
+}
+
+// A stop name is read alone, once, by the same rules: every sentence that
+// contains it says it the same (MeCab alone reads 立花 リッカ before です and
+// タチバナ before 行き).
+TEST_F(SpeechTest, TheRoutesStopNamesReadTheSameInEverySentence)
+{
+    const QStringList stops = {u"立花"_s, u"日出"_s, u"御影"_s, u"新高島"_s, u"魚町"_s};
+    speech::setStopNames(stops);
+    for (const QString& stop : stops) {
+        SCOPED_TRACE(u8(stop));
+        const QString alone = speech::stopNameReading(stop);
+        EXPECT_FALSE(alone.isEmpty());
+        for (const QString& sentence : {u"次は、%1です。"_s, u"このバスは、%1行きです。"_s, u"%1、%1方面"_s,
+                                        u"次は、%1駅前です。"_s}) {
+            const QString said = speech::reading(sentence.arg(stop));
+            EXPECT_TRUE(said.contains(alone)) << u8(sentence.arg(stop)) << " " << u8(said) << " " << u8(alone);
+        }
+    }
+    speech::setStopNames({});
+}

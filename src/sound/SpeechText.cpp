@@ -1179,10 +1179,12 @@ QString voiceSafe(const QString& kana)
             out += QString::fromUcs4(&c, 1);
         } else if (q == u'ヶ' || q == u'ヵ') {
             out += u"ガ"_s;
-        } else if (isSmallKana(q) && (!afterSound || isBareVowel(out.back()) || isSmallKana(out.back())
-                                      || QStringView(u"ンー").contains(out.back()))) {
-            // A small kana ends the sound before it (シャ, ティ); after a vowel
-            // or alone it is said full.
+        } else if (isSmallKana(q)
+                   && (!afterSound
+                       || (q != u'ッ' && (isBareVowel(out.back()) || isSmallKana(out.back())
+                                          || QStringView(u"ンー").contains(out.back()))))) {
+            // A small kana ends the sound before it (シャ, ティ; ッ doubles the
+            // next, イッチョーメ); after a vowel or alone it is said full.
             out += q == u'ッ' ? QString() : QString(QChar(q.unicode() + 1));
         } else if (isSpeakableKatakana(q)) {
             out += q;
