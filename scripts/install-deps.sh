@@ -24,6 +24,9 @@ PACKAGES=(
   gstreamer1.0-tools
   # spoken announcements
   libespeak-ng-dev libmecab-dev mecab-ipadic-utf8
+  # real place and station names with readings (SKK-JISYO.geo, .station) and
+  # the readings of single kanji (KANJIDIC), read by the announcements
+  skkdic-extra kanjidic
   # Qt's own dialogs and buttons in Japanese (qtbase_ja, loaded at start-up)
   qt6-translations-l10n
   # make deb: CPack's DEB generator finds the library dependencies with

@@ -104,14 +104,14 @@ TEST_F(SpeechTest, ReadsAnnouncementTextIntoKana)
         {u"お降りの方"_s, u"オオリノカタ"_s},           // MeCab says オフリ, and ホー
         {u"このバスは"_s, u"コノバスワ"_s},             // the particle as spoken
         {u"次は、終点です。"_s, u"ツギワ、シューテンデス。"_s},
-        {u"下野"_s, u"シモノ"_s},                       // MeCab says ゲヤ
+        {u"千石"_s, u"センゴク"_s},                     // the lexicon: MeCab says センセキ
         {u"上山口"_s, u"カミヤマグチ"_s},               // the longer entry wins over 山口
         {u"12番"_s, u"ジューニバン"_s},
         {u"１２番"_s, u"ジューニバン"_s},               // full-width digits: one number
         {u"3丁目"_s, u"サンチョーメ"_s},
         {u"1丁目"_s, u"イッチョーメ"_s},
         {u"2,500円"_s, u"ニセンゴヒャクエン"_s},
-        {u"ABC"_s, u"ABC"_s},                           // no reading: as written
+        {u"ABC"_s, u"エービーシー"_s},                  // letters by their Japanese names
         {u"駅前　市役所 12番"_s, u"エキマエ シヤクショ ジューニバン"_s}, // a space stays a pause
     };
     for (const Case& c : cases)
@@ -285,7 +285,7 @@ TEST_F(SpeechTest, PersonsAndDestinationsReadAsAnnouncementsSayThem)
 
 TEST_F(SpeechTest, LongVowelsAreSpokenLongButWordJointsKeepTheirVowels)
 {
-    writeDictionary("堀之内,ホリノウチ\n駅前入口,エキマエイリグチ\n");
+    writeDictionary("堀之内,ホリノウチ\n駅前入口,エキマエイリグチ\n峠下,トウゲシタ\n大手町,オオテマチ\n");
     expectReadings({
         {u"整理券"_s, u"セーリケン"_s},         // our dictionary writes セイリケン
         {u"停留所"_s, u"テーリュージョ"_s},
@@ -316,10 +316,13 @@ TEST_F(SpeechTest, VariantKanjiAreReadAndTheUnreadableAreReported)
         {u"髙槗"_s, u"タカハシ"_s},
     });
     EXPECT_EQ(u8(speech::unreadableCharacters(u"次は、髙島屋前です。"_s)), "");
-    // 鵆 and 𩸽 are in no dictionary: each reported once. MeCab takes 鵆島 for
-    // one unknown word; 島 beside it is still read.
-    EXPECT_EQ(u8(speech::unreadableCharacters(u"鵆島前、𩸽、鵆"_s)), u8(u"鵆𩸽"_s));
-    EXPECT_EQ(u8(speech::reading(u"鵆島前"_s)), u8(u"鵆シママエ"_s));
+    // 鵆 is in no word list but KANJIDIC reads it; 𩸽 is in no dictionary at
+    // all: reported once. MeCab takes 鵆島 for one unknown word; 島 beside it
+    // is still read, and so is 鵆 by its own reading, as a guess.
+    EXPECT_EQ(u8(speech::unreadableCharacters(u"鵆島前、𩸽、鵆"_s)), u8(u"𩸽"_s));
+    EXPECT_EQ(u8(speech::reading(u"鵆島前"_s)), u8(u"チドリシママエ"_s));
+    EXPECT_EQ(speech::guessedWords(u"鵆島前"_s), QStringList{u"鵆"_s});
+    EXPECT_EQ(speech::guessedWords(u"次は、髙島屋前です。"_s), QStringList{});
     EXPECT_EQ(u8(speech::unreadableCharacters(u"ABC 12番"_s)), "");
 }
 
@@ -388,7 +391,8 @@ TEST(SpeechNumbers, ReadsNumbersAsAmountsOrDigits)
 
 TEST_F(SpeechTest, UserDictionaryAddsAndOverridesAndIsReadAgainWhenChanged)
 {
-    EXPECT_EQ(u8(speech::reading(u"下野"_s)), u8(u"シモノ"_s));
+    const QString withoutEntry = speech::reading(u"下野"_s);
+    EXPECT_NE(u8(withoutEntry), u8(u"シモツケ"_s));
     writeDictionary("\xEF\xBB\xBF# 路線の読み\n"
                     "下野,シモツケ\r\n"
                     "\n"
@@ -399,7 +403,7 @@ TEST_F(SpeechTest, UserDictionaryAddsAndOverridesAndIsReadAgainWhenChanged)
 
     writeDictionary("苔森,コケノモリ\n");
     EXPECT_EQ(u8(speech::reading(u"苔森"_s)), u8(u"コケノモリ"_s));
-    EXPECT_EQ(u8(speech::reading(u"下野"_s)), u8(u"シモノ"_s)); // the default is back
+    EXPECT_EQ(u8(speech::reading(u"下野"_s)), u8(withoutEntry)); // the default is back
 }
 
 TEST(TapeTool, CheckShowsTheSpokenKanaAndNamesUnreadableCharacters)
@@ -433,12 +437,12 @@ TEST(TapeTool, CheckShowsTheSpokenKanaAndNamesUnreadableCharacters)
                           "\t読み=ウンチンワ、ニヒャクジューエンデス。\n"_s));
     EXPECT_EQ(u8(afterDictionary(err)), "");
 
-    // 椦 is in no dictionary.
-    EXPECT_EQ(check(u"次は、駅前です。,0,0\r\n次は、椦島前です。,0,0\r\n椦,0,0\r\n"_s, &out, &err), 1);
-    EXPECT_TRUE(out.contains(u"2\t送り=0\tサウンド=0\t次は、椦島前です。\n\t読み=ツギワ、椦シママエデス。\n"))
+    // 鋹 is in no dictionary, KANJIDIC's neither.
+    EXPECT_EQ(check(u"次は、駅前です。,0,0\r\n次は、鋹島前です。,0,0\r\n鋹,0,0\r\n"_s, &out, &err), 1);
+    EXPECT_TRUE(out.contains(u"2\t送り=0\tサウンド=0\t次は、鋹島前です。\n\t読み=ツギワ、鋹シママエデス。\t要確認（鋹）\n"))
         << u8(out);
-    EXPECT_EQ(u8(afterDictionary(err)), u8(u"2 番目の案内: 読みのない文字 「椦」 は読み上げられません。\n"
-                          "3 番目の案内: 読みのない文字 「椦」 は読み上げられません。\n"
+    EXPECT_EQ(u8(afterDictionary(err)), u8(u"2 番目の案内: 読みのない文字 「鋹」 は読み上げられません。\n"
+                          "3 番目の案内: 読みのない文字 「鋹」 は読み上げられません。\n"
                           "読みのない文字があります。tabrino-yomi.txt に「言葉,よみ」の行を加えるか、文字を書き換えてください。\n"_s));
 }
 
@@ -792,3 +796,58 @@ TEST_F(SpeechEngineTest, AdjustDialogTryItSpeaksAndClosingSilences)
 }
 
 } // namespace
+
+// Real names with their published readings (bench/data/: a public station
+// list and Japan Post's town list; README there), spoken as the route's stop.
+// The whole lists are measured by bench/measure_readings; these rows are the
+// kinds that went wrong before: 町 as チョウ, on and kun readings, rendaku,
+// numbers inside names, ヶ and ケ, variant kanji, エイ across two kanji.
+TEST_F(SpeechTest, RealStationAndTownNamesReadAsPublishedWhenTheyAreTheRoutesStops)
+{
+    struct Case {
+        QString name, kana;
+    };
+    const Case cases[] = {
+        {u"鈴木町"_s, u"スズキチョウ"_s},     {u"盆栽町"_s, u"ボンサイチョウ"_s},     {u"御成橋町"_s, u"オナリバシチョウ"_s},
+        {u"瑠璃小路町"_s, u"ルリコウジチョウ"_s}, {u"半頭町"_s, u"ハンガシラチョウ"_s}, {u"東柳原町"_s, u"ヒガシヤナギハラチョウ"_s},
+        {u"魚町"_s, u"ウオマチ"_s},           {u"首里"_s, u"シュリ"_s},               {u"麻布十番"_s, u"アザブジュウバン"_s},
+        {u"志村坂上"_s, u"シムラサカウエ"_s}, {u"加茂川筋"_s, u"カモガワスジ"_s},     {u"四ツ橋"_s, u"ヨツバシ"_s},
+        {u"千石"_s, u"センゴク"_s},           {u"十三軒屋"_s, u"ジュウサンゲンヤ"_s}, {u"小鶴新田"_s, u"コヅルシンデン"_s},
+        {u"鴻池新田"_s, u"コウノイケシンデン"_s}, {u"狐ヶ崎"_s, u"キツネガサキ"_s},  {u"井土ヶ谷"_s, u"イドガヤ"_s},
+        {u"恋ヶ窪"_s, u"コイガクボ"_s},       {u"藤ケ谷新田"_s, u"フジガヤシンデン"_s},{u"松ケ崎新田"_s, u"マツガサキシンデン"_s},
+        {u"上冨居"_s, u"カミフゴ"_s},         {u"小金井"_s, u"コガネイ"_s},           {u"溜池"_s, u"タメイケ"_s},
+        {u"立石"_s, u"タテイシ"_s},           {u"手稲"_s, u"テイネ"_s},               {u"三軒茶屋"_s, u"サンゲンヂャヤ"_s},
+        {u"小牛田"_s, u"コゴタ"_s},           {u"郡家"_s, u"コオゲ"_s},               {u"桑折"_s, u"コオリ"_s},
+        {u"強羅"_s, u"ゴウラ"_s},             {u"香櫨園"_s, u"コウロエン"_s},         {u"不入斗"_s, u"イリヤマズ"_s},
+        {u"海士有木"_s, u"アマアリキ"_s},     {u"飯給"_s, u"イタブ"_s},               {u"墨名"_s, u"トナ"_s},
+        {u"藤心"_s, u"フジゴコロ"_s},         {u"呼塚"_s, u"ヨバツカ"_s},             {u"浜行川"_s, u"ハマナメガワ"_s},
+        {u"潤井戸"_s, u"ウルイド"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(u8(c.name));
+        speech::setStopNames({c.name});
+        const QString said = speech::reading(u"次は、"_s + c.name + u"です。"_s);
+        EXPECT_EQ(u8(speech::soundForm(said)), u8(speech::soundForm(u"ツギワ、"_s + c.kana + u"デス。"_s))) << u8(said);
+    }
+    speech::setStopNames({});
+}
+
+// A stop name is read alone, once, by the same rules: every sentence that
+// contains it says it the same (MeCab alone reads 立花 リッカ before です and
+// タチバナ before 行き).
+TEST_F(SpeechTest, TheRoutesStopNamesReadTheSameInEverySentence)
+{
+    const QStringList stops = {u"立花"_s, u"日出"_s, u"御影"_s, u"新高島"_s, u"魚町"_s};
+    speech::setStopNames(stops);
+    for (const QString& stop : stops) {
+        SCOPED_TRACE(u8(stop));
+        const QString alone = speech::stopNameReading(stop);
+        EXPECT_FALSE(alone.isEmpty());
+        for (const QString& sentence : {u"次は、%1です。"_s, u"このバスは、%1行きです。"_s, u"%1、%1方面"_s,
+                                        u"次は、%1駅前です。"_s}) {
+            const QString said = speech::reading(sentence.arg(stop));
+            EXPECT_TRUE(said.contains(alone)) << u8(sentence.arg(stop)) << " " << u8(said) << " " << u8(alone);
+        }
+    }
+    speech::setStopNames({});
+}

@@ -19,7 +19,10 @@
 #include <QThread>
 #include <QWidget>
 #include <QtEndian>
+#include <espeak-ng/speak_lib.h>
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <atomic>
@@ -543,3 +546,67 @@ TEST_F(StreamTest, StopOrANewSpeakEndsTheLongEntryAtOnce)
 }
 
 } // namespace
+
+// ---- the Japanese voice never switches to English ------------------------------
+
+namespace {
+
+// espeak-ng's phonemes for the text as the voice in use would say it; "(en)"
+// marks where it switches to English (and spells what follows letter by letter).
+QString phonemesOf(const QString& text)
+{
+    using ToPhonemes = const char* (*)(const void**, int, int);
+    void* lib = dlopen("libespeak-ng.so.1", RTLD_NOW | RTLD_NOLOAD);
+    auto toPhonemes = lib ? reinterpret_cast<ToPhonemes>(dlsym(lib, "espeak_TextToPhonemes")) : nullptr;
+    if (!toPhonemes)
+        return u"(no espeak-ng)"_s;
+    const QByteArray utf8 = text.toUtf8();
+    const void* at = utf8.constData();
+    QString out;
+    while (at)
+        out += QString::fromUtf8(toPhonemes(&at, espeakCHARS_UTF8, 0)) + u'|';
+    return out;
+}
+
+} // namespace
+
+TEST(JapaneseVoice, NoTextMakesTheVoiceSwitchToEnglish)
+{
+    if (!speech::voiceAvailable() || !speech::readerAvailable())
+        GTEST_SKIP() << "espeak-ng's Japanese voice or MeCab is not installed";
+    // Raw, these switch: the check below can fail.
+    EXPECT_TRUE(phonemesOf(u"ICカード"_s).contains(u"(en)")) << u8(phonemesOf(u"ICカード"_s));
+    EXPECT_TRUE(phonemesOf(u"狐ヶ崎"_s).contains(u"(en)"));
+    const QString texts[] = {
+        u"交通系ICカードをご利用の方は、カードをタッチしてください。"_s,
+        u"次は、JR線乗り換えです。"_s,
+        u"次は、Ａ棟前です。"_s,
+        u"次は、ＮＨＫ前です。"_s,
+        u"次は、nhk前です。"_s,
+        u"次は、図書館・資料館です。"_s,
+        u"次は、狐ヶ崎です。"_s,
+        u"次は、井土ヶ谷です。"_s,
+        u"次は、松ケ崎です。"_s,
+        u"3ヶ月定期券"_s,
+        u"次は、ｼﾐﾝﾋﾞｮｳｲﾝです。"_s,
+        u"運賃は、２１０円です。"_s,
+        u"500円玉は使えません。"_s,
+        u"10:30発、2つ目の停留所"_s,
+        u"1区、10%引き、A&B、C+D、E/F"_s,
+        u"ァィゥ、ー、ヵ、ヶ、ゝ、々"_s,
+        u"次は、第2ターミナル（国際線）です。"_s,
+        u"終点、バスタ新宿→東京駅"_s,
+        u"次は、鋹島前です。"_s,   // a kanji no dictionary holds
+        u"次は、𩸽前です。"_s,
+        u"Welcome to Tabrino. Next stop: Station."_s,
+        u"運賃は、¥210です。"_s,
+        u"ア.イ、#1、@2、~3"_s,
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(u8(text));
+        const QString spoken = speech::speakableKana(speech::reading(text));
+        const QString phonemes = phonemesOf(spoken);
+        EXPECT_FALSE(phonemes.contains(u"(en)")) << u8(spoken) << "\n" << u8(phonemes);
+        EXPECT_FALSE(phonemes.contains(u"(no espeak-ng)"));
+    }
+}

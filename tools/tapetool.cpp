@@ -177,7 +177,11 @@ bool listReading(int entry, const QString& text)
 {
     if (!speech::readerAvailable())
         return true; // said once by check()
-    printTo(stdout, QStringLiteral("\t読み=%1").arg(speech::reading(text)));
+    const QStringList guessed = speech::guessedWords(text);
+    if (guessed.isEmpty())
+        printTo(stdout, QStringLiteral("\t読み=%1").arg(speech::reading(text)));
+    else // no dictionary held these words: to be listened to
+        printTo(stdout, QStringLiteral("\t読み=%1\t要確認（%2）").arg(speech::reading(text), guessed.join(u'、')));
     const QString missing = speech::unreadableCharacters(text);
     if (missing.isEmpty())
         return true;

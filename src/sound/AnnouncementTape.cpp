@@ -8,6 +8,7 @@
 #include "core/ConsoleWindow.h"
 #include "settings/OptionsWindow.h"
 #include "sound/SpeechEngine.h"
+#include "sound/SpeechText.h"
 #include "sound/SoundChannels.h"
 
 
@@ -123,6 +124,12 @@ void AnnouncementTape::take(Program& prog, Pending pending)
     ctl.setTapeTooltip(pending.note);
     // A failed load leaves no announcements: the old route's must not speak for the new one.
     s.entries = std::move(pending.entries);
+    // The route's stops are read as units: the same name the same in every sentence.
+    QStringList stops;
+    const RouteData& route = prog.route();
+    for (int row = 1; row <= route.stopCount && row <= RouteData::kRows; ++row)
+        stops << route.fareRecord(row).stopName;
+    speech::setStopNames(pending.ok ? stops : QStringList());
     s.index = 0;
     showNext(prog);
     if (!pending.ok) {

@@ -1,4 +1,5 @@
 #include "sound/SpeechText.h"
+#include "sound/PlaceNameLexicon.h"
 #include "sound/SpeechEngine.h"
 #include "sound/SpeechVoice.h"
 
@@ -282,8 +283,34 @@ QString withCounter(QString r, qulonglong v, QStringView after, int* used)
         const bool g = r.endsWith(u"サン") || r.endsWith(u"セン") || r.endsWith(u"ゼン");
         return r + (g ? u"ガイ"_s : u"カイ"_s);
     }
+    if (take(u"円玉"))
+        return replacedLastDigit(r, v, u"ヨ", nullptr, nullptr) + u"エンダマ"_s;
     if (take(u"円"))
         return replacedLastDigit(r, v, u"ヨ", nullptr, nullptr) + u"エン"_s;
+    if (v >= 1 && v <= 10 && (after.startsWith(u"つ") || after.startsWith(u"ツ"))) {
+        // The old numbers of things: 1つ目 ヒトツメ, 2つ目 フタツメ.
+        static const char16_t* const things[] = {nullptr, u"ヒトツ", u"フタツ", u"ミッツ", u"ヨッツ", u"イツツ",
+                                                 u"ムッツ", u"ナナツ", u"ヤッツ", u"ココノツ", u"トオ"};
+        const bool me = after.size() > 1 && after[1] == u'目';
+        *used = me ? 2 : 1;
+        return QString::fromUtf16(things[v]) + (me ? u"メ"_s : QString());
+    }
+    for (const char16_t* months : {u"ヶ月", u"ヵ月", u"か月", u"カ月", u"ケ月"}) {
+        if (take(months)) {
+            hard(true);
+            return r + u"カゲツ"_s;
+        }
+    }
+    for (const char16_t* places : {u"ヶ所", u"ヵ所", u"か所", u"カ所", u"ケ所"}) {
+        if (take(places)) {
+            hard(true);
+            return r + u"カショ"_s;
+        }
+    }
+    if (take(u"区")) {
+        hard(true); // 1区 イック, 6区 ロック, 8区 ハック, 10区 ジュック
+        return r + u"ク"_s;
+    }
     if (take(u"丁目")) {
         hard(false);
         return r + u"チョーメ"_s;
@@ -420,6 +447,7 @@ struct Word {
     QString reading;       // ipadic's eighth feature (kana as written), empty when none
     QString pronunciation; // the ninth (as spoken), empty when none
     QString partOfSpeech;  // the first feature: 名詞, 助詞, 動詞 …
+    QString detail;        // the second: 固有名詞, 接尾, 一般 …
     bool known = false;
 };
 
@@ -429,6 +457,7 @@ Word wordOf(const MeCab::Node* n)
     w.surface = QString::fromUtf8(n->surface, int(n->length));
     const QList<QByteArray> f = QByteArray(n->feature).split(',');
     w.partOfSpeech = QString::fromUtf8(f.value(0));
+    w.detail = QString::fromUtf8(f.value(1));
     if (f.size() >= 9 && f[8] != "*" && !f[8].isEmpty()) {
         w.reading = QString::fromUtf8(f[7]);
         w.pronunciation = QString::fromUtf8(f[8]);
@@ -481,12 +510,15 @@ std::vector<Word> words(const QString& text)
 }
 
 // How a word MeCab read is spoken: its pronunciation, with エイ made long in
-// a word of kanji alone (ipadic writes セイリ, エイギョー as they are spelled).
+// a common word of kanji alone (ipadic writes セイリ, エイギョー as they are
+// spelled). A name keeps its エイ: there it is as often the joint of two
+// kanji (小金井 コガネイ, 立石 タテイシ, 手稲 テイネ) as one long vowel.
 QString spokenWord(const Word& w)
 {
     if (w.pronunciation.isEmpty())
         return w.surface;
-    return allKanji(w.surface) ? longVowels(w.pronunciation, Vowels::EiOnly) : w.pronunciation;
+    const bool name = w.detail == u"固有名詞";
+    return allKanji(w.surface) && !name ? longVowels(w.pronunciation, Vowels::EiOnly) : w.pronunciation;
 }
 
 // A dictionary entry's reading as spoken. Where MeCab's words of the entry
@@ -722,21 +754,18 @@ const std::vector<std::pair<QString, QString>>& speech::defaultReadings()
         {u"一丁目"_s, u"イッチョウメ"_s},
         {u"八丁目"_s, u"ハッチョウメ"_s},
         {u"十丁目"_s, u"ジュッチョウメ"_s},
-        // The stops of the sample routes. Single characters are left out:
-        // they would match inside other words.
+        // Words of the sample routes' stops that are no place's name (a
+        // place name is the lexicon's or the user's: the samples' own are in
+        // examples/tabrino-yomi.txt). Single characters are left out: they
+        // would match inside other words.
         {u"駅前"_s, u"エキマエ"_s},
-        {u"本町一丁目"_s, u"ホンマチイッチョウメ"_s},
         {u"市役所前"_s, u"シヤクショマエ"_s},
         {u"中央公園"_s, u"チュウオウコウエン"_s},
         {u"県庁前"_s, u"ケンチョウマエ"_s},
-        {u"大手町"_s, u"オオテマチ"_s},
         {u"日赤病院前"_s, u"ニッセキビョウインマエ"_s},
         {u"文化会館前"_s, u"ブンカカイカンマエ"_s},
-        {u"桜町"_s, u"サクラマチ"_s},
         {u"東高校前"_s, u"ヒガシコウコウマエ"_s},
-        {u"緑ヶ丘"_s, u"ミドリガオカ"_s},
         {u"運動公園入口"_s, u"ウンドウコウエンイリグチ"_s},
-        {u"新田"_s, u"ニッタ"_s},
         {u"市民病院"_s, u"シミンビョウイン"_s},
         {u"中央バスターミナル"_s, u"チュウオウバスターミナル"_s},
         {u"市民センター"_s, u"シミンセンター"_s},
@@ -752,24 +781,11 @@ const std::vector<std::pair<QString, QString>>& speech::defaultReadings()
         {u"ゆめの森"_s, u"ユメノモリ"_s},
         {u"こども園前"_s, u"コドモエンマエ"_s},
         {u"北部リサーチパーク"_s, u"ホクブリサーチパーク"_s},
-        {u"ひばりが丘"_s, u"ヒバリガオカ"_s},
-        {u"中町"_s, u"ナカマチ"_s},
         {u"西中学校前"_s, u"ニシチュウガッコウマエ"_s},
-        {u"上野"_s, u"ウエノ"_s},
-        {u"下野"_s, u"シモノ"_s},
         {u"農協前"_s, u"ノウキョウマエ"_s},
-        {u"川原"_s, u"カワラ"_s},
-        {u"大橋"_s, u"オオハシ"_s},
-        {u"新田口"_s, u"ニッタグチ"_s},
-        {u"平沢"_s, u"ヒラサワ"_s},
         {u"温泉入口"_s, u"オンセンイリグチ"_s},
-        {u"山口"_s, u"ヤマグチ"_s},
-        {u"上山口"_s, u"カミヤマグチ"_s},
-        {u"峠下"_s, u"トウゲシタ"_s},
-        {u"高原"_s, u"コウゲン"_s},
         {u"図書館"_s, u"トショカン"_s},
         {u"福祉会館"_s, u"フクシカイカン"_s},
-        {u"城山団地"_s, u"シロヤマダンチ"_s},
         {u"保健センター"_s, u"ホケンセンター"_s},
     };
     return words;
@@ -791,14 +807,19 @@ void speech::setDictionaryFile(const QString& path)
 namespace {
 
 // One piece of the text with the kana it is spoken as: a word MeCab read, a
-// reading-dictionary entry, a number with its counter, or a run of spaces.
+// reading-dictionary entry, a place name, a number with its counter, Latin
+// letters, or a run of spaces (a pause).
 struct Unit {
-    enum Kind { Word, Entry, Number, Space };
+    enum Kind { Word, Entry, Place, Number, Letters, Space };
     Kind kind = Word;
     qsizetype start = 0, end = 0; // in the normalised text
     QString surface;
     QString kana;
     QString partOfSpeech; // MeCab's, for words
+    QString detail;       // MeCab's second feature, for words
+    QString reading;      // MeCab's kana as written, for words
+    QString pronunciation; // MeCab's kana as spoken, for words
+    bool guessed = false; // no dictionary held it: MeCab's guess or a kanji's own reading
 };
 
 // "10:30": hours and minutes; the length taken, 0 when `s` is no time.
@@ -824,8 +845,67 @@ QString timeReading(QStringView time)
     return out;
 }
 
-// The text cut into units: spaces and numbers by us, the rest by MeCab.
-std::vector<Unit> units(const QString& t)
+bool isLatin(QChar c)
+{
+    return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+}
+
+// Latin letters by their Japanese names (IC アイシー, JR ジェイアール, NHK
+// エヌエイチケー): the Japanese voice says a Latin letter in English.
+QString letterNames(QStringView letters)
+{
+    static const char16_t* const names[26] = {
+        u"エー",   u"ビー", u"シー", u"ディー", u"イー", u"エフ", u"ジー", u"エイチ", u"アイ",
+        u"ジェイ", u"ケー", u"エル", u"エム",   u"エヌ", u"オー", u"ピー", u"キュー", u"アール",
+        u"エス",   u"ティー", u"ユー", u"ブイ", u"ダブリュー", u"エックス", u"ワイ", u"ゼット"};
+    QString out;
+    for (QChar c : letters)
+        out += QString::fromUtf16(names[c.toUpper().unicode() - u'A']);
+    return out;
+}
+
+// The route's stop names, longest first: each is read alone and spoken so in
+// every sentence.
+std::mutex g_stopsLock;
+QStringList g_stops;
+thread_local bool t_readingStop = false;
+
+QStringList stopNames()
+{
+    std::lock_guard lock(g_stopsLock);
+    return g_stops;
+}
+
+struct Reading {
+    QString kana;
+    QStringList guessed;
+};
+Reading readText(const QString& text);
+
+// A variant kanji MeCab does not know (髙, 﨑, 邉 …) becomes the common form it
+// reads; one it knows is left as written, since MeCab reads it as the name it
+// is (上冨居, 下條). Only forms of one UTF-16 unit, so places stay where they were.
+QString foldedForMecab(const QString& s)
+{
+    QString out = s;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (out[i].isSurrogate())
+            continue;
+        const QString one(out[i]);
+        const QString folded = foldedVariants(one);
+        if (folded == one || folded.size() != 1)
+            continue;
+        const std::vector<Word> ws = words(one);
+        if (ws.size() == 1 && ws.front().known)
+            continue;
+        out[i] = folded[0];
+    }
+    return out;
+}
+
+// The text cut into units: spaces, numbers, Latin letters and the route's stop
+// names by us, the rest by MeCab.
+std::vector<Unit> units(const QString& t, const QStringList& stops)
 {
     std::vector<Unit> out;
     qsizetype chunkStart = 0;
@@ -833,17 +913,20 @@ std::vector<Unit> units(const QString& t)
         qsizetype at = chunkStart;
         const QString chunk = t.mid(chunkStart, end - chunkStart);
         if (!chunk.isEmpty()) {
-            const std::vector<Word> ws = words(chunk);
+            const std::vector<Word> ws = words(foldedForMecab(chunk));
             qsizetype total = 0;
             for (const Word& w : ws)
                 total += w.surface.size();
             if (total != chunk.size()) {
                 // MeCab left something out: one unit, so nothing is misplaced.
-                out.push_back({Unit::Word, chunkStart, end, chunk, speech::mecabReading(chunk), {}});
+                out.push_back({Unit::Word, chunkStart, end, chunk, speech::mecabReading(chunk), {}, {}, {}, {}, true});
             } else {
                 for (const Word& w : ws) {
-                    out.push_back({Unit::Word, at, at + w.surface.size(), w.surface, spokenWord(w), w.partOfSpeech});
-                    at += w.surface.size();
+                    const qsizetype len = w.surface.size();
+                    Unit u{Unit::Word, at, at + len, t.mid(at, len), spokenWord(w), w.partOfSpeech, w.detail,
+                           w.reading, w.pronunciation, !w.known && hasIdeograph(w.surface)};
+                    out.push_back(u);
+                    at += len;
                 }
             }
         }
@@ -852,16 +935,34 @@ std::vector<Unit> units(const QString& t)
     qsizetype i = 0;
     while (i < t.size()) {
         const QStringView rest = QStringView(t).mid(i);
-        if (t[i].isSpace()) {
+        const auto stop = std::find_if(stops.begin(), stops.end(), [&](const QString& s) { return rest.startsWith(s); });
+        if (stop != stops.end()) {
+            flush(i);
+            const bool was = t_readingStop;
+            t_readingStop = true;
+            const Reading r = readText(*stop);
+            t_readingStop = was;
+            Unit u{Unit::Entry, i, i + stop->size(), *stop, r.kana, {}, {}, {}, {}, !r.guessed.isEmpty()};
+            out.push_back(u);
+            i = chunkStart = u.end;
+        } else if (t[i].isSpace() || t[i] == u'・') {
+            // ・ between names is a short pause, as a space is.
             flush(i);
             qsizetype j = i;
-            while (j < t.size() && t[j].isSpace())
+            while (j < t.size() && (t[j].isSpace() || t[j] == u'・'))
                 ++j;
-            out.push_back({Unit::Space, i, j, t.mid(i, j - i), u" "_s, {}});
+            out.push_back({Unit::Space, i, j, t.mid(i, j - i), u" "_s, {}, {}, {}, {}, false});
+            i = chunkStart = j;
+        } else if (isLatin(t[i])) {
+            flush(i);
+            qsizetype j = i;
+            while (j < t.size() && isLatin(t[j]))
+                ++j;
+            out.push_back({Unit::Letters, i, j, t.mid(i, j - i), letterNames(rest.left(j - i)), {}, {}, {}, {}, false});
             i = chunkStart = j;
         } else if (isAsciiDigit(t[i])) {
             flush(i);
-            Unit u{Unit::Number, i, i, {}, {}, {}};
+            Unit u{Unit::Number, i, i, {}, {}, {}, {}, {}, {}, false};
             if (const qsizetype time = timeLength(rest)) {
                 u.kana = timeReading(rest.left(time));
                 u.end = i + time;
@@ -889,16 +990,22 @@ std::vector<Unit> withEntries(const QString& t, const std::vector<Unit>& in, con
     QHash<qsizetype, size_t> endingAt;
     for (size_t k = 0; k < in.size(); ++k)
         endingAt.insert(in[k].end, k);
+    QString tf = t; // the keys are folded
+    for (QChar& c : tf)
+        if (!c.isSurrogate())
+            if (const QString f = foldedVariants(QString(c)); f.size() == 1)
+                c = f[0];
     std::vector<Unit> out;
     for (size_t k = 0; k < in.size(); ++k) {
         const Unit& u = in[k];
         bool matched = false;
-        if (auto it = dict.byFirst.constFind(t[u.start]); u.kind != Unit::Space && it != dict.byFirst.cend()) {
+        if (auto it = dict.byFirst.constFind(tf[u.start]); u.kind != Unit::Space && it != dict.byFirst.cend()) {
             for (const auto& [word, yomi] : *it) {
                 const auto last = endingAt.constFind(u.start + word.size());
-                if (last == endingAt.cend() || *last < k || !QStringView(t).mid(u.start).startsWith(word))
+                if (last == endingAt.cend() || *last < k || !QStringView(tf).mid(u.start).startsWith(word))
                     continue;
-                out.push_back({Unit::Entry, u.start, u.start + word.size(), word, spokenEntry(word, yomi), {}});
+                out.push_back({Unit::Entry, u.start, u.start + word.size(), t.mid(u.start, word.size()),
+                               spokenEntry(word, yomi), {}, {}, {}, {}, false});
                 k = *last;
                 matched = true;
                 break;
@@ -910,14 +1017,104 @@ std::vector<Unit> withEntries(const QString& t, const std::vector<Unit>& in, con
     return out;
 }
 
+bool isKanji(QChar c)
+{
+    return (c >= u'\u4E00' && c <= u'\u9FFF') || (c >= u'\u3400' && c <= u'\u4DBF') || c == u'々';
+}
+
+// Katakana with ー where a name's own vowels are long: ウ after an o or u
+// sound, オ after an o sound. エイ is left as written: in a name it is as often
+// two kanji (小金井 コガネイ) as one long vowel.
+QString spokenName(const QString& reading)
+{
+    QString out;
+    for (QChar c : reading) {
+        if (c == u'ヂ' || c == u'ヅ')
+            c = c == u'ヂ' ? u'ジ' : u'ズ'; // as said today (さんげんぢゃや)
+        const char v = out.isEmpty() ? 0 : vowelOf(out.back());
+        if ((c == u'ウ' && (v == 'o' || v == 'u')) || (c == u'オ' && v == 'o'))
+            out += u'ー';
+        else
+            out += c;
+    }
+    return out;
+}
+
+// Real place and station names over MeCab's words. A name must begin and end
+// where MeCab's words do. Of the readings the lexicon holds, the one MeCab
+// also gives is kept; otherwise its first, but only where MeCab took the words
+// for a name or did not know them (or `wholeName`, a stop name read alone):
+// a common word that happens to be a place somewhere keeps MeCab's reading.
+void applyPlaceNames(const QString& t, std::vector<Unit>& us, bool wholeName)
+{
+    QHash<qsizetype, size_t> endingAt;
+    for (size_t k = 0; k < us.size(); ++k)
+        endingAt.insert(us[k].end, k);
+    std::vector<Unit> out;
+    for (size_t k = 0; k < us.size(); ++k) {
+        const Unit& u = us[k];
+        if (u.kind != Unit::Word || !isKanji(t[u.start])) {
+            out.push_back(u);
+            continue;
+        }
+        bool matched = false;
+        for (qsizetype n = std::min<qsizetype>(t.size() - u.start, 40); n >= 2 && !matched; --n) {
+            const auto last = endingAt.constFind(u.start + n);
+            if (last == endingAt.cend() || *last < k)
+                continue;
+            bool onlyWords = true, nameLike = false;
+            QString mecab;
+            for (size_t j = k; j <= *last; ++j) {
+                onlyWords = onlyWords && us[j].kind == Unit::Word;
+                nameLike = nameLike || us[j].detail == u"固有名詞" || us[j].guessed || us[j].reading.isEmpty()
+                           || us[j].surface == u"ヶ" || us[j].surface == u"ケ";
+                mecab += us[j].reading;
+            }
+            // MeCab parted the name into words of its own (千|石, 麻布|十|番):
+            // it does not hold it as one.
+            nameLike = nameLike || *last > k;
+            if (!onlyWords)
+                continue;
+            const QStringList readings = placenames::readings(QStringView(t).mid(u.start, n));
+            if (readings.isEmpty())
+                continue;
+            matched = true;
+            const bool agrees = std::any_of(readings.begin(), readings.end(), [&](const QString& r) {
+                return speech::soundForm(r) == speech::soundForm(mecab);
+            });
+            if (agrees) {
+                // MeCab agrees: its own pronunciations, which know the long vowels.
+                for (size_t j = k; j <= *last; ++j) {
+                    Unit w = us[j];
+                    w.guessed = false;
+                    if (!w.pronunciation.isEmpty())
+                        w.kana = w.pronunciation; // エイ as written (溜池 タメイケ)
+                    out.push_back(w);
+                }
+            } else if (nameLike || wholeName) {
+                out.push_back({Unit::Place, u.start, u.start + n, t.mid(u.start, n), spokenName(readings.front()), u"名詞"_s,
+                               u"固有名詞"_s, readings.front(), {}, false});
+            } else {
+                for (size_t j = k; j <= *last; ++j)
+                    out.push_back(us[j]);
+            }
+            k = *last;
+        }
+        if (!matched)
+            out.push_back(u);
+    }
+    us = std::move(out);
+}
+
 bool nounLike(const Unit& u)
 {
-    return u.kind == Unit::Entry || u.kind == Unit::Number || (u.kind == Unit::Word && u.partOfSpeech == u"名詞");
+    return u.kind == Unit::Entry || u.kind == Unit::Place || u.kind == Unit::Number || u.kind == Unit::Letters
+           || (u.kind == Unit::Word && u.partOfSpeech == u"名詞");
 }
 
 // 方 of a person (お降りの方, お持ちでない方) is カタ; MeCab says ホー
 // everywhere, and 前の方へ (toward the front) stays ホー. 行き after a place
-// (駅前行き) is ユキ.
+// (駅前行き) is ユキ. ヶ or ケ between names is ガ (狐ヶ崎, 松ケ崎).
 void applyAnnouncementWords(std::vector<Unit>& us)
 {
     for (size_t k = 1; k < us.size(); ++k) {
@@ -925,7 +1122,10 @@ void applyAnnouncementWords(std::vector<Unit>& us)
         const Unit& prev = us[k - 1];
         if (u.kind != Unit::Word)
             continue;
-        if (u.surface == u"行き" && nounLike(prev)) {
+        if ((u.surface == u"ヶ" || u.surface == u"ケ" || u.surface == u"ヵ") && k + 1 < us.size() && nounLike(prev)
+            && nounLike(us[k + 1])) {
+            u.kana = u"ガ"_s;
+        } else if (u.surface == u"行き" && nounLike(prev)) {
             u.kana = u"ユキ"_s;
         } else if (u.surface == u"方") {
             bool person = prev.partOfSpeech == u"動詞" || prev.partOfSpeech == u"助動詞";
@@ -944,29 +1144,176 @@ void applyAnnouncementWords(std::vector<Unit>& us)
     }
 }
 
+// A kanji no dictionary read (MeCab left it as written) is said by its own
+// reading from KANJIDIC (頸 ケイ), so its neighbours keep theirs.
+void applyKanjiReadings(std::vector<Unit>& us)
+{
+    for (Unit& u : us) {
+        if (u.kind != Unit::Word)
+            continue;
+        QString kana;
+        bool changed = false;
+        for (char32_t c : u.kana.toUcs4()) {
+            const QString one = QString::fromUcs4(&c, 1);
+            const QString r = hasIdeograph(one) ? placenames::kanjiReading(c) : QString();
+            if (!r.isEmpty()) {
+                kana += r;
+                changed = true;
+            } else {
+                kana += one;
+            }
+        }
+        if (changed) {
+            u.kana = kana;
+            u.guessed = true;
+        }
+    }
+}
+
+bool isSpeakableKatakana(QChar c)
+{
+    return c >= u'\u30A1' && c <= u'\u30F4';
+}
+
+bool isSmallKana(QChar c)
+{
+    return QStringView(u"ァィゥェォッャュョヮ").contains(c);
+}
+
+// Only what the Japanese voice says in Japanese: katakana, ー after a sound,
+// the clause marks and spaces; kanji without a reading stay for
+// speech::unreadableCharacters to name (the voice leaves them out). Any other
+// mark becomes a pause, and a few are said by name; a small kana or ー with no
+// sound before it becomes the full kana or goes (the voice would spell them in
+// English, and with them the rest of the clause).
+QString voiceSafe(const QString& kana)
+{
+    QString out;
+    for (char32_t c : kana.toUcs4()) {
+        const QChar q = c <= 0xFFFF ? QChar(char16_t(c)) : QChar();
+        const bool afterSound = !out.isEmpty() && (isSpeakableKatakana(out.back()) || out.back() == u'ー');
+        if (c > 0xFFFF || hasIdeograph(QString(q))) {
+            out += QString::fromUcs4(&c, 1);
+        } else if (q == u'ヶ' || q == u'ヵ') {
+            out += u"ガ"_s;
+        } else if (isSmallKana(q)
+                   && (!afterSound
+                       || (q != u'ッ' && (isBareVowel(out.back()) || isSmallKana(out.back())
+                                          || QStringView(u"ンー").contains(out.back()))))) {
+            // A small kana ends the sound before it (シャ, ティ; ッ doubles the
+            // next, イッチョーメ); after a vowel or alone it is said full.
+            out += q == u'ッ' ? QString() : QString(QChar(q.unicode() + 1));
+        } else if (isSpeakableKatakana(q)) {
+            out += q;
+        } else if (q == u'ー') {
+            if (afterSound)
+                out += q;
+        } else if (q == u'%') {
+            out += u"パーセント"_s;
+        } else if (q == u'&') {
+            out += u"アンド"_s;
+        } else if (q == u'+') {
+            out += u"プラス"_s;
+        } else if (QStringView(u"、。！？!?,:").contains(q)) {
+            out += q;
+        } else if (!out.isEmpty() && !out.endsWith(u' ')) {
+            out += u' ';
+        }
+    }
+    return out;
+}
+
+Reading readText(const QString& text)
+{
+    // NFKC makes full-width digits and letters plain, half-width kana full.
+    const QString t = text.normalized(QString::NormalizationForm_KC);
+    const std::shared_ptr<const Dictionary> dict = dictionary();
+    QStringList stops;
+    if (!t_readingStop)
+        for (const QString& s : stopNames())
+            stops << s.normalized(QString::NormalizationForm_KC);
+    const bool wholeName = t_readingStop;
+    // A stop name is read alone, by the same rules, whatever sentence it is in.
+    std::vector<Unit> us = units(t, stops);
+    us = withEntries(t, us, *dict);
+    applyPlaceNames(t, us, wholeName);
+    applyAnnouncementWords(us);
+    applyKanjiReadings(us);
+    Reading r;
+    r.kana = QLatin1String("");
+    for (const Unit& u : us) {
+        if (u.guessed && !r.guessed.contains(u.surface))
+            r.guessed << u.surface;
+        if (u.kind == Unit::Space) {
+            // Spaces part words (a pause); none at either end.
+            if (!r.kana.isEmpty() && !r.kana.endsWith(u' '))
+                r.kana += u' ';
+            continue;
+        }
+        r.kana += u.kana;
+    }
+    r.kana = voiceSafe(r.kana);
+    while (r.kana.endsWith(u' '))
+        r.kana.chop(1);
+    return r;
+}
+
 } // namespace
 
 QString speech::reading(const QString& text)
 {
     if (!readerAvailable())
         return {};
-    // NFKC makes full-width digits and letters plain, half-width kana full.
-    const QString t = foldedVariants(text.normalized(QString::NormalizationForm_KC));
-    const std::shared_ptr<const Dictionary> dict = dictionary();
-    std::vector<Unit> us = withEntries(t, units(t), *dict);
-    applyAnnouncementWords(us);
-    QString out(QLatin1String(""));
-    for (const Unit& u : us) {
-        if (u.kind == Unit::Space) {
-            // Spaces part words (a pause); none at either end.
-            if (!out.isEmpty() && !out.endsWith(u' '))
-                out += u' ';
-            continue;
-        }
-        out += u.kana;
+    return readText(text).kana;
+}
+
+QStringList speech::guessedWords(const QString& text)
+{
+    if (!readerAvailable())
+        return {};
+    return readText(text).guessed;
+}
+
+QString speech::stopNameReading(const QString& name)
+{
+    if (!readerAvailable())
+        return {};
+    const bool was = t_readingStop;
+    t_readingStop = true;
+    const QString kana = readText(name).kana;
+    t_readingStop = was;
+    return kana;
+}
+
+void speech::setStopNames(const QStringList& names)
+{
+    QStringList sorted;
+    for (const QString& n : names)
+        if (!n.trimmed().isEmpty() && !sorted.contains(n.trimmed()))
+            sorted << n.trimmed();
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    std::lock_guard lock(g_stopsLock);
+    g_stops = sorted;
+}
+
+QString speech::soundForm(const QString& kana)
+{
+    QString k = katakana(kana);
+    QString out;
+    for (QChar c : k) {
+        if (c == u'ヂ')
+            c = u'ジ';
+        else if (c == u'ヅ')
+            c = u'ズ';
+        const char v = out.isEmpty() ? 0 : vowelOf(out.back());
+        if (c == u'ー' && v)
+            c = QStringView(u"アイウエオ")[QByteArrayView("aiueo").indexOf(v)];
+        else if (c == u'ウ' && v == 'o')
+            c = u'オ'; // コウ and コー alike
+        else if (c == u'イ' && v == 'e')
+            c = u'エ'; // セイ and セー alike
+        out += c;
     }
-    if (out.endsWith(u' '))
-        out.chop(1);
     return out;
 }
 

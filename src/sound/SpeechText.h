@@ -5,6 +5,7 @@
 // whole MeCab words (MeCab misreads words announcements use all the time).
 // Long vowels come out as ー, the way the voice says them best.
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 #include <utility>
 #include <vector>
@@ -37,6 +38,23 @@ QString numberReading(QStringView number, QStringView after = {}, int* usedCount
 // (a kanji neither MeCab nor our dictionary knows), each once, in order. The
 // voice would leave them out, so callers report them.
 QString unreadableCharacters(const QString& text);
+
+// The words of `text` whose reading is a guess: no dictionary held them
+// (MeCab's guess for a word it did not know, or a kanji read by its own
+// reading), each once, in order. tapetool marks them 要確認.
+QStringList guessedWords(const QString& text);
+
+// The route's stop names: each is read alone, as stopNameReading says, and
+// every announcement that contains it says it so. An empty list: none.
+void setStopNames(const QStringList& names);
+// A stop name read alone: the user's dictionary, then the lexicon of real
+// place and station names (placenames), then MeCab.
+QString stopNameReading(const QString& name);
+
+// The kana as a listener hears it, for comparing readings: long vowels
+// written out (ー, コウ and コー alike, セイ and セー alike), ヂ as ジ, ヅ as
+// ズ, hiragana as katakana.
+QString soundForm(const QString& kana);
 
 // The words our reading dictionary holds before a user adds any.
 const std::vector<std::pair<QString, QString>>& defaultReadings();

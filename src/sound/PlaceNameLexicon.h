@@ -1,0 +1,35 @@
+#pragma once
+// Real place and station names with their readings, and the on-readings of
+// single kanji, from dictionaries Debian installs: SKK-JISYO.geo (towns and
+// districts, from the postal code list) and SKK-JISYO.station (railway
+// stations) of skkdic-extra, and KANJIDIC of kanjidic. Read on first use.
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+namespace placenames {
+
+// The readings (katakana, as written: コウエン, not コーエン) the lexicon holds
+// for `name` as a whole, first the most likely; empty when it holds none.
+QStringList readings(QStringView name);
+// The length of the longest name the lexicon holds at the start of `text`
+// (at least 2 characters), 0 when none.
+qsizetype longestAt(QStringView text);
+
+// A kanji's on-reading (katakana), or its kun-reading where it has none; empty
+// for a character KANJIDIC does not hold.
+QString kanjiReading(char32_t kanji);
+// Whether KANJIDIC holds the character.
+bool knowsKanji(char32_t kanji);
+
+// How many names were read, 0 when no file could be.
+qsizetype size();
+// The files read, for messages.
+QStringList files();
+
+// Other files (tests, the reading benchmark); empty lists mean the installed
+// ones. `heldOut` names are left out as if the files lacked them.
+void setFiles(const QStringList& nameFiles, const QString& kanjiFile, const QSet<QString>& heldOut = {});
+
+} // namespace placenames
