@@ -110,7 +110,8 @@ bool isMapped(xcb_connection_t* c, xcb_window_t w)
 // Waits for the window manager's word that it has framed one window: the
 // window mapped by it and, where the manager reports frames, its frame
 // extents set (or, from a manager that reports none, the first configure
-// event after the map, which follows the framing). The events arrive through
+// event after the map, which follows the framing). A window the manager did
+// not take is its own frame once mapped. The events arrive through
 // Qt's own connection; nothing here asks the server again and again.
 class FrameWatch : public QObject, public QAbstractNativeEventFilter {
 public:
@@ -132,9 +133,20 @@ public:
             return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
         switch (event->response_type & 0x7f) {
+        case XCB_REPARENT_NOTIFY: {
+            const auto* r = reinterpret_cast<const xcb_reparent_notify_event_t*>(event);
+            if (r->window == id_)
+                reparented_ = r->parent != rootOf(c_);
+            break;
+        }
         case XCB_MAP_NOTIFY:
-            if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == id_)
+            if (reinterpret_cast<const xcb_map_notify_event_t*>(event)->window == id_) {
                 mapped_ = true;
+                // Mapped without the manager (one still starting up lets a map
+                // go by): nobody will frame it, and it stands where it is put.
+                if (!reparented_ && property32(c_, id_, atom(c_, "WM_STATE"), atom(c_, "WM_STATE")).empty())
+                    extentsKnown_ = true;
+            }
             break;
         case XCB_CONFIGURE_NOTIFY:
             if (mapped_ && reinterpret_cast<const xcb_configure_notify_event_t*>(event)->window == id_ && !expectExtents_)
@@ -176,6 +188,7 @@ private:
     xcb_connection_t* c_;
     xcb_window_t id_;
     bool expectExtents_ = false;
+    bool reparented_ = false;
     bool extentsKnown_ = false;
     bool mapped_ = false;
     bool done_ = false;
