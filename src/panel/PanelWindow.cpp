@@ -23,6 +23,7 @@
 #include <QActionGroup>
 #include <QBuffer>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDir>
@@ -218,6 +219,11 @@ void PanelWindow::mouseReleaseEvent(QMouseEvent* event)
 void PanelWindow::contextMenuEvent(QContextMenuEvent* event)
 {
     menu_->popup(event->globalPos());
+}
+
+void PanelWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
 }
 
 void PanelWindow::buildMenu()

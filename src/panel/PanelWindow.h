@@ -128,6 +128,10 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The panel has no close box and shows the fares to the end of the run:
+    // a close request (the window manager's Alt+F4) is refused; the console's
+    // exit question ends the program.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // The start-up steps from the windows' placement on.
