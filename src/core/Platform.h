@@ -21,14 +21,12 @@ void setWindowShape(QWidget* window, const QRegion& region);
 void bringToFront(QWidget* window);
 // Moves a top-level window so that its outer (framed) top-left lies at (x, y).
 void moveFrameTo(QWidget* window, int x, int y);
-// Whether a window manager runs: on X11, one that announces itself on the
-// root window (EWMH); never on the offscreen platform.
-bool windowManagerRuns();
 // After show(): runs `then` once the window manager has framed the window and
 // said so (its frame extents, or the configure event after the framing), so
 // that the frame's size is known and a move places the frame; at once when no
-// window manager runs. It waits for that word as long as it takes, from the
-// event loop: nothing is asked again and again, nothing held up meanwhile.
+// window manager announces itself on the root window (EWMH). It waits for
+// that word as long as it takes, from the event loop: nothing is asked again
+// and again, nothing held up meanwhile.
 void whenFramed(QWidget* window, std::function<void()> then);
 // The frame around a top-level window's client area, as the window manager reports it.
 QMargins frameMargins(const QWidget* window);

@@ -116,7 +116,8 @@ bool isMapped(xcb_connection_t* c, xcb_window_t w)
 class FrameWatch : public QObject, public QAbstractNativeEventFilter {
 public:
     FrameWatch(QWidget* window, std::function<void()> then)
-        : window_(window), then_(std::move(then)), c_(x11Connection()), id_(xcb_window_t(window->winId()))
+        : QObject(window), window_(window), then_(std::move(then)), c_(x11Connection()),
+          id_(xcb_window_t(window->winId()))
     {
         QCoreApplication::instance()->installNativeEventFilter(this);
         // What events before the filter said stands on the window itself.
@@ -195,12 +196,6 @@ private:
 };
 
 } // namespace
-
-bool platform::windowManagerRuns()
-{
-    xcb_connection_t* c = x11Connection();
-    return c && windowManagerWindow(c).has_value();
-}
 
 void platform::whenFramed(QWidget* window, std::function<void()> then)
 {
