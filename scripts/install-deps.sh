@@ -6,6 +6,8 @@ set -euo pipefail
 PACKAGES=(
   # build
   cmake g++ make pkg-config qt6-base-dev libgtest-dev libbenchmark-dev
+  # the window manager's word on the windows' frames (core/WindowFrame)
+  libxcb1-dev
   # headless runs and tests
   xvfb xauth
   # a window manager on that server, for the window placement test

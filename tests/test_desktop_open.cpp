@@ -2,7 +2,7 @@
 // the desktop's launcher found on PATH (xdg-open, or what a desktop brings);
 // offscreen there is no desktop at all. Skipped where Xvfb is not installed.
 #include "EventWait.h"
-#include "XServer.h"
+#include "XSession.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,7 +20,7 @@ struct ProbeRun {
 
 // The probe on the server with only `bin` on PATH, so that the launchers
 // found are those the test put there.
-ProbeRun clickOpen(const XServer& x, const QString& bin, const QString& config, const QString& folder)
+ProbeRun clickOpen(const xsession::XServer& x, const QString& bin, const QString& config, const QString& folder)
 {
     QProcessEnvironment env = x.environment();
     env.insert(QStringLiteral("PATH"), bin);
@@ -39,8 +39,8 @@ ProbeRun clickOpen(const XServer& x, const QString& bin, const QString& config, 
 
 TEST(DesktopOpen, AFolderIsHandedToTheLauncherOrNamedWhenThereIsNone)
 {
-    XServer x;
-    if (!x.start())
+    xsession::XServer x;
+    if (!x.start(xsession::XServer::Manager::None))
         GTEST_SKIP() << "needs Xvfb";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());

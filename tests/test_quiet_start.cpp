@@ -3,7 +3,7 @@
 // control, which the offscreen platform never does on its own. Nothing may
 // sound and no digit may be chosen until the user acts. Skipped where Xvfb or
 // openbox is not installed.
-#include "FramedDisplay.h"
+#include "XSession.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -13,7 +13,7 @@
 
 namespace {
 // The probe's report, by each line's first word: "plays" → "0".
-std::map<std::string, std::string> runProbe(const FramedDisplay& display, const QStringList& args)
+std::map<std::string, std::string> runProbe(const xsession::XServer& display, const QStringList& args)
 {
     QProcess probe;
     probe.setProcessEnvironment(display.environment());
@@ -31,8 +31,8 @@ std::map<std::string, std::string> runProbe(const FramedDisplay& display, const 
 
 TEST(QuietStart, UnderAWindowManagerNothingSoundsAndNoDigitIsChosenUntilTheUserActs)
 {
-    FramedDisplay display;
-    if (!display.start())
+    xsession::XServer display;
+    if (!display.start(xsession::XServer::Manager::Openbox))
         GTEST_SKIP() << "needs Xvfb and openbox";
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());

@@ -1,17 +1,21 @@
-// Window placement under a real X server and window manager: the offscreen
-// platform never frames a window, so what a frame does to a saved position is
-// only seen here. Skipped where Xvfb or openbox is not installed.
-#include "FramedDisplay.h"
+// Window placement under a real X server, with a window manager and without:
+// the offscreen platform never frames a window, so what a frame does to a
+// saved position is only seen here. The windows are looked at from outside,
+// as the X server has them. Skipped where Xvfb or openbox is not installed.
+#include "XSession.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QPoint>
 #include <QProcess>
-#include <QRect>
-#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 #include <optional>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QPoint& p, std::ostream* os) { *os << "(" << p.x() << ", " << p.y() << ")"; }
+QT_END_NAMESPACE
 
 namespace {
 struct Frames {
@@ -19,46 +23,85 @@ struct Frames {
     QPoint panel;
 };
 
-std::optional<Frames> runProgram(const FramedDisplay& display, const QString& folder)
+// One run of the program: its windows' outer rectangles once start-up has shown
+// both, then the settings saved as at the shutdown.
+// A late window manager answers the console's map only a second after the
+// program has asked for it, as on a machine busy with other work.
+std::optional<Frames> runProgram(xsession::XServer& display, const QString& folder, bool lateManager)
 {
+    xsession::XClient& x = display.client();
+    if (lateManager)
+        display.pauseWindowManager();
     QProcess probe;
     probe.setProcessEnvironment(display.environment());
     probe.start(QStringLiteral(WINDOW_PLACEMENT_PROBE_PATH), {folder});
-    if (!probe.waitForFinished(60000) || probe.exitCode() != 0)
+    if (lateManager) {
+        // The console's window exists, waiting for the manager to frame and map it.
+        x.waitUntil([&] {
+            for (xcb_window_t w : x.clients())
+                if (x.title(w) == QStringLiteral("集中操作盤"))
+                    return true;
+            return false;
+        });
+        QThread::msleep(1000);
+        display.resumeWindowManager();
+    }
+    // The panel shows only at the end of start-up, after the console's last
+    // move: the window manager (or, without one, the server) has handled that
+    // move before it maps the panel.
+    const std::optional<xcb_window_t> panel = x.waitForMappedWindow(QStringLiteral("タブリノ - 型番:tabrino"));
+    const std::optional<xcb_window_t> console = x.mappedWindow(QStringLiteral("集中操作盤"));
+    std::optional<Frames> frames;
+    if (panel && console)
+        frames = Frames{x.outerRect(*console), x.outerRect(*panel).topLeft()};
+    probe.write("save\n");
+    probe.closeWriteChannel();
+    if (!probe.waitForFinished(xsession::kGuardMs) || probe.exitCode() != 0)
         return std::nullopt;
-    const QString out = QString::fromLocal8Bit(probe.readAllStandardOutput());
-    const QRegularExpressionMatch c =
-        QRegularExpression(QStringLiteral("console (-?\\d+) (-?\\d+) (\\d+) (\\d+)")).match(out);
-    const QRegularExpressionMatch p = QRegularExpression(QStringLiteral("panel (-?\\d+) (-?\\d+)")).match(out);
-    if (!c.hasMatch() || !p.hasMatch())
-        return std::nullopt;
-    return Frames{QRect(c.captured(1).toInt(), c.captured(2).toInt(), c.captured(3).toInt(), c.captured(4).toInt()),
-                  QPoint(p.captured(1).toInt(), p.captured(2).toInt())};
+    return frames;
 }
 } // namespace
 
-TEST(WindowPlacement, ASavedConsoleComesBackWhereItWasUnderAWindowManager)
+TEST(WindowPlacement, ASavedConsoleComesBackWhereItWasWithAndWithoutAWindowManager)
 {
-    FramedDisplay display;
-    if (!display.start())
-        GTEST_SKIP() << "needs Xvfb and openbox";
-    QTemporaryDir folder;
-    ASSERT_TRUE(folder.isValid());
+    using Manager = xsession::XServer::Manager;
+    struct Case {
+        const char* name;
+        Manager manager;
+        bool lateManager;
+    };
+    const Case cases[] = {
+        {"openbox", Manager::Openbox, false},
+        {"openbox answering late", Manager::Openbox, true},
+        {"no window manager", Manager::None, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        xsession::XServer display;
+        if (!display.start(c.manager)) {
+            GTEST_SKIP() << "needs Xvfb and openbox";
+        }
+        QTemporaryDir folder;
+        ASSERT_TRUE(folder.isValid());
 
-    const std::optional<Frames> first = runProgram(display, folder.path());
-    ASSERT_TRUE(first);
-    ASSERT_TRUE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("tabrino.in4"))));
-    // The first start has no settings: the console's whole frame stands in the
-    // screen's bottom-right corner, title bar included.
-    EXPECT_EQ(first->console.right(), 1279);
-    EXPECT_EQ(first->console.bottom(), 799);
-    EXPECT_EQ(first->panel, QPoint(0, 0));
+        const std::optional<Frames> first = runProgram(display, folder.path(), c.lateManager);
+        ASSERT_TRUE(first);
+        ASSERT_TRUE(QFileInfo::exists(QDir(folder.path()).filePath(QStringLiteral("tabrino.in4"))));
+        // The first start has no settings: the console's whole frame stands in the
+        // screen's bottom-right corner, title bar included.
+        EXPECT_EQ(first->console.right(), 1279);
+        EXPECT_EQ(first->console.bottom(), 799);
+        EXPECT_EQ(first->panel, QPoint(0, 0));
+        if (c.manager == Manager::Openbox) {
+            EXPECT_GT(first->console.height(), 173) << "the console is framed, title bar and all";
+        }
 
-    for (int run = 2; run <= 3; ++run) {
-        SCOPED_TRACE(run);
-        const std::optional<Frames> again = runProgram(display, folder.path());
-        ASSERT_TRUE(again);
-        EXPECT_EQ(again->console.topLeft(), first->console.topLeft()) << "the frame, not the client area, is kept";
-        EXPECT_EQ(again->panel, first->panel);
+        for (int run = 2; run <= 3; ++run) {
+            SCOPED_TRACE(run);
+            const std::optional<Frames> again = runProgram(display, folder.path(), c.lateManager);
+            ASSERT_TRUE(again);
+            EXPECT_EQ(again->console.topLeft(), first->console.topLeft()) << "the frame, not the client area, is kept";
+            EXPECT_EQ(again->panel, first->panel);
+        }
     }
 }

@@ -5,7 +5,6 @@
 #include <QScreen>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
@@ -61,25 +60,9 @@ void platform::moveFrameTo(QWidget* window, int x, int y)
     window->move(x, y);
 }
 
-void platform::waitUntilFramed(QWidget* window)
-{
-    // A move that reaches the window system before the window manager has
-    // framed the window places its client area where the frame was meant to
-    // go, so every saved position would creep up by the title bar. Only
-    // window-system events run here, never the user's input.
-    const QString platform = QGuiApplication::platformName();
-    if (platform == u"offscreen" || platform == u"minimal")
-        return;
-    QElapsedTimer waited;
-    waited.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
-    } while (window->frameGeometry() == window->geometry() && waited.elapsed() < 100);
-}
-
 QSize platform::frameSize(const QWidget* window)
 {
-    return window->frameGeometry().size();
+    return window->size().grownBy(frameMargins(window));
 }
 
 QSize platform::screenSize()

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QImage>
 #include <QList>
+#include <QMargins>
 #include <QRegion>
 #include <functional>
 
@@ -20,9 +21,15 @@ void setWindowShape(QWidget* window, const QRegion& region);
 void bringToFront(QWidget* window);
 // Moves a top-level window so that its outer (framed) top-left lies at (x, y).
 void moveFrameTo(QWidget* window, int x, int y);
-// After show(): lets the window manager frame a decorated window (0.1 s at
-// most), so that its frame size is known and the next move places the frame.
-void waitUntilFramed(QWidget* window);
+// After show(): runs `then` once the window manager has framed the window and
+// said so (its frame extents, or the configure event after the framing), so
+// that the frame's size is known and a move places the frame; at once when no
+// window manager announces itself on the root window (EWMH). It waits for
+// that word as long as it takes, from the event loop: nothing is asked again
+// and again, nothing held up meanwhile.
+void whenFramed(QWidget* window, std::function<void()> then);
+// The frame around a top-level window's client area, as the window manager reports it.
+QMargins frameMargins(const QWidget* window);
 QSize frameSize(const QWidget* window);
 QSize screenSize();
 

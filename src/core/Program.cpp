@@ -145,9 +145,13 @@ private:
 void Program::start()
 {
     speech::setFilesFolder(configDir);
-    panel().show();
-    deviceStarter_ = std::make_unique<DeviceStarter>([this] { startDevices(); },
-                                                     std::initializer_list<QWidget*>{&console(), &panel()});
+    panel().whenLoaded([this] {
+        if (ended_)
+            return;
+        panel().show();
+        deviceStarter_ = std::make_unique<DeviceStarter>([this] { startDevices(); },
+                                                         std::initializer_list<QWidget*>{&console(), &panel()});
+    });
 }
 
 void Program::startDevices()
@@ -180,7 +184,10 @@ void Program::shutDown()
     panel().setStopName(QString());
     SoundChannels::closeAll();
     AnnouncementTape::release(*this);
-    SettingsFile::save(*this);
+    // A run ended before its settings were read (the console closed while the
+    // window manager had yet to frame it) would save the defaults over them.
+    if (panel().loaded())
+        SettingsFile::save(*this);
     end(0);
 }
 

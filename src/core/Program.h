@@ -23,7 +23,8 @@ public:
     Program& operator=(const Program&) = delete;
 
     // The start-up sequence (the load handler of the panel window); shows both
-    // windows, and then brings the sound system and the speech engine up
+    // windows (the panel once the sequence has run to its end, which under a
+    // window manager waits for the console's frame), and then brings the sound system and the speech engine up
     // (startDevices): as soon as both windows have been exposed (and so
     // painted), or earlier at the user's first input, which is then handled
     // after it, so a first click finds them up and sounds.

@@ -23,6 +23,7 @@
 #include <QActionGroup>
 #include <QBuffer>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDir>
@@ -37,6 +38,7 @@
 #include <QTransform>
 #include <QWindow>
 #include <cmath>
+#include <utility>
 
 namespace {
 // Where a picture leaves the window uncovered, the button-face grey shows.
@@ -217,6 +219,11 @@ void PanelWindow::mouseReleaseEvent(QMouseEvent* event)
 void PanelWindow::contextMenuEvent(QContextMenuEvent* event)
 {
     menu_->popup(event->globalPos());
+}
+
+void PanelWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
 }
 
 void PanelWindow::buildMenu()
@@ -526,8 +533,14 @@ void PanelWindow::load()
     ConsoleWindow& ctl = prog_.console();
     ctl.show();
     platform::bringToFront(&ctl);
-    platform::waitUntilFramed(&ctl);
+    // The console is placed by its frame, which only the window manager knows:
+    // the rest waits for its word, and runs at once where no manager frames windows.
+    platform::whenFramed(&ctl, [this] { finishLoad(); });
+}
 
+void PanelWindow::finishLoad()
+{
+    ConsoleWindow& ctl = prog_.console();
     platform::moveFrameTo(this, 0, 0);
     const QSize screen = platform::screenSize();
     const QSize outer = platform::frameSize(&ctl);
@@ -545,6 +558,18 @@ void PanelWindow::load()
     // program, must never open where nobody can see it.
     platform::keepOnScreen(&ctl);
     platform::keepOnScreen(this);
+
+    loaded_ = true;
+    for (const std::function<void()>& then : std::exchange(whenLoaded_, {}))
+        then();
+}
+
+void PanelWindow::whenLoaded(std::function<void()> then)
+{
+    if (loaded_)
+        then();
+    else
+        whenLoaded_.push_back(std::move(then));
 }
 
 void PanelWindow::storeInRecord(settings::SettingsRecord& record) const

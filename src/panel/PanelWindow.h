@@ -11,6 +11,8 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -32,8 +34,13 @@ public:
 
     explicit PanelWindow(Program& prog, QWidget* parent = nullptr);
 
-    // The start-up sequence of the whole program.
+    // The start-up sequence of the whole program. Where a window manager
+    // frames the console, its second half (the windows placed, the settings
+    // read) runs once the manager has said how; loaded() tells.
     void load();
+    bool loaded() const { return loaded_; }
+    // Runs `then` once the start-up sequence has run to its end (at once if it has).
+    void whenLoaded(std::function<void()> then);
     // The built-in defaults that stand until the settings file is read.
     void applyDefaults();
 
@@ -121,8 +128,14 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // The panel has no close box and shows the fares to the end of the run:
+    // a close request (the window manager's Alt+F4) is refused; the console's
+    // exit question ends the program.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The start-up steps from the windows' placement on.
+    void finishLoad();
     QLabel* label(int index);
     void buildMenu();
     void storeView() const;
@@ -132,6 +145,8 @@ private:
     void forward(QWidget* part, const QMouseEvent* event, const QPointF& facePos);
 
     Program& prog_;
+    bool loaded_ = false;
+    std::vector<std::function<void()>> whenLoaded_;
     QImage picture_;
     // The ×1 panel: the background picture and every part; the window draws it enlarged.
     QWidget* face_ = nullptr;

@@ -1,27 +1,14 @@
-// Starts the program under a real window system, lets the window manager frame
-// the windows, prints where their frames stand and saves the settings as the
-// shutdown does. The window placement test runs it again and again.
+// Starts the program under a real window system and keeps it running until a
+// line on its standard input says to save the settings as the shutdown does
+// and end. The window placement test looks at the windows from outside
+// meanwhile, and runs it again and again.
 #include "core/Program.h"
 #include "settings/SettingsFile.h"
-#include "core/ConsoleWindow.h"
-#include "panel/PanelWindow.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QThread>
+#include <QSocketNotifier>
 #include <cstdio>
-
-namespace {
-void settle(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
-}
-} // namespace
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -35,11 +22,12 @@ int main(int argc, char** argv)
     prog.exeName = QStringLiteral("tabrino");
     prog.configDir = prog.exeDir = QString::fromLocal8Bit(argv[1]);
     prog.start();
-    settle(700);
-    const QRect console = prog.console().frameGeometry();
-    const QRect panel = prog.panel().frameGeometry();
-    std::printf("console %d %d %d %d\npanel %d %d\n", console.x(), console.y(), console.width(), console.height(),
-                panel.x(), panel.y());
-    SettingsFile::save(prog);
-    return 0;
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char line[64];
+        if (::read(STDIN_FILENO, line, sizeof line) <= 0 || line[0] == 's')
+            SettingsFile::save(prog);
+        QCoreApplication::exit(0);
+    });
+    return app.exec();
 }
