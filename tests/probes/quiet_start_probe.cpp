@@ -1,6 +1,6 @@
 // Starts the program under a real window system and touches nothing. Once the
-// console is the active window with a focus widget (the window manager has
-// activated it) and the devices are up (both windows have been painted), it
+// devices are up (both windows have been painted) and the console is the
+// active window with a focus widget (the window manager has activated it), it
 // prints what the start alone did: the sounds it played, the digits chosen on
 // the digit lists, the focus widget and the entry panel in front. With
 // --lists-in-front it then sends the keypad to the back and saves the
@@ -39,8 +39,14 @@ int main(int argc, char** argv)
     guard.setSingleShot(true);
     QObject::connect(&guard, &QTimer::timeout, [&givenUp] { givenUp = true; });
     guard.start(60000);
-    while (!givenUp
-           && !(prog.devicesStarted() && QApplication::activeWindow() == &console && QApplication::focusWidget()))
+    while (!givenUp && !prog.devicesStarted())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The window manager may have given the focus to the panel, shown last;
+    // then the console is activated through it (_NET_ACTIVE_WINDOW), as a
+    // pager or a task switcher would, still without any input.
+    if (QApplication::activeWindow() != &console)
+        console.activateWindow();
+    while (!givenUp && !(QApplication::activeWindow() == &console && QApplication::focusWidget()))
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     if (givenUp) {
         std::fprintf(stderr, "the console was never activated\n");
