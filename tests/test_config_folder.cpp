@@ -350,6 +350,33 @@ TEST_F(ConfigFolderTest, AConfigurationFolderThatTakesNoFileSaysSoAndLosesNothin
     EXPECT_EQ(entries(configDir.path()), QStringList{});
 }
 
+// The samples' stop names are read by the samples' own dictionary: a seeded
+// first run puts it where the speech engine reads it, and never over the user's.
+TEST_F(ConfigFolderTest, ASeededRunReadsTheSamplesStopNamesWithTheirReadings)
+{
+    const QString samples = QStringLiteral(TABRINO_SOURCE_DIR "/examples");
+    const QString readings = configDir.filePath(QStringLiteral("tabrino-yomi.txt"));
+    prog->seedSamples = samples;
+    prog->start();
+    EXPECT_EQ(readAll(readings), readAll(samples + QStringLiteral("/tabrino-yomi.txt")));
+    if (speech::readerAvailable())
+        EXPECT_TRUE(speech::reading(QStringLiteral("次は、新田です。")).contains(QStringLiteral("ニッタ")))
+            << speech::reading(QStringLiteral("次は、新田です。")).toStdString();
+    speech::setFilesFolder(QString());
+
+    // A folder whose settings are gone but whose dictionary is the user's keeps it.
+    QFile::remove(settingsPath());
+    ASSERT_TRUE(writeAll(readings, QStringLiteral("新田,シンデン\n").toUtf8()));
+    Program again;
+    again.exeName = prog->exeName;
+    again.exeDir = prog->exeDir;
+    again.configDir = configDir.path();
+    again.seedSamples = samples;
+    again.start();
+    EXPECT_EQ(readAll(readings), QStringLiteral("新田,シンデン\n").toUtf8());
+    speech::setFilesFolder(QString());
+}
+
 TEST_F(ConfigFolderTest, TheVoiceAdjustmentsAndTheReadingDictionaryLiveInTheConfigurationFolder)
 {
     ASSERT_TRUE(writeAll(configDir.filePath(QStringLiteral("tabrino-speech.ini")),

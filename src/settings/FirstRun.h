@@ -18,6 +18,11 @@ void apply(Program& prog);
 // (OptionsWindow::useSampleSounds).
 void useSamples(OptionsWindow& opt, const QString& samples);
 
+// The samples' reading dictionary (their stop names' readings, which the
+// built-in rules do not hold) copied into the configuration folder, where the
+// speech engine reads it; never over one the user has. True when copied.
+bool copySampleReadings(const QString& samples, const QString& configDir);
+
 // True when `folder` holds a route data file (*.hy3, any letter case).
 bool holdsRouteData(const QString& folder);
 
