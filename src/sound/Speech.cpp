@@ -17,6 +17,7 @@
 #include "core/Modal.h"
 #include "core/MessageBox.h"
 #include "sound/AudioOutput.h"
+#include "sound/PlaceNameLexicon.h"
 #include "sound/SoundBackend.h"
 #include "sound/SpeechAdjust.h"
 #include "sound/SpeechText.h"
@@ -97,11 +98,13 @@ Outcome speakText(const QString& text, const speech::VoiceSettings& settings, co
 }
 
 // What the first speak would otherwise wait for, done as the engine starts:
-// the voice settings and espeak-ng's voice list (voiceSettings), MeCab's first
-// words and the reading dictionary (reading), the speech pipeline's plugin.
+// the voice settings and espeak-ng's voice list (voiceSettings), the place
+// names (read whole from their files), MeCab's first words and the reading
+// dictionary (reading), the speech pipeline's plugin.
 void warmUp()
 {
     speech::voiceSettings();
+    placenames::size();
     speech::reading(QStringLiteral("次は、市役所前です。"));
     for (const char* name : {"appsrc", "audioconvert", "audioresample"})
         if (GstElement* e = gst_element_factory_make(name, nullptr))
