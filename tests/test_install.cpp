@@ -135,7 +135,9 @@ TEST_F(InstallTest, TheInstalledProgramFindsItsSamplesAndSavesIntoTheConfigurati
     ASSERT_TRUE(r.finished) << r.err.toStdString();
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
 
-    EXPECT_EQ(filesUnder(xdg + QStringLiteral("/tabrino")), QStringList{QStringLiteral("tabrino.in4")});
+    // The settings, and the samples' reading dictionary for their stop names.
+    EXPECT_EQ(filesUnder(xdg + QStringLiteral("/tabrino")),
+              (QStringList{QStringLiteral("tabrino-yomi.txt"), QStringLiteral("tabrino.in4")}));
     const settings::ReadResult saved = settings::readRecord(readAll(xdg + QStringLiteral("/tabrino/tabrino.in4")));
     ASSERT_TRUE(saved.complete());
     const QString samples = QDir::cleanPath(at(QStringLiteral("share/tabrino/examples")));

@@ -56,8 +56,19 @@ void platform::bringToFront(QWidget* window)
 
 void platform::moveFrameTo(QWidget* window, int x, int y)
 {
-    // For top-level windows Qt's move() places the frame's top-left.
-    window->move(x, y);
+    // The client area is placed, at the frame's top-left plus the frame the
+    // window manager reports. Qt's move() places the frame by Qt's own idea
+    // of it, which can still be the unframed window's just after the framing:
+    // the client then lands where the frame belongs, and each start would
+    // creep up by the title bar.
+    const QMargins m = frameMargins(window);
+    window->setGeometry(QRect(QPoint(x + m.left(), y + m.top()), window->size()));
+}
+
+QPoint platform::framePosition(const QWidget* window)
+{
+    const QMargins m = frameMargins(window);
+    return window->geometry().topLeft() - QPoint(m.left(), m.top());
 }
 
 QSize platform::frameSize(const QWidget* window)
@@ -118,7 +129,7 @@ QPoint platform::onScreenPosition(const QRect& frame, const QList<QRect>& areas)
 
 void platform::keepOnScreen(QWidget* window)
 {
-    const QRect frame = window->frameGeometry();
+    const QRect frame(framePosition(window), frameSize(window));
     const QPoint at = onScreenPosition(frame, availableAreas());
     if (at != frame.topLeft())
         moveFrameTo(window, at.x(), at.y());

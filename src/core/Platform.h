@@ -21,6 +21,8 @@ void setWindowShape(QWidget* window, const QRegion& region);
 void bringToFront(QWidget* window);
 // Moves a top-level window so that its outer (framed) top-left lies at (x, y).
 void moveFrameTo(QWidget* window, int x, int y);
+// Where its outer (framed) top-left lies, by the frame the window manager reports.
+QPoint framePosition(const QWidget* window);
 // After show(): runs `then` once the window manager has framed the window and
 // said so (its frame extents, or the configure event after the framing), so
 // that the frame's size is known and a move places the frame; at once when no

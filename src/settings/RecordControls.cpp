@@ -1,5 +1,6 @@
 #include "settings/RecordControls.h"
 
+#include "core/Platform.h"
 #include "core/RtError.h"
 #include "core/Widgets.h"
 
@@ -67,7 +68,7 @@ int toPixels(std::int32_t twips)
 
 void storePosition(const QWidget* w, std::int32_t& left, std::int32_t& top)
 {
-    const QPoint p = w->frameGeometry().topLeft();
+    const QPoint p = platform::framePosition(w);
     left = toTwips(p.x());
     top = toTwips(p.y());
 }
