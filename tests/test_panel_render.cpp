@@ -3,6 +3,7 @@
 // the settings file they read but never write.
 #include "FileFaults.h"
 #include "TestSupport.h"
+#include "XServer.h"
 
 #include "core/ConsoleWindow.h"
 #include "core/Hy3.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
 #include <QProcessEnvironment>
 
 namespace {
@@ -47,6 +49,19 @@ QByteArray fileBytes(const QString& path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The pixels in which two pictures of one size differ; -1 for pictures of different sizes.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col)
+            n += x.pixel(col, row) != y.pixel(col, row);
+    return n;
 }
 
 } // namespace
@@ -182,6 +197,45 @@ TEST_F(PanelRenderTest, ZoomMakesEveryPixelASquareOfThatSize)
             for (int x = 0; x < big.width(); ++x)
                 wrong += big.pixel(x, y) != base.pixel(x / zoom, y / zoom);
         EXPECT_EQ(wrong, 0) << "pixels that are not their ×1 pixel";
+    }
+}
+
+TEST_F(PanelRenderTest, TheZoomedWindowOnAnXServerShowsWhatRenderDraws)
+{
+    // The whole panel at ×4 beside the console, with no window manager to move either.
+    XServer x;
+    if (!x.start(QSize(2560, 1600)))
+        GTEST_SKIP() << "needs Xvfb";
+    // Stepped on from the route set, then back: every cell and the strip change
+    // at each stop, and the last stop is one the window has shown before.
+    const QStringList stops{QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("3")};
+    for (int zoom : {2, 3, 4}) {
+        SCOPED_TRACE(zoom);
+        // The zoom the panel keeps from the last run, as a user sets it.
+        QFile view(QDir(configDir.path()).filePath(QStringLiteral("tabrino-panel.ini")));
+        ASSERT_TRUE(view.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        view.write("[panel]\nzoom=" + QByteArray::number(zoom) + '\n');
+        view.close();
+
+        const QString prefix = at(QStringLiteral("shown-x%1").arg(zoom));
+        QProcess probe;
+        probe.setProcessEnvironment(x.environment());
+        probe.start(QStringLiteral(ZOOM_PAINT_PROBE_PATH), QStringList{configDir.path(), at(QStringLiteral("routes")),
+                                                                        QStringLiteral("5"), QStringLiteral("2"), prefix}
+                                                               + stops);
+        ASSERT_TRUE(probe.waitForFinished(120000));
+        ASSERT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+
+        for (const QString& stop : stops) {
+            SCOPED_TRACE(stop.toStdString());
+            const QString rendered = at(QStringLiteral("render-x%1-%2.png").arg(zoom).arg(stop));
+            const filefaults::Run r = run({QStringLiteral("--render"), QStringLiteral("routes/5.hy3"), QStringLiteral("2"),
+                                           stop, rendered, QStringLiteral("--zoom"), QString::number(zoom)});
+            ASSERT_TRUE(r.finished && r.exitCode == 0) << r.err.toStdString();
+            const QImage shown(QStringLiteral("%1-%2.png").arg(prefix, stop));
+            ASSERT_EQ(shown.size(), QSize(PanelWindow::kWidth, PanelWindow::kHeight) * zoom);
+            EXPECT_EQ(differingPixels(shown, QImage(rendered)), 0) << "pixels the window shows otherwise than --render";
+        }
     }
 }
 
