@@ -105,9 +105,11 @@ protected:
         // frame of a scrolling name. (Qt leaves that out itself only at ×1:
         // a part with an effect counts as see-through.)
         QRegion todo = event->region();
-        for (const auto& [part, at] : parts())
-            if (!part->isHidden() && part->testAttribute(Qt::WA_OpaquePaintEvent))
+        for (QObject* o : children()) {
+            const auto* part = qobject_cast<const QWidget*>(o);
+            if (part && !part->isHidden() && part->testAttribute(Qt::WA_OpaquePaintEvent))
                 todo -= QRect(part->pos(), part->size() * zoom_);
+        }
         if (todo.isEmpty())
             return;
         QPainter p(this);

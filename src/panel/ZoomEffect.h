@@ -41,11 +41,21 @@ private:
     int factor_;
     Backdrop backdrop_;
     QImage one_; // the part at ×1, drawn afresh for every paint
+    QImage big_; // and enlarged
 };
 
 namespace zoomeffect {
 // The picture `factor` times as large, each pixel an exact factor × factor square.
 QImage enlarged(const QImage& picture, int factor);
+// The same into `out`, which keeps its memory when it has the size already;
+// a 32-bit picture keeps its format, any other becomes ARGB32_Premultiplied.
+void enlargeInto(const QImage& picture, QImage& out, int factor);
+// Draws the picture enlarged with its top-left corner at the painter's
+// origin: `scratch` holds the enlarged picture between calls where the
+// painter must draw it, and is not needed where the painter paints on a
+// window's own 32-bit image at whole pixels (the enlarged rows are then
+// written there directly, within the area being repainted).
+void drawEnlarged(QPainter& painter, const QImage& picture, int factor, QImage& scratch);
 // A picture so enlarged brought back to its ×1 size: the top-left pixel of
 // every factor × factor square.
 QImage reduced(const QImage& picture, int factor);
