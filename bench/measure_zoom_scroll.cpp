@@ -1,12 +1,14 @@
 // What a scrolling stop name costs on the panel at ×4, against a floor that
 // draws the same strip at ×4 and nothing else: a window of the strip's
-// enlarged size that repaints, at the same frames as the control (its own
-// frame timer, and the control's rule of which moves change the board),
-// the opening's background and the strip's visible rows enlarged. A
-// 20-character name scrolls offscreen with no pause, at the console's slowest
-// speed (1) and its fastest (2000); for each the process CPU time over the
-// wall time is printed for the panel and for the floor, and their ratio.
-// Exits 1 when a ratio is over 1.5, or when a strip did not move.
+// enlarged size that repaints at the same frames as the control (its frame
+// timer, and its rule of which moves change the board), the opening's
+// background and the name's visible rows enlarged by the painter. A
+// 20-character name scrolls offscreen with no pause at the console's slowest
+// speed (1) and its fastest (2000), on the panel and on the floor in turn,
+// ten half-second rounds each, every round from where the name's top has
+// risen to the top of the opening; for each speed the process CPU time over
+// the wall time is printed for both, and their ratio. Exits 1 when a ratio is
+// over 1.5, or when a window never repainted.
 #include "controls/StopNameStrip.h"
 #include "core/Program.h"
 #include "core/QuietOffscreen.h"
@@ -45,16 +47,16 @@ struct Spent {
     double percent() const { return 100.0 * cpuSeconds / wallSeconds; }
 };
 
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
+// Counts the repaints of a window: each starts with an update request.
+class RepaintCounter : public QObject {
 public:
-    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    explicit RepaintCounter(QWidget* window) { window->installEventFilter(this); }
     int count = 0;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
-        count += e->type() == QEvent::Paint;
+        count += e->type() == QEvent::UpdateRequest;
         return false;
     }
 };
@@ -69,9 +71,9 @@ qint64 scrollClock()
 }
 
 // One round: the name scrolling on `strip` at `speed` with no pause, whose
-// board `painted` draws, for kRoundMs, from where it fills the opening; what
-// it cost is added to `spent`.
-void scrollRound(QApplication& app, StopNameStrip& strip, QWidget* painted, int speed, Spent& spent)
+// board the window `shown` draws, for kRoundMs, from where it fills the
+// opening; what it cost is added to `spent`.
+void scrollRound(QApplication& app, StopNameStrip& strip, QWidget* shown, int speed, Spent& spent)
 {
     strip.setScrollSpeed(std::int16_t(speed));
     strip.setScrollPauseMs(0);
@@ -79,7 +81,7 @@ void scrollRound(QApplication& app, StopNameStrip& strip, QWidget* painted, int 
     // The pass starts below the opening and moves speed / 200 px a step.
     g_ahead += qint64(strip.windowSize().height()) * 200 / speed * StripScroll::kStepNs;
     app.processEvents();
-    PaintCounter paints(painted);
+    RepaintCounter repaints(shown);
     const double cpuBefore = processCpuSeconds();
     QElapsedTimer wall;
     wall.start();
@@ -89,7 +91,7 @@ void scrollRound(QApplication& app, StopNameStrip& strip, QWidget* painted, int 
     loop.exec();
     spent.cpuSeconds += processCpuSeconds() - cpuBefore;
     spent.wallSeconds += double(wall.nsecsElapsed()) / 1e9;
-    spent.repaints += paints.count;
+    spent.repaints += repaints.count;
     strip.setStopName(QString());
     app.processEvents();
 }
@@ -161,15 +163,15 @@ int main(int argc, char** argv)
     for (int speed : {1, 2000}) {
         Spent zoomed, bare;
         for (int round = 0; round < kRounds; ++round) {
-            scrollRound(app, *panel.stopNameStrip, panel.stopNameStrip, speed, zoomed);
+            scrollRound(app, *panel.stopNameStrip, &panel, speed, zoomed);
             scrollRound(app, floor.source(), &floor, speed, bare);
         }
         const double ratio = zoomed.percent() / bare.percent();
-        std::printf("speed %4d: panel at ×%d %.2f%% of one core (%d repaints of the strip), floor (the strip "
+        std::printf("speed %4d: panel at ×%d %.2f%% of one core (%d repaints), floor (the strip "
                     "alone at ×%d) %.2f%% (%d), ratio %.2f (target ≤ %.1f)\n",
                     speed, kZoom, zoomed.percent(), zoomed.repaints, kZoom, bare.percent(), bare.repaints, ratio,
                     kLimitRatio);
-        // A strip that never moved would make the figures meaningless.
+        // A name that never moved would make the figures meaningless.
         ok = ok && zoomed.repaints > 0 && bare.repaints > 0 && ratio <= kLimitRatio;
     }
     return ok ? 0 : 1;

@@ -85,7 +85,11 @@ public:
         const auto backdrop = [this](QPainter& p, const QWidget& part) { paintBackdrop(p, part); };
         for (const auto& [part, at] : layout_) {
             part->move(at * zoom);
-            part->setGraphicsEffect(zoom == 1 ? nullptr : new ZoomEffect(part, zoom, backdrop));
+            ZoomEffect::PaintPart paint;
+            // A scroll repaints the strip some sixty times a second.
+            if (auto* strip = qobject_cast<StopNameStrip*>(part))
+                paint = [strip](QPainter& p) { strip->paintBoard(p, strip->rect()); };
+            part->setGraphicsEffect(zoom == 1 ? nullptr : new ZoomEffect(part, zoom, backdrop, paint));
         }
     }
     // Where a part stands on the panel at ×1.

@@ -7,8 +7,9 @@
 #include <cmath>
 #include <cstring>
 
-ZoomEffect::ZoomEffect(QWidget* part, int factor, Backdrop backdrop)
-    : QGraphicsEffect(part), part_(part), factor_(factor), backdrop_(std::move(backdrop))
+ZoomEffect::ZoomEffect(QWidget* part, int factor, Backdrop backdrop, PaintPart paintPart)
+    : QGraphicsEffect(part), part_(part), factor_(factor), backdrop_(std::move(backdrop)),
+      paintPart_(std::move(paintPart))
 {
 }
 
@@ -31,9 +32,14 @@ void ZoomEffect::draw(QPainter* painter)
         QPainter under(&one_);
         backdrop_(under, *part_);
     }
-    // As the part paints on the face at ×1: its own background only where it
-    // fills one itself. Inside this draw Qt paints the part directly.
-    part_->render(&one_, QPoint(), QRegion(), QWidget::DrawChildren);
+    if (paintPart_) {
+        QPainter p(&one_);
+        paintPart_(p);
+    } else {
+        // As the part paints on the face at ×1: its own background only where
+        // it fills one itself. Inside this draw Qt paints the part directly.
+        part_->render(&one_, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
 
     zoomeffect::drawEnlarged(*painter, one_, factor_, big_);
 }

@@ -27,8 +27,12 @@ public:
     // corner at the painter's origin.
     using Backdrop = std::function<void(QPainter& painter, const QWidget& part)>;
 
+    // Paints the whole part at ×1, its top-left corner at the painter's origin.
+    using PaintPart = std::function<void(QPainter& painter)>;
+
     // For a factor of 2 or more; the part takes ownership (setGraphicsEffect).
-    ZoomEffect(QWidget* part, int factor, Backdrop backdrop);
+    // Without `paintPart` the part is rendered as a widget.
+    ZoomEffect(QWidget* part, int factor, Backdrop backdrop, PaintPart paintPart = {});
 
     int factor() const { return factor_; }
     QRectF boundingRectFor(const QRectF& rect) const override;
@@ -40,6 +44,7 @@ private:
     QPointer<QWidget> part_;
     int factor_;
     Backdrop backdrop_;
+    PaintPart paintPart_;
     QImage one_; // the part at ×1, drawn afresh for every paint
     QImage big_; // and enlarged
 };
