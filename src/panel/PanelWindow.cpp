@@ -75,7 +75,6 @@ public:
         setAttribute(Qt::WA_NoMousePropagation);
     }
 
-    int zoom() const { return zoom_; }
     void setZoom(int zoom)
     {
         if (zoom_ == 1)

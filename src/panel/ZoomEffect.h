@@ -34,7 +34,6 @@ public:
     // Without `paintPart` the part is rendered as a widget.
     ZoomEffect(QWidget* part, int factor, Backdrop backdrop, PaintPart paintPart = {});
 
-    int factor() const { return factor_; }
     QRectF boundingRectFor(const QRectF& rect) const override;
 
 protected:
