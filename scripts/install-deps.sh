@@ -31,6 +31,8 @@ PACKAGES=(
   skkdic-extra kanjidic
   # Qt's own dialogs and buttons in Japanese (qtbase_ja, loaded at start-up)
   qt6-translations-l10n
+  # --render and --sheet write WebP through Qt's image format plugins
+  qt6-image-formats-plugins
   # make deb: CPack's DEB generator finds the library dependencies with
   # dpkg-shlibdeps and tells executables by file; the install test checks the
   # menu entry with desktop-file-validate

@@ -3,8 +3,10 @@
 // the settings file they read but never write.
 #include "FileFaults.h"
 #include "TestSupport.h"
+#include "XSession.h"
 
 #include "core/ConsoleWindow.h"
+#include "controls/StopNameStrip.h"
 #include "core/Hy3.h"
 #include "core/PanelRender.h"
 #include "core/RouteData.h"
@@ -17,6 +19,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QProcess>
 #include <QProcessEnvironment>
 
 namespace {
@@ -49,6 +54,19 @@ QByteArray fileBytes(const QString& path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The pixels in which two pictures of one size differ; -1 for pictures of different sizes.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    const QImage x = a.convertToFormat(QImage::Format_RGB32), y = b.convertToFormat(QImage::Format_RGB32);
+    int n = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col)
+            n += x.pixel(col, row) != y.pixel(col, row);
+    return n;
+}
+
 } // namespace
 
 class PanelRenderTest : public ProgramTest {
@@ -63,6 +81,8 @@ protected:
         c = &prog->console();
         f = &prog->panel();
         prog->options().routeFolder.pathEdit->setText(dir.filePath(QStringLiteral("routes")));
+        // The strip's scroll on the test's clock: it moves only when the test moves it.
+        f->stopNameStrip->setClock([this] { return clockNs; });
     }
 
     void writeFile(const QString& name, const QByteArray& bytes)
@@ -100,6 +120,21 @@ protected:
             c->stepBack();
     }
     QImage panelNow() { return f->grab().toImage().convertToFormat(QImage::Format_RGB32); }
+    // The panel as the console shows the stop once a scrolling name's first
+    // pass has brought the name's top to the top of the strip: the strip's
+    // own scroll run on to that moment.
+    QImage panelAtNameTop()
+    {
+        StopNameStrip* strip = f->stopNameStrip;
+        if (strip->scrolling()) {
+            // The pass starts below the opening and rises speed / 200 px a step.
+            const qint64 steps = qint64(strip->windowSize().height()) * 200 / strip->scrollSpeed();
+            clockNs += qint64(strip->scrollPauseMs()) * 1'000'000 + steps * StripScroll::kStepNs;
+            strip->advance();
+            EXPECT_EQ(strip->stripTopPixel(), 0) << "the scroll did not bring the name's top to the strip's top";
+        }
+        return panelNow();
+    }
 
     // Settings a default run would not have, saved where the program reads them.
     void saveUnusualSettings()
@@ -119,6 +154,7 @@ protected:
     QTemporaryDir dir;
     ConsoleWindow* c = nullptr;
     PanelWindow* f = nullptr;
+    qint64 clockNs = 0;
 };
 
 TEST_F(PanelRenderTest, RenderIsThePanelAsTheConsoleShowsThatStopAndLeavesTheSettingsAlone)
@@ -148,7 +184,7 @@ TEST_F(PanelRenderTest, RenderIsThePanelAsTheConsoleShowsThatStopAndLeavesTheSet
         ASSERT_TRUE(r.finished && r.exitCode == 0) << r.err.toStdString();
         const QImage picture = QImage(out).convertToFormat(QImage::Format_RGB32);
         driveTo(k.section, k.stop);
-        const QImage onScreen = panelNow();
+        const QImage onScreen = panelAtNameTop();
         EXPECT_EQ(picture.size(), QSize(PanelWindow::kWidth, PanelWindow::kHeight));
         EXPECT_TRUE(picture == onScreen) << "the picture differs from the panel";
     }
@@ -185,6 +221,136 @@ TEST_F(PanelRenderTest, ZoomMakesEveryPixelASquareOfThatSize)
     }
 }
 
+TEST_F(PanelRenderTest, AScrollingNameIsDrawnWithItsTopAtTheTopOfTheStrip)
+{
+    // Stop 6: 日赤病院前北口停留所, ten characters, a name that scrolls.
+    const QString out = at(QStringLiteral("long.png"));
+    const filefaults::Run r =
+        run({QStringLiteral("--render"), QStringLiteral("routes/5.hy3"), QStringLiteral("3"), QStringLiteral("6"), out});
+    ASSERT_TRUE(r.finished && r.exitCode == 0) << r.err.toStdString();
+    const QRect opening(f->stopNameStrip->pos(), f->stopNameStrip->windowSize());
+    const QImage strip = QImage(out).convertToFormat(QImage::Format_RGB32).copy(opening);
+
+    int lit = 0;
+    const QRgb dot = oleToColor(f->stopNameStrip->dotColor()).rgb();
+    for (int y = 0; y < strip.height(); ++y)
+        for (int x = 0; x < strip.width(); ++x)
+            lit += strip.pixel(x, y) == dot;
+    EXPECT_GT(lit, 200) << "the strip is blank";
+
+    // The opening full of the name from its first character: as the name's
+    // first six characters stand when they are a name of their own.
+    f->setStopName(QStringLiteral("日赤病院前北"));
+    ASSERT_FALSE(f->stopNameStrip->scrolling());
+    EXPECT_TRUE(strip == panelNow().copy(opening)) << "the strip does not show the name from its top";
+}
+
+TEST_F(PanelRenderTest, ThePictureIsWrittenInTheFormatItsSuffixNames)
+{
+    const bool webp = QImageWriter::supportedImageFormats().contains("webp");
+    struct Case {
+        const char* mode;
+        const char* file;
+        const char* format; // as Qt reads the file back; null: refused
+        QByteArray start;   // the file's first bytes
+    };
+    const Case cases[] = {
+        {"--render", "a.png", "png", QByteArray("\x89PNG\r\n\x1a\n")},
+        {"--render", "b.PNG", "png", QByteArray("\x89PNG")},
+        {"--render", "c.jpg", "jpeg", QByteArray("\xff\xd8\xff")},
+        {"--render", "d.jpeg", "jpeg", QByteArray("\xff\xd8\xff")},
+        {"--render", "e.webp", webp ? "webp" : nullptr, QByteArray("RIFF")},
+        {"--sheet", "f.jpg", "jpeg", QByteArray("\xff\xd8\xff")},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.file);
+        const QString out = at(QString::fromLatin1(k.file));
+        const QStringList args = QString::fromLatin1(k.mode) == QLatin1String("--sheet")
+                                     ? QStringList{QStringLiteral("--sheet"), QStringLiteral("routes/5.hy3"), out}
+                                     : QStringList{QStringLiteral("--render"), QStringLiteral("routes/5.hy3"),
+                                                   QStringLiteral("1"), QStringLiteral("2"), out};
+        const filefaults::Run r = run(args);
+        ASSERT_TRUE(r.finished);
+        if (!k.format) {
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_TRUE(r.err.contains(QStringLiteral("の画像を書き出せません"))) << r.err.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(out));
+            continue;
+        }
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(fileBytes(out).startsWith(k.start));
+        QImageReader reader(out);
+        reader.setDecideFormatFromContent(true);
+        EXPECT_EQ(reader.format(), QByteArray(k.format));
+        const QImage picture = reader.read();
+        EXPECT_FALSE(picture.isNull()) << reader.errorString().toStdString();
+        if (QString::fromLatin1(k.mode) == QLatin1String("--render")) {
+            EXPECT_EQ(picture.size(), QSize(PanelWindow::kWidth, PanelWindow::kHeight));
+        }
+    }
+}
+
+TEST_F(PanelRenderTest, AnOutputSuffixOfNoKnownFormatIsRefusedBeforeAnythingIsWritten)
+{
+    const char* const files[] = {"out.bmp", "out.gif", "out.txt", "out", "out.png.tmp", "出力.ｐｎｇ"};
+    for (const char* file : files) {
+        SCOPED_TRACE(file);
+        const QString out = at(QString::fromUtf8(file));
+        for (const QStringList& args :
+             {QStringList{QStringLiteral("--render"), QStringLiteral("routes/5.hy3"), QStringLiteral("1"),
+                          QStringLiteral("1"), out},
+              QStringList{QStringLiteral("--sheet"), QStringLiteral("routes/5.hy3"), out}}) {
+            SCOPED_TRACE(args[0].toStdString());
+            const filefaults::Run r = run(args);
+            EXPECT_TRUE(r.finished);
+            EXPECT_EQ(r.exitCode, 1);
+            EXPECT_TRUE(r.err.contains(QStringLiteral("出力する画像の形式が分かりません"))) << r.err.toStdString();
+            EXPECT_TRUE(r.err.contains(out)) << "the message names the file";
+            EXPECT_FALSE(QFileInfo::exists(out));
+        }
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList()) << "something was written";
+}
+
+TEST_F(PanelRenderTest, TheZoomedWindowOnAnXServerShowsWhatRenderDraws)
+{
+    // The whole panel at ×4 beside the console, with no window manager to move either.
+    xsession::XServer x;
+    if (!x.start(xsession::XServer::Manager::None, QSize(2560, 1600)))
+        GTEST_SKIP() << "needs Xvfb";
+    // Stepped on from the route set, then back: every cell and the strip change
+    // at each stop, and the last stop is one the window has shown before.
+    const QStringList stops{QStringLiteral("4"), QStringLiteral("5"), QStringLiteral("3")};
+    for (int zoom : {2, 3, 4}) {
+        SCOPED_TRACE(zoom);
+        // The zoom the panel keeps from the last run, as a user sets it.
+        QFile view(QDir(configDir.path()).filePath(QStringLiteral("tabrino-panel.ini")));
+        ASSERT_TRUE(view.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        view.write("[panel]\nzoom=" + QByteArray::number(zoom) + '\n');
+        view.close();
+
+        const QString prefix = at(QStringLiteral("shown-x%1").arg(zoom));
+        QProcess probe;
+        probe.setProcessEnvironment(x.environment());
+        probe.start(QStringLiteral(ZOOM_PAINT_PROBE_PATH), QStringList{configDir.path(), at(QStringLiteral("routes")),
+                                                                        QStringLiteral("5"), QStringLiteral("2"), prefix}
+                                                               + stops);
+        ASSERT_TRUE(probe.waitForFinished(120000));
+        ASSERT_EQ(probe.exitCode(), 0) << probe.readAllStandardError().toStdString();
+
+        for (const QString& stop : stops) {
+            SCOPED_TRACE(stop.toStdString());
+            const QString rendered = at(QStringLiteral("render-x%1-%2.png").arg(zoom).arg(stop));
+            const filefaults::Run r = run({QStringLiteral("--render"), QStringLiteral("routes/5.hy3"), QStringLiteral("2"),
+                                           stop, rendered, QStringLiteral("--zoom"), QString::number(zoom)});
+            ASSERT_TRUE(r.finished && r.exitCode == 0) << r.err.toStdString();
+            const QImage shown(QStringLiteral("%1-%2.png").arg(prefix, stop));
+            ASSERT_EQ(shown.size(), QSize(PanelWindow::kWidth, PanelWindow::kHeight) * zoom);
+            EXPECT_EQ(differingPixels(shown, QImage(rendered)), 0) << "pixels the window shows otherwise than --render";
+        }
+    }
+}
+
 TEST_F(PanelRenderTest, SheetHoldsEveryStopInOrderUnderItsCaption)
 {
     const QString out = at(QStringLiteral("sheet.png"));
@@ -203,7 +369,7 @@ TEST_F(PanelRenderTest, SheetHoldsEveryStopInOrderUnderItsCaption)
             c->stepForward();
         const QRect where = panelrender::sheetPanelRect(stop - 1);
         EXPECT_EQ(where.size(), half);
-        EXPECT_TRUE(sheet.copy(where) == panelrender::sheetPanel(panelNow()).convertToFormat(QImage::Format_RGB32))
+        EXPECT_TRUE(sheet.copy(where) == panelrender::sheetPanel(panelAtNameTop()).convertToFormat(QImage::Format_RGB32))
             << "the sheet does not hold this stop's panel there";
         // The caption line above it carries writing.
         const QImage line = sheet.copy(where.left(), where.top() - caption, where.width(), caption);

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -111,22 +112,27 @@ TEST_F(PanelViewTest, ZoomEnlargesTheWindowAndEveryPartOnIt)
 {
     start();
     EXPECT_EQ(f->zoom(), 1);
+    std::vector<QWidget*> parts{f->stopNameStrip};
+    for (int i = 1; i <= 24; ++i) {
+        parts.push_back(f->fareCells[size_t(i)]);
+        parts.push_back(f->ticketLabels[size_t(i)]);
+    }
+    std::vector<QRect> layout; // the ×1 layout
+    for (QWidget* part : parts)
+        layout.push_back(part->geometry());
     for (int n : {2, 3, 4, 1}) {
         SCOPED_TRACE(n);
         f->setZoom(n);
         EXPECT_EQ(f->size(), QSize(614 * n, 269 * n));
         EXPECT_EQ(f->mask().boundingRect(), QRect(0, 0, 614 * n, 269 * n)) << "the window's shape follows";
-        std::vector<QWidget*> parts{f->stopNameStrip};
-        for (int i = 1; i <= 24; ++i) {
-            parts.push_back(f->fareCells[size_t(i)]);
-            parts.push_back(f->ticketLabels[size_t(i)]);
-        }
-        for (QWidget* part : parts) {
-            const QRect g = part->geometry(); // the ×1 layout, as always
-            EXPECT_EQ(f->shownRect(part), QRect(g.x() * n, g.y() * n, g.width() * n, g.height() * n))
-                << part->objectName().toStdString();
+        for (size_t k = 0; k < parts.size(); ++k) {
+            const QRect g = layout[k];
+            EXPECT_EQ(f->shownRect(parts[k]), QRect(g.x() * n, g.y() * n, g.width() * n, g.height() * n))
+                << parts[k]->objectName().toStdString();
         }
     }
+    for (size_t k = 0; k < parts.size(); ++k)
+        EXPECT_EQ(parts[k]->geometry(), layout[k]) << "back at ×1, every part stands where it stood";
     f->setZoom(9);
     EXPECT_EQ(f->zoom(), 4);
     f->setZoom(0);
@@ -165,6 +171,9 @@ TEST_F(PanelViewTest, ZoomedPictureIsTheOneTimesPictureEnlargedPixelForPixel)
         f->setStopName(QStringLiteral("市役所"));
         QCoreApplication::processEvents();
         const QImage after = f->grab().toImage();
+        // As painted on the screen, not only as a fresh drawing shows it.
+        EXPECT_TRUE(rgb32(f->screen()->grabWindow(f->winId()).toImage()) == rgb32(after))
+            << "the window has not painted what changed";
         f->setZoom(1);
         QCoreApplication::processEvents();
         const QImage oneAfter = rgb32(f->grab().toImage());

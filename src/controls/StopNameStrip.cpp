@@ -228,6 +228,15 @@ void StopNameStrip::refresh()
     update();
 }
 
+void StopNameStrip::holdAtNameTop()
+{
+    if (!scroll_.running())
+        return;
+    scroll_.stop();
+    timer_.stop();
+    setTop(0); // the first cell stands at the top of a scrolling strip
+}
+
 void StopNameStrip::setStopName(const QString& name)
 {
     const quint64 call = ++calls_;
@@ -307,12 +316,17 @@ void StopNameStrip::scheduleTimer()
 void StopNameStrip::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
+    paintBoard(p, event->rect());
+}
+
+void StopNameStrip::paintBoard(QPainter& p, const QRect& area) const
+{
     const QRect window(QPoint(0, 0), windowSize_);
     // The control's own face shows only where a resized window leaves it uncovered.
-    for (const QRect& r : QRegion(event->rect()) - QRegion(window))
+    for (const QRect& r : QRegion(area) - QRegion(window))
         p.fillRect(r, palette().color(QPalette::Button));
 
-    const QRect visible = window & event->rect();
+    const QRect visible = window & area;
     if (ledLook_) {
         p.drawImage(visible.topLeft(), ledBoard(), visible);
         if (appearance_ != 0)

@@ -85,6 +85,10 @@ public:
     void setStopName(const QString& name);
     // Repaints the strip.
     void refresh();
+    // A scrolling name stops where its first pass has brought the name's top
+    // to the top of the opening, the opening full of it: the strip as a
+    // picture of the panel shows it. A still or blank strip stays as it is.
+    void holdAtNameTop();
 
     OleColor backColor() const { return backColor_; }
     // Clears the strip (the name is erased) and the window to the colour.
@@ -136,6 +140,11 @@ public:
     double stripTop() const { return top_; }          // fractional, as the scroll computes it
     int stripTopPixel() const { return topPixel_; }   // the whole pixel it is painted at
     QSize windowSize() const { return windowSize_; }
+
+    // Paints `area` of the control as its paint event does, onto any painter:
+    // the zoomed panel draws the strip at every frame of a scroll this way,
+    // without the widget machinery of a render.
+    void paintBoard(QPainter& p, const QRect& area) const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,5 +1,6 @@
 #include "core/PanelRender.h"
 
+#include "controls/StopNameStrip.h"
 #include "core/ConsoleWindow.h"
 #include "core/Faces.h"
 #include "core/FileWrite.h"
@@ -74,6 +75,8 @@ Renderer::Renderer(Program& prog, const QString& routeFile) : prog_(prog)
     if (!where.found())
         throw Refusal{QStringLiteral("運賃データがありません: %1").arg(path_)};
     routeNumber_ = routeNumberOf(where.path);
+    // At ×1 whatever zoom the panel window keeps from a run on screen.
+    prog_.panel().setZoom(1);
     RouteData& d = prog_.route();
     try {
         RouteData::FareFile file = RouteData::FareFile::open(where.path);
@@ -110,8 +113,10 @@ QImage Renderer::stopPicture(int stop)
         d.stopIndex = std::int16_t(stop - 1);
         prog_.console().showStop(stop);
     }
-    // At ×1 whatever zoom the panel window keeps from a run on screen.
-    return prog_.panel().panelImage(1).convertToFormat(QImage::Format_RGB32);
+    // A name that scrolls shows as its first pass fills the opening, not
+    // blank as the pause before the pass leaves it.
+    prog_.panel().stopNameStrip->holdAtNameTop();
+    return prog_.panel().panelImage().convertToFormat(QImage::Format_RGB32);
 }
 
 QImage zoomed(const QImage& picture, int factor)
@@ -146,12 +151,32 @@ QRect sheetPanelRect(int index)
     return {left, top, kCellWidth, PanelWindow::kHeight / 2};
 }
 
-void writePng(const QImage& picture, const QString& path)
+QByteArray outputFormat(const QString& path)
 {
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    QByteArray format;
+    if (suffix == QLatin1String("png"))
+        format = "png";
+    else if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        format = "jpeg";
+    else if (suffix == QLatin1String("webp"))
+        format = "webp";
+    else
+        throw Refusal{QStringLiteral("出力する画像の形式が分かりません（拡張子は .png・.jpg・.jpeg・.webp のどれかにしてください）: %1")
+                          .arg(path)};
+    if (!QImageWriter::supportedImageFormats().contains(format))
+        throw Refusal{QStringLiteral("この環境では %1 の画像を書き出せません（Qt の画像形式プラグインがありません）: %2")
+                          .arg(QString::fromLatin1(format.toUpper()), path)};
+    return format;
+}
+
+void writePicture(const QImage& picture, const QString& path)
+{
+    const QByteArray format = outputFormat(path);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
+    QImageWriter writer(&buffer, format);
     if (!writer.write(picture))
         throw Refusal{QStringLiteral("画像を作れません（%1）: %2").arg(writer.errorString(), path)};
     const fileio::WriteResult r = fileio::writeFile(path, bytes);
@@ -183,11 +208,12 @@ int runRender(Program& prog, const QStringList& args, const QString& zoom)
     }
     return refusalsToStatus([&] {
         const int factor = zoom.isEmpty() ? 1 : numberIn(zoom, 1, 4, QStringLiteral("--zoom の倍率"));
+        outputFormat(args[3]); // before any work
         Renderer r(prog, args[0]);
         const int section = numberIn(args[1], 1, std::max(r.stopCount() - 1, 1), QStringLiteral("区間"));
         const int stop = numberIn(args[2], 1, r.stopCount(), QStringLiteral("停留所番号"));
         r.setRoute(section);
-        writePng(zoomed(r.stopPicture(stop), factor), args[3]);
+        writePicture(zoomed(r.stopPicture(stop), factor), args[3]);
     });
 }
 
@@ -198,6 +224,7 @@ int runSheet(Program& prog, const QStringList& args)
         return 2;
     }
     return refusalsToStatus([&] {
+        outputFormat(args[1]); // before any work
         Renderer r(prog, args[0]);
         r.setRoute(1);
         QImage sheet(sheetSize(r.stopCount()), QImage::Format_RGB32);
@@ -214,7 +241,7 @@ int runSheet(Program& prog, const QStringList& args)
                        QStringLiteral("%1  %2").arg(i + 1).arg(name));
         }
         p.end();
-        writePng(sheet, args[1]);
+        writePicture(sheet, args[1]);
     });
 }
 

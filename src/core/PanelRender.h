@@ -4,6 +4,7 @@
 // route, for proofreading a route and for making pictures. The real windows
 // compose the stop (offscreen, with the settings a normal run reads) exactly
 // as a route set and its steps would; nothing is played, spoken or saved.
+#include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -30,8 +31,8 @@ public:
     // The route set from `section` (1 .. stops - 1, as the console accepts):
     // the reset, then the starting stop composed.
     void setRoute(int section);
-    // The panel composed for `stop` (1 .. stops) and drawn as it then stands:
-    // the stop name at the first position of its scroll.
+    // The panel composed for `stop` (1 .. stops) and drawn as it then stands,
+    // at ×1; a name that scrolls as its first pass fills the opening.
     QImage stopPicture(int stop);
 
 private:
@@ -55,9 +56,14 @@ QSize sheetSize(int stops);
 // Where the panel of the stop at `index` (from 0) lies on the sheet.
 QRect sheetPanelRect(int index);
 
-// The picture as a PNG at `path`, through the program's file writer: the old
-// file, if any, stays whole when the writing fails. Refusal then.
-void writePng(const QImage& picture, const QString& path);
+// The image format an output path's suffix names: "png" for .png, "jpeg" for
+// .jpg and .jpeg, "webp" for .webp (in any case); Refusal for any other
+// suffix, or for one whose writer this Qt lacks.
+QByteArray outputFormat(const QString& path);
+// The picture at `path` in the format its suffix names, through the program's
+// file writer: the old file, if any, stays whole when the writing fails.
+// Refusal then.
+void writePicture(const QImage& picture, const QString& path);
 
 // The two command-line modes over their positional arguments; both return
 // the exit status (0 written, 1 refused, 2 wrong use) and print refusals

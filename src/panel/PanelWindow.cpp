@@ -59,7 +59,12 @@ QLabel* panelLabel(QWidget* parent, int index, int l, int t, const QFont& font)
     return lb;
 }
 
-// The panel at ×1: the background picture under every part.
+} // namespace
+
+// The panel: the background picture under every part, at the window's zoom.
+// From ×2 up every part stands at the zoom times its ×1 place and shows
+// enlarged through a ZoomEffect of its own, and the face draws the picture
+// enlarged where no part covers it: a part that changes repaints only itself.
 class PanelFace : public QWidget {
 public:
     PanelFace(QWidget* parent, const QImage& picture) : QWidget(parent), picture_(picture)
@@ -72,19 +77,76 @@ public:
         setAttribute(Qt::WA_NoMousePropagation);
     }
 
+    void setZoom(int zoom)
+    {
+        if (zoom_ == 1)
+            layout_ = parts();
+        zoom_ = zoom;
+        setGeometry(0, 0, PanelWindow::kWidth * zoom, PanelWindow::kHeight * zoom);
+        const auto backdrop = [this](QPainter& p, const QWidget& part) { paintBackdrop(p, part); };
+        for (const auto& [part, at] : layout_) {
+            part->move(at * zoom);
+            ZoomEffect::PaintPart paint;
+            // A scroll repaints the strip some sixty times a second.
+            if (auto* strip = qobject_cast<StopNameStrip*>(part))
+                paint = [strip](QPainter& p) { strip->paintBoard(p, strip->rect()); };
+            part->setGraphicsEffect(zoom == 1 ? nullptr : new ZoomEffect(part, zoom, backdrop, paint));
+        }
+    }
+    // Where a part stands on the panel at ×1.
+    QPoint onePos(const QWidget* part) const
+    {
+        for (const auto& [p, at] : layout_)
+            if (p == part)
+                return at;
+        return part->pos();
+    }
+
 protected:
     void paintEvent(QPaintEvent* event) override
     {
+        // A part that paints all its pixels hides the face: drawing the
+        // enlarged picture under it as well would double the cost of every
+        // frame of a scrolling name. (Qt leaves that out itself only at ×1:
+        // a part with an effect counts as see-through.)
+        QRegion todo = event->region();
+        for (QObject* o : children()) {
+            const auto* part = qobject_cast<const QWidget*>(o);
+            if (part && !part->isHidden() && part->testAttribute(Qt::WA_OpaquePaintEvent))
+                todo -= QRect(part->pos(), part->size() * zoom_);
+        }
+        if (todo.isEmpty())
+            return;
         QPainter p(this);
-        p.fillRect(event->rect(), oleToColor(kButtonFace));
-        if (!picture_.isNull())
+        p.setClipRegion(todo);
+        p.fillRect(todo.boundingRect(), oleToColor(kButtonFace));
+        if (!picture_.isNull()) {
+            p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+            p.scale(zoom_, zoom_);
             p.drawImage(0, 0, picture_);
+        }
     }
 
 private:
+    std::vector<std::pair<QWidget*, QPoint>> parts() const
+    {
+        std::vector<std::pair<QWidget*, QPoint>> all;
+        for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            all.emplace_back(w, w->pos());
+        return all;
+    }
+    // The ×1 face under a part, as it shows through the part's unpainted pixels.
+    void paintBackdrop(QPainter& p, const QWidget& part) const
+    {
+        p.fillRect(QRect(QPoint(0, 0), part.size()), oleToColor(kButtonFace));
+        if (!picture_.isNull())
+            p.drawImage(QPoint(0, 0), picture_, QRect(onePos(&part), part.size()));
+    }
+
     const QImage& picture_;
+    int zoom_ = 1;
+    std::vector<std::pair<QWidget*, QPoint>> layout_; // every part and its ×1 place, kept while zoomed
 };
-} // namespace
 
 PanelWindow::PanelWindow(Program& prog, QWidget* parent) : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), prog_(prog)
 {
@@ -157,18 +219,26 @@ void PanelWindow::paintEvent(QPaintEvent* event)
     p.fillRect(event->rect(), oleToColor(kButtonFace));
 }
 
-QWidget* PanelWindow::partAt(const QPointF& windowPos, QPointF* facePos) const
+QWidget* PanelWindow::partAt(const QPointF& windowPos, QPointF* partPos) const
 {
-    const double n = view_.zoom;
-    *facePos = QPointF(windowPos.x() / n, windowPos.y() / n);
-    return face_->childAt(QPoint(int(std::floor(facePos->x())), int(std::floor(facePos->y()))));
+    const QPoint pixel(int(std::floor(windowPos.x())), int(std::floor(windowPos.y())));
+    // The topmost part first, as Qt would find it.
+    const QList<QWidget*> parts = face_->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    for (auto it = parts.crbegin(); it != parts.crend(); ++it) {
+        QWidget* part = *it;
+        if (part->isHidden() || part->testAttribute(Qt::WA_TransparentForMouseEvents) || !shownRect(part).contains(pixel))
+            continue;
+        const double n = view_.zoom;
+        *partPos = QPointF(windowPos.x() / n, windowPos.y() / n) - QPointF(face_->onePos(part));
+        return part;
+    }
+    return nullptr;
 }
 
-void PanelWindow::forward(QWidget* part, const QMouseEvent* event, const QPointF& facePos)
+void PanelWindow::forward(QWidget* part, const QMouseEvent* event, const QPointF& partPos)
 {
-    QMouseEvent moved(event->type(), part->mapFrom(face_, facePos), event->scenePosition(),
-                      event->globalPosition(), event->button(), event->buttons(), event->modifiers(),
-                      event->pointingDevice());
+    QMouseEvent moved(event->type(), partPos, event->scenePosition(), event->globalPosition(), event->button(),
+                      event->buttons(), event->modifiers(), event->pointingDevice());
     // The mouse's shared state (when it was last pressed, which tells a double
     // click) is updated from every event sent: it must carry the real time.
     moved.setTimestamp(event->timestamp());
@@ -275,19 +345,10 @@ void PanelWindow::setZoom(int zoom)
     zoom = std::clamp(zoom, PanelView::kMinZoom, PanelView::kMaxZoom);
     view_.zoom = zoom;
     zoomActions_[size_t(zoom - 1)]->setChecked(true);
-    if (zoom == 1) {
-        face_->setGraphicsEffect(nullptr); // ×1 draws as it always has
-        zoomEffect_ = nullptr;
-    } else if (zoomEffect_) {
-        zoomEffect_->setFactor(zoom);
-    } else {
-        zoomEffect_ = new ZoomEffect(zoom);
-        face_->setGraphicsEffect(zoomEffect_);
-    }
+    face_->setZoom(zoom);
     setFixedSize(kWidth * zoom, kHeight * zoom);
     applyShape();
     update();
-    face_->update();
 }
 
 void PanelWindow::applyShape()
@@ -333,23 +394,17 @@ void PanelWindow::storeView() const
 
 QRect PanelWindow::shownRect(const QWidget* part) const
 {
-    const QRect r(part->mapTo(face_, QPoint(0, 0)), part->size());
     const int n = view_.zoom;
-    return QRect(r.x() * n, r.y() * n, r.width() * n, r.height() * n);
+    return QRect(face_->onePos(part) * n, part->size() * n);
 }
 
 QImage PanelWindow::panelImage(int zoom) const
 {
-    auto* self = const_cast<PanelWindow*>(this);
+    const QImage shown = const_cast<PanelWindow*>(this)->grab().toImage();
     if (zoom <= 0 || zoom == view_.zoom)
-        return self->grab().toImage();
-    // The ×1 drawing, passing the effect by for the grab, enlarged as it enlarges.
-    if (zoomEffect_)
-        zoomEffect_->setFactor(1);
-    const QImage one = face_->grab().toImage();
-    if (zoomEffect_)
-        zoomEffect_->setFactor(view_.zoom);
-    return zoomeffect::enlarged(one, zoom);
+        return shown;
+    // Every pixel of the shown picture is a square of the window's zoom.
+    return zoomeffect::enlarged(zoomeffect::reduced(shown, view_.zoom), zoom);
 }
 
 QString PanelWindow::savePanelImage()
@@ -546,8 +601,7 @@ void PanelWindow::finishLoad()
     const QSize outer = platform::frameSize(&ctl);
     platform::moveFrameTo(&ctl, screen.width() - outer.width(), screen.height() - outer.height());
 
-    const QRect client = face_->rect();
-    shape_ = platform::roundedRegion(0, 0, client.right() + 1, client.bottom() + 1, 0, 0);
+    shape_ = platform::roundedRegion(0, 0, kWidth, kHeight, 0, 0);
     applyShape();
     update();
 

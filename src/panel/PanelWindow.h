@@ -19,7 +19,7 @@ class QMenu;
 class StopNameStrip;
 class Program;
 class SegmentDigit;
-class ZoomEffect;
+class PanelFace;
 namespace settings {
 struct SettingsRecord;
 }
@@ -140,17 +140,17 @@ private:
     void buildMenu();
     void storeView() const;
     void applyShape();
-    // The part of the panel under a window position, and that position on the ×1 panel.
-    QWidget* partAt(const QPointF& windowPos, QPointF* facePos) const;
-    void forward(QWidget* part, const QMouseEvent* event, const QPointF& facePos);
+    // The part of the panel under a window position, and that position in the
+    // part's own (×1) coordinates.
+    QWidget* partAt(const QPointF& windowPos, QPointF* partPos) const;
+    void forward(QWidget* part, const QMouseEvent* event, const QPointF& partPos);
 
     Program& prog_;
     bool loaded_ = false;
     std::vector<std::function<void()>> whenLoaded_;
     QImage picture_;
-    // The ×1 panel: the background picture and every part; the window draws it enlarged.
-    QWidget* face_ = nullptr;
-    ZoomEffect* zoomEffect_ = nullptr;
+    // The background picture and every part, at the window's zoom.
+    PanelFace* face_ = nullptr;
     PanelView view_;
     QRegion shape_; // the window's shape at ×1, once start-up has set it
     QMenu* menu_ = nullptr;
