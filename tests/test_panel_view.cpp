@@ -17,6 +17,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -469,6 +470,20 @@ TEST(PanelViewFile, RoundTripsAndBrokenContentGivesTheDefaults)
         f.close();
         EXPECT_EQ(panelview::read(path), c.want);
     }
+    // A file rewritten with as many bytes within the same moment reads anew.
+    ASSERT_TRUE(panelview::write(path, PanelView{4, true, false}));
+    const QDateTime stamp = QFileInfo(path).lastModified();
+    ASSERT_EQ(panelview::read(path), (PanelView{4, true, false}));
+    ASSERT_TRUE(panelview::write(path, PanelView{1, false, true}));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(stamp, QFileDevice::FileModificationTime));
+    }
+    EXPECT_EQ(panelview::read(path), (PanelView{1, false, true})) << "the file as it is now, not as it was";
+    // As INI files may be written by hand: spaces, comments, line ends, quotes.
+    EXPECT_EQ(panelview::fromBytes("; mine\r\n[other]\r\nzoom=4\r\n[panel]\r\n  zoom = \"3\"  \r\nledLook = 1\r\n"),
+              (PanelView{3, false, true}));
     QFile blocker(dir.filePath(QStringLiteral("blocker")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();

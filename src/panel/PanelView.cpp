@@ -1,25 +1,29 @@
 #include "panel/PanelView.h"
 
+#include "core/FileRead.h"
 #include "core/FileWrite.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QSettings>
 
 namespace {
-// Read through QSettings, so a file edited by hand may order or space its lines
-// as INI files do; toBytes writes these keys.
-const QString kZoom = QStringLiteral("panel/zoom");
-const QString kOnTop = QStringLiteral("panel/alwaysOnTop");
-const QString kLed = QStringLiteral("panel/ledLook");
+// The keys of the [panel] section. Read by a parser of our own rather than
+// QSettings, which keeps a file's contents by its time stamp and size and so
+// can hand back what a file said before it was rewritten within the same
+// moment; a file edited by hand may still order or space its lines as INI
+// files do.
+const QByteArray kSection = QByteArrayLiteral("panel");
+const QByteArray kZoom = QByteArrayLiteral("zoom");
+const QByteArray kOnTop = QByteArrayLiteral("alwaysOnTop");
+const QByteArray kLed = QByteArrayLiteral("ledLook");
 
 // A boolean written by us or by hand: true/false, 1/0; anything else is the default.
-bool flag(const QSettings& s, const QString& key, bool fallback)
+bool flag(const QByteArray& value, bool fallback)
 {
-    const QString text = s.value(key).toString().trimmed().toLower();
-    if (text == QLatin1String("true") || text == QLatin1String("1"))
+    const QByteArray text = value.toLower();
+    if (text == "true" || text == "1")
         return true;
-    if (text == QLatin1String("false") || text == QLatin1String("0"))
+    if (text == "false" || text == "0")
         return false;
     return fallback;
 }
@@ -30,19 +34,42 @@ QString panelview::filePath(const QString& configDir)
     return QDir(configDir).filePath(QStringLiteral("tabrino-panel.ini"));
 }
 
-PanelView panelview::read(const QString& path)
+PanelView panelview::fromBytes(const QByteArray& bytes)
 {
     PanelView view;
-    const QSettings s(path, QSettings::IniFormat);
-    if (s.status() != QSettings::NoError)
-        return view;
-    bool ok = false;
-    const int zoom = s.value(kZoom).toString().trimmed().toInt(&ok);
-    if (ok && zoom >= PanelView::kMinZoom && zoom <= PanelView::kMaxZoom)
-        view.zoom = zoom;
-    view.onTop = flag(s, kOnTop, view.onTop);
-    view.ledLook = flag(s, kLed, view.ledLook);
+    QByteArray section;
+    for (const QByteArray& raw : bytes.split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(';') || line.startsWith('#'))
+            continue;
+        if (line.startsWith('[') && line.endsWith(']')) {
+            section = line.mid(1, line.size() - 2).trimmed();
+            continue;
+        }
+        const qsizetype eq = line.indexOf('=');
+        if (section != kSection || eq <= 0)
+            continue;
+        const QByteArray key = line.left(eq).trimmed();
+        QByteArray value = line.mid(eq + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        if (key == kZoom) {
+            bool ok = false;
+            const int zoom = value.toInt(&ok);
+            view.zoom = ok && zoom >= PanelView::kMinZoom && zoom <= PanelView::kMaxZoom ? zoom : PanelView{}.zoom;
+        } else if (key == kOnTop) {
+            view.onTop = flag(value, PanelView{}.onTop);
+        } else if (key == kLed) {
+            view.ledLook = flag(value, PanelView{}.ledLook);
+        }
+    }
     return view;
+}
+
+PanelView panelview::read(const QString& path)
+{
+    const fileio::ReadResult file = fileio::readFile(path);
+    return file.ok() ? fromBytes(file.bytes) : PanelView{};
 }
 
 QByteArray panelview::toBytes(const PanelView& view)

@@ -24,6 +24,8 @@ QString filePath(const QString& configDir);
 // What the file says; a missing or unreadable file, or a value out of range,
 // gives the default of that value.
 PanelView read(const QString& path);
+// The same from the file's bytes.
+PanelView fromBytes(const QByteArray& bytes);
 // The file's contents: an INI file of one section.
 QByteArray toBytes(const PanelView& view);
 // Writes the file (the folder must exist); false when it could not be written.
