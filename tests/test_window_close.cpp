@@ -36,11 +36,18 @@ public:
         }
     }
     // Keys as a person types them, to whichever window has the focus (XTest).
-    bool type(const QString& key)
+    // Without a window manager nobody gives a new box the focus but the
+    // program itself, which may ask before the server shows it (on a loaded
+    // machine); the person then puts the focus there first, as `into` does.
+    bool type(const QString& key, std::optional<xcb_window_t> into = std::nullopt)
     {
+        QStringList args;
+        if (into)
+            args << QStringLiteral("windowfocus") << QStringLiteral("--sync") << QString::number(*into);
+        args << QStringLiteral("key") << key;
         QProcess xdotool;
         xdotool.setProcessEnvironment(display_.environment());
-        xdotool.start(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+        xdotool.start(QStringLiteral("xdotool"), args);
         return xdotool.waitForFinished(xsession::kGuardMs) && xdotool.exitCode() == 0;
     }
     bool endsWithStatusZero()
@@ -86,8 +93,13 @@ TEST(WindowClose, TheConsolesCloseBoxAsksFromTheFirstMomentAndThePanelStays)
         const std::optional<xcb_window_t> console = x.waitForMappedWindow(kConsole);
         ASSERT_TRUE(console);
         x.requestClose(*console);
-        ASSERT_TRUE(x.waitForMappedWindow(kExitQuestion)) << "the first close request asks";
-        ASSERT_TRUE(program.type(QStringLiteral("n")));
+        // Without a window manager, the person focuses the box before typing.
+        const auto focusFirst = [&](std::optional<xcb_window_t> box) {
+            return manager == Manager::None ? box : std::nullopt;
+        };
+        std::optional<xcb_window_t> question = x.waitForMappedWindow(kExitQuestion);
+        ASSERT_TRUE(question) << "the first close request asks";
+        ASSERT_TRUE(program.type(QStringLiteral("n"), focusFirst(question)));
         ASSERT_TRUE(x.waitUntil([&] { return !x.mappedWindow(kExitQuestion); }));
 
         const std::optional<xcb_window_t> panel = x.waitForMappedWindow(kPanel);
@@ -95,9 +107,10 @@ TEST(WindowClose, TheConsolesCloseBoxAsksFromTheFirstMomentAndThePanelStays)
         x.requestClose(*panel);
         // Handled in order: once the console's question is up, the panel's request has been too.
         x.requestClose(*console);
-        ASSERT_TRUE(x.waitForMappedWindow(kExitQuestion)) << "a later close request asks again";
+        question = x.waitForMappedWindow(kExitQuestion);
+        ASSERT_TRUE(question) << "a later close request asks again";
         EXPECT_TRUE(x.isViewable(*panel)) << "the panel's close request leaves it on the screen";
-        ASSERT_TRUE(program.type(QStringLiteral("y")));
+        ASSERT_TRUE(program.type(QStringLiteral("y"), focusFirst(question)));
         EXPECT_TRUE(program.endsWithStatusZero());
     }
 }
