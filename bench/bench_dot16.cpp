@@ -85,8 +85,9 @@ void BM_PatternOfColdFallback(benchmark::State& state)
 }
 BENCHMARK(BM_PatternOfColdFallback);
 
-// The first cell of a run: the faces are opened (the kanji face inflated from its
-// .pcf.gz) on first use. "駅" needs the Gothic kanji face, "ー" the outline face.
+// The first cell of a run: the faces are opened on first use (the carried
+// bitmap table read where its resource lies, the outline face by FreeType).
+// "駅" needs the Gothic kanji face, "ー" the outline face.
 void BM_GlyphSourceFirstUse(benchmark::State& state)
 {
     const dot16::FontFiles files = dot16::FontFiles::installed();

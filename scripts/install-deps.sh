@@ -10,7 +10,8 @@ PACKAGES=(
   xvfb xauth
   # a window manager on that server, for the window placement test
   openbox
-  # faces: UI text (IPA) and the 16-dot stop-name glyphs (Shinonome through FreeType)
+  # faces: UI text (IPA), and the 16-dot stop-name glyphs: the Shinonome
+  # bitmap fonts only to build (tools/mkdot16 makes the table the programs carry)
   fonts-ipafont-gothic fonts-ipafont-mincho xfonts-shinonome libfreetype-dev
   # fontconfig read on a second thread at start-up (core/StartupPreload)
   libfontconfig-dev
