@@ -29,8 +29,10 @@ PACKAGES=(
   qt6-translations-l10n
   # make deb: CPack's DEB generator finds the library dependencies with
   # dpkg-shlibdeps and tells executables by file; the install test checks the
-  # menu entry with desktop-file-validate
-  dpkg-dev file desktop-file-utils
+  # menu entry with desktop-file-validate, the software centre's entry with
+  # appstreamcli and the manual pages with man (which lintian brings); the
+  # package test judges the .deb with lintian
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 
 missing=()

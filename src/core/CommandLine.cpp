@@ -47,6 +47,13 @@ bool opens(char32_t c)
     return marks.toUcs4().contains(c);
 }
 
+// A line may break between two characters written with no space between
+// them next to a Japanese character, unless `after` closes or `before` opens.
+bool mayBreakBetween(char32_t before, char32_t after)
+{
+    return (isWide(before) || isWide(after)) && !closes(after) && !opens(before);
+}
+
 void print(const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
@@ -82,15 +89,12 @@ QStringList wrapped(const QString& text, int width)
             continue;
         }
         const QString s = QString::fromUcs4(&c, 1);
-        const bool wide = isWide(c);
-        const char32_t prev = pieces.empty() || pieces.back().text.isEmpty() ? 0 : pieces.back().text.toUcs4().back();
-        if (!pieces.empty() && !gap && !wide && !isWide(prev) && !opens(c)) {
+        const char32_t prev = pieces.empty() ? 0 : pieces.back().text.toUcs4().back();
+        if (!pieces.empty() && !gap && !isWide(c) && !isWide(prev)) {
             pieces.back().text += s; // the word goes on
             continue;
         }
-        Piece p{s, gap, false};
-        p.joined = !pieces.empty() && !gap && (closes(c) || opens(prev));
-        pieces.push_back(std::move(p));
+        pieces.push_back(Piece{s, gap, !pieces.empty() && !gap && !mayBreakBetween(prev, c)});
         gap = false;
     }
 
