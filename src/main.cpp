@@ -11,11 +11,6 @@
 #include <optional>
 
 namespace {
-#define TABRINO_STR2(x) #x
-#define TABRINO_STR(x) TABRINO_STR2(x)
-constexpr char kVersion[] =
-    TABRINO_STR(TABRINO_VERSION_MAJOR) "." TABRINO_STR(TABRINO_VERSION_MINOR) "." TABRINO_STR(TABRINO_VERSION_PATCH);
-
 // Once the sound system and the speech engine are up, the shutdown of a
 // confirmed exit: an installation can be checked without anyone at the screen.
 void quitOnceStarted(Program& program)
@@ -85,7 +80,7 @@ int main(int argc, char** argv)
     }
     StartupPreload preload;
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+    QCoreApplication::setApplicationVersion(commandline::version());
     setupApplication(app);
 
     QCommandLineParser args;

@@ -169,6 +169,11 @@ QString helpText(const Help& help)
     return out.join(u'\n') + u'\n';
 }
 
+QString version()
+{
+    return QString::fromLatin1(kVersion);
+}
+
 QString versionText(const QString& program)
 {
     return QStringLiteral("%1 %2\n"
@@ -176,7 +181,7 @@ QString versionText(const QString& program)
                           "ライセンス GPLv3+: GNU GPL 第3版またはそれ以降 <https://www.gnu.org/licenses/gpl-3.0.html>\n"
                           "これはフリーソフトウェアです。変更と再配布は自由です。\n"
                           "法律の許す限り、無保証です。\n")
-        .arg(program, QLatin1String(kVersion));
+        .arg(program, version());
 }
 
 QString programName(const char* argv0)

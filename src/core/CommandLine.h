@@ -32,6 +32,9 @@ struct Help {
 inline constexpr int kHelpWidth = 80;
 QString helpText(const Help& help);
 
+// The version, "4.0.0".
+QString version();
+
 // "<program> <version>", the copyright line and the licence, GNU style.
 QString versionText(const QString& program);
 
