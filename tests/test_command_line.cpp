@@ -200,6 +200,8 @@ TEST(CommandLineRun, TheProgramAnswersHelpAndVersionWithoutADisplay)
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(r.out.section(u'\n', 0, 0), u("tabrino ") + kVersion);
         EXPECT_TRUE(r.out.contains(u("GPLv3+"))) << r.out.toStdString();
+        for (const QString& line : r.out.split(u'\n'))
+            EXPECT_LE(commandline::displayWidth(line), commandline::kHelpWidth) << line.toStdString();
         EXPECT_EQ(r.err, QString());
     }
 }

@@ -60,7 +60,7 @@ void ftFree(FT_Memory, void* block) { std::free(block); }
 void* ftRealloc(FT_Memory, long, long newSize, void* block) { return std::realloc(block, size_t(newSize)); }
 FT_MemoryRec_ gMemory = {nullptr, ftAlloc, ftFree, ftRealloc};
 
-// The carried table (packBitmapFaces, read by CarriedFaces::read), all numbers
+// The carried table (made by packBitmapFaces, read by readTable), all numbers
 // little-endian:
 //   "TBDOT16" and a version byte; then per bitmap slot, in slot order, a
 //   32-bit glyph count and a 32-bit advance; then per slot its codes (16 bits

@@ -178,7 +178,7 @@ QString versionText(const QString& program)
 {
     return QStringLiteral("%1 %2\n"
                           "Copyright (C) 2026-2027 タブリノの開発者\n"
-                          "ライセンス GPLv3+: GNU GPL 第3版またはそれ以降 <https://www.gnu.org/licenses/gpl-3.0.html>\n"
+                          "ライセンス GPLv3+: GNU GPL 第3版以降 <https://gnu.org/licenses/gpl.html>\n"
                           "これはフリーソフトウェアです。変更と再配布は自由です。\n"
                           "法律の許す限り、無保証です。\n")
         .arg(program, version());
