@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 16-dot cells: drawing a cell already rendered (what every setStopName does
 // for a name seen before) and the first rendering of distinct kanji.
 #include "controls/Dot16.h"

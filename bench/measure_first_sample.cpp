@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Press to first sound of an announcement: the time from SpeechEngine::speak to
 // the first samples leaving the engine's source into its pipeline, for a short
 // entry and one of about 2,600 characters, 10 presses each (each press stops

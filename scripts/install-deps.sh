@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian 12 package the project needs to build, run and test.
 # Quick when everything is present: dpkg is asked first, apt only for what is missing.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An X server of a test's own (Xvfb), for what only a real window system
 // does; the offscreen platform draws but has no desktop behind it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // --help and --version of the program and the tools: answered with no display
 // at all, in Japanese, the descriptions in one column on a terminal.
 #include "FileFaults.h"

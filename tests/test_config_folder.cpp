@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the program keeps its files: the configuration folder and what chooses
 // it (--config, TABRINO_CONFIG_DIR, $XDG_CONFIG_HOME), the settings file that
 // older versions kept beside the executable, the first run's settings (the

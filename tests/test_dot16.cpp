@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 16-dot cells of the stop-name strip: the classification and face rules,
 // the glyphs they produce from the installed faces, and the drawing onto the strip.
 #include "controls/Dot16.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installed program: `cmake --install` into a prefix of the test's own
 // puts the programs, the samples, the menu entry and the icon in place, and
 // the installed program, started as the desktop's menu starts it (from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The licence: LICENSE holds the GNU GPL version 3, and every source file of
 // the project names it (scripts/spdx-headers.sh puts the line in place).
 #include "FileFaults.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The manual pages (docs/man, English, and Japanese in ja/) list exactly the
 // options and commands the programs' own --help lists, so neither can change
 // without the other.

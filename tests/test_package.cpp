@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Debian package `make deb` builds (CPack), judged by lintian: no error
 // and no warning but the one its override names, for the code page 932
 // sample announcements.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window placement under a real X server and window manager: the offscreen
 // platform never frames a window, so what a frame does to a saved position is
 // only seen here. Skipped where Xvfb or openbox is not installed.

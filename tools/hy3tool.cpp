@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // hy3tool: converts route data files (<route>.hy3) to and from CSV, writes a
 // starting CSV for a new route and checks route files. The CSV rules are in
 // core/RouteCsv.h, the reading of its bytes in core/TextEncoding.h. A

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the 16-dot faces the programs carry: mkdot16 OUT.bin
 // The six Shinonome bitmap faces of the stop-name strip (xfonts-shinonome,
 // needed only to build) become one table (dot16::packBitmapFaces), compiled

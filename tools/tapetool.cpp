@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tapetool: lets a hand-written announcement be heard and checked before a run.
 // It reads and speaks exactly as the program does, with the reading dictionary
 // (tabrino-yomi.txt) and the voice adjustments (tabrino-speech.ini) of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Prints text into a 16 × 16 one-bit cell with the 16-dot faces.
 //

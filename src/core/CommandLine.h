@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The command lines' own answers: --help and --version of the program and the
 // tools, written before any window system is touched (they need no display),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Draws a widget and its children enlarged by a whole factor, each pixel as a
 // square of factor × factor: the widget keeps painting at its own size, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One sound channel as one GStreamer playbin.
 //
 // The pipeline's bus is read by a synchronous handler that only records the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the program under a real window system, lets the window manager frame
 // the windows, prints where their frames stand and saves the settings as the
 // shutdown does. The window placement test runs it again and again.
