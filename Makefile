@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Two set-up commands on a fresh Debian 12 machine: `make run` and `make test`.
 SHELL := /bin/bash
 BUILD ?= build

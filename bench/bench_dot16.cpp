@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 16-dot cells: drawing a cell already rendered (what every setStopName does
 // for a name seen before) and the first rendering of distinct kanji.
 #include "controls/Dot16.h"
@@ -85,8 +86,9 @@ void BM_PatternOfColdFallback(benchmark::State& state)
 }
 BENCHMARK(BM_PatternOfColdFallback);
 
-// The first cell of a run: the faces are opened (the kanji face inflated from its
-// .pcf.gz) on first use. "駅" needs the Gothic kanji face, "ー" the outline face.
+// The first cell of a run: the faces are opened on first use (the carried
+// bitmap table read where its resource lies, the outline face by FreeType).
+// "駅" needs the Gothic kanji face, "ー" the outline face.
 void BM_GlyphSourceFirstUse(benchmark::State& state)
 {
     const dot16::FontFiles files = dot16::FontFiles::installed();

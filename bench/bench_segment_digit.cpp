@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The segment digit cell: one redraw of a fare cell (4 positions, size 2,
 // face B) and the text rule alone.
 #include "controls/DigitText.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Composing one stop: 24 fare cells, the info digits and a six-cell name.
 #include "core/RouteData.h"
 #include "core/Modal.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Setting a stop name on the strip: a still 6-cell name and a scrolling 30-cell
 // one, warm (the same name again, every glyph already rendered) and cold (new
 // characters each time, so every cell is rendered from the face first). Each

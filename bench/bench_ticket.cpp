@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing the ticket preview, as the console does at every stop: the plug-in
 // file read and parsed afresh, then drawn onto the pane's image. Each case is a
 // largest plug-in the reader accepts, at every bound at once in the way that

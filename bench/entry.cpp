@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entry of every benchmark: the offscreen application the widgets need, then Google Benchmark.
 #include "core/Program.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The floors of the start-up measure (measure_startup): two Qt windows of the
 // sizes of the panel window and the console, shown the same way, and nothing
 // else. Prints "shown" once both are exposed and painted, then ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared by measure_startup and its floor: prints "shown" once every window
 // given has been exposed, right after the painting of the last exposure and

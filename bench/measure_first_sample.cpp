@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Press to first sound of an announcement: the time from SpeechEngine::speak to
 // the first samples leaving the engine's source into its pipeline.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Key click to the start of its sound: the time from an asynchronous
 // SoundChannels::play of the sample key click (channel "S1", as every key of the
 // console plays it) to its device reaching the playing state, over 20 clicks in

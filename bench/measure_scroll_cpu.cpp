@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How much of one core a scrolling stop name costs: a 20-character name scrolls
 // offscreen at the console's slowest speed with no pause for five seconds, and
 // the process CPU time over those seconds is printed as a share of the wall

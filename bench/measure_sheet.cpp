@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long `tabrino --sheet` takes for the longest route the table holds: a
 // 301-stop route is written to a temporary folder, and the sheet of all its
 // stops is made as the command line makes it (the windows loaded offscreen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Memory over many sounds: plays the sample WAV and MIDI sounds of
 // examples/sounds, in turn, 500 times through SoundChannels::play,
 // asynchronously, round the four channels (each play closes the one before it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up time: from process start to both windows exposed, against two
 // floors measured in the same run, in turns, fifteen times each
 // (floor_startup): two windows of the same sizes that each draw one line of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Route data reader: any bytes must read or fail cleanly, never crash.
 #include "core/Hy3.h"
 

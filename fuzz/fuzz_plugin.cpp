@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ticket plug-in reader: any bytes are a well-formed plug-in or refused, and a
 // plug-in's preview size always lies within what the pane accepts.
 #include "ticket/PluginFormat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Route CSV reader: any bytes must read or be refused cleanly, and what reads
 // writes back, in both styles, to text that reads to the same stops.
 #include "core/RouteCsv.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Announcement file reader: any bytes must parse or fail cleanly.
 #include "sound/TapeFile.h"
 

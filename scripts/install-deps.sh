@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs every Debian 12 package the project needs to build, run and test.
 # Quick when everything is present: dpkg is asked first, apt only for what is missing.
 set -euo pipefail
@@ -12,7 +13,8 @@ PACKAGES=(
   xvfb xauth
   # a window manager on that server, for the window placement test
   openbox
-  # faces: UI text (IPA) and the 16-dot stop-name glyphs (Shinonome through FreeType)
+  # faces: UI text (IPA), and the 16-dot stop-name glyphs: the Shinonome
+  # bitmap fonts only to build (tools/mkdot16 makes the table the programs carry)
   fonts-ipafont-gothic fonts-ipafont-mincho xfonts-shinonome libfreetype-dev
   # fontconfig read on a second thread at start-up (core/StartupPreload)
   libfontconfig-dev
@@ -35,8 +37,10 @@ PACKAGES=(
   qt6-image-formats-plugins
   # make deb: CPack's DEB generator finds the library dependencies with
   # dpkg-shlibdeps and tells executables by file; the install test checks the
-  # menu entry with desktop-file-validate
-  dpkg-dev file desktop-file-utils
+  # menu entry with desktop-file-validate, the software centre's entry with
+  # appstreamcli and the manual pages with man (which lintian brings); the
+  # package test judges the .deb with lintian
+  dpkg-dev file desktop-file-utils appstream lintian
 )
 
 missing=()

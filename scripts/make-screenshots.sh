@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Draws the pictures of the user guide (docs/images/*.png) anew: the program's
 # own windows, offscreen, on the sample routes, with fixed settings, so the
 # files change only when a window does.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Writes the sample sounds into examples/sounds/: every sound as WAV, MIDI and MP3.
 
     key     key click of the keypad and the digit lists

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "core/CommandLine.h"
 #include "core/ConfigFolder.h"
 #include "core/PanelRender.h"
 #include "core/Program.h"
@@ -7,13 +9,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QTimer>
+#include <optional>
 
 namespace {
-#define TABRINO_STR2(x) #x
-#define TABRINO_STR(x) TABRINO_STR2(x)
-constexpr char kVersion[] =
-    TABRINO_STR(TABRINO_VERSION_MAJOR) "." TABRINO_STR(TABRINO_VERSION_MINOR) "." TABRINO_STR(TABRINO_VERSION_PATCH);
-
 // Once the sound system and the speech engine are up, the shutdown of a
 // confirmed exit: an installation can be checked without anyone at the screen.
 void quitOnceStarted(Program& program)
@@ -27,10 +25,54 @@ void quitOnceStarted(Program& program)
     });
     poll->start(10);
 }
+
+// The program's command line, in the order --help lists it.
+struct Options {
+    explicit Options(const QString& program) : name(program)
+    {
+        help.usage = {program + QStringLiteral(" [オプション]"),
+                      program + QStringLiteral(" --render 運賃データ.hy3 区間 停留所番号 出力.png [--zoom 倍率]"),
+                      program + QStringLiteral(" --sheet 運賃データ.hy3 出力.png")};
+        help.summary = QStringLiteral("タブリノ: 路線バスの運賃表示器と集中操作盤のシミュレーター");
+        help.options = {commandline::helpOption(), commandline::versionOption(), config, seed, quit, render, zoom, sheet};
+    }
+    const QString name;
+    const QCommandLineOption config{
+        QStringLiteral("config"),
+        QStringLiteral("設定ファイル（%1.in4）、tabrino-speech.ini、tabrino-yomi.txt を置くフォルダ。"
+                       "指定がなければ環境変数 %2 のフォルダ、それもなければ $XDG_CONFIG_HOME/tabrino"
+                       "（~/.config/tabrino）。")
+            .arg(name, QLatin1String(configfolder::kVariable)),
+        QStringLiteral("フォルダ")};
+    const QCommandLineOption seed{
+        QStringLiteral("seed-config"),
+        QStringLiteral("設定ファイルがないとき、サンプルのフォルダの運賃データ・放送データ・サウンド"
+                       "（sounds/）を使う設定で始め、すぐに保存します。"),
+        QStringLiteral("サンプルのフォルダ")};
+    const QCommandLineOption quit{QStringLiteral("quit-after-start"),
+                                  QStringLiteral("起動を終えたら終了確認なしに終了します（設定は保存します）。"
+                                                 "インストールの確認用です。")};
+    const QCommandLineOption render{QStringLiteral("render"),
+                                    QStringLiteral("運賃データ.hy3 区間 停留所番号 出力.png: その区間から系統設定して"
+                                                   "その停留所に進めたパネルを PNG に書き出して終了します"
+                                                   "（画面・音・設定の保存なし）。")};
+    const QCommandLineOption zoom{QStringLiteral("zoom"), QStringLiteral("--render の絵の倍率（1～4、整数倍）。"),
+                                  QStringLiteral("倍率")};
+    const QCommandLineOption sheet{QStringLiteral("sheet"),
+                                   QStringLiteral("運賃データ.hy3 出力.png: 系統の全停留所のパネルを半分の大きさで"
+                                                  "4列に並べた一覧を PNG に書き出して終了します。")};
+    commandline::Help help;
+};
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // --help and --version are answered before anything of the GUI starts:
+    // they need no display.
+    const Options options(commandline::programName(argc > 0 ? argv[0] : nullptr));
+    if (const std::optional<int> answered = commandline::answerHelpOrVersion(argc, argv, options.help))
+        return *answered;
+
     // The pictures are drawn offscreen: no window shows, whatever the desktop.
     const bool offscreen = panelrender::wantsOffscreen(argc, argv);
     if (offscreen) {
@@ -39,42 +81,16 @@ int main(int argc, char** argv)
     }
     StartupPreload preload;
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationVersion(QString::fromLatin1(kVersion));
+    QCoreApplication::setApplicationVersion(commandline::version());
     setupApplication(app);
 
     QCommandLineParser args;
-    args.setApplicationDescription(QStringLiteral("タブリノ: 路線バスの運賃表示器と集中操作盤のシミュレーター"));
-    args.addHelpOption();
-    args.addVersionOption();
-    const QCommandLineOption config(
-        QStringLiteral("config"),
-        QStringLiteral("設定ファイル（%1.in4）、tabrino-speech.ini、tabrino-yomi.txt を置くフォルダ。"
-                       "指定がなければ環境変数 %2 のフォルダ、それもなければ $XDG_CONFIG_HOME/tabrino"
-                       "（~/.config/tabrino）。")
-            .arg(QCoreApplication::applicationName(), QLatin1String(configfolder::kVariable)),
-        QStringLiteral("フォルダ"));
-    const QCommandLineOption seed(
-        QStringLiteral("seed-config"),
-        QStringLiteral("設定ファイルがないとき、サンプルのフォルダの運賃データ・放送データ・サウンド"
-                       "（sounds/）を使う設定で始め、すぐに保存します。"),
-        QStringLiteral("サンプルのフォルダ"));
-    const QCommandLineOption quit(QStringLiteral("quit-after-start"),
-                                  QStringLiteral("起動を終えたら終了確認なしに終了します（設定は保存します）。"
-                                                 "インストールの確認用です。"));
-    const QCommandLineOption render(QStringLiteral("render"),
-                                    QStringLiteral("運賃データ.hy3 区間 停留所番号 出力.png: その区間から系統設定して"
-                                                   "その停留所に進めたパネルを PNG に書き出して終了します"
-                                                   "（画面・音・設定の保存なし）。"));
-    const QCommandLineOption zoom(QStringLiteral("zoom"), QStringLiteral("--render の絵の倍率（1～4、整数倍）。"),
-                                  QStringLiteral("倍率"));
-    const QCommandLineOption sheet(QStringLiteral("sheet"),
-                                   QStringLiteral("運賃データ.hy3 出力.png: 系統の全停留所のパネルを半分の大きさで"
-                                                  "4列に並べた一覧を PNG に書き出して終了します。"));
-    args.addOptions({config, seed, quit, render, zoom, sheet});
-    args.addPositionalArgument(QStringLiteral("引数"), QStringLiteral("--render と --sheet の引数。"));
+    args.addOptions(options.help.options);
     args.process(app);
     const StartupPreload::QtPart preloadQtPart(preload);
 
+    const QCommandLineOption &config = options.config, &seed = options.seed, &quit = options.quit,
+                             &render = options.render, &zoom = options.zoom, &sheet = options.sheet;
     Program program;
     program.configDir = configfolder::chosen(args.value(config));
     if (offscreen && args.isSet(render))

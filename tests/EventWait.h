@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Waiting in a test for something the event loop brings about.
 #include <QCoreApplication>

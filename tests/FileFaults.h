@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Real file faults for tests: a file-size limit (what a full disk looks like
 // to a writer), pipes and devices that would block or never end, huge sparse

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a play leaves behind on a machine without a sound server: the text it
 // writes on stderr (file descriptor 2, where libraries print), and the entries

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A speech engine for the tests: speaks nothing, and records what the tape
 // asked of it.

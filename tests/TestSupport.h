@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared fixture: one program run, headless, with every modal dialog answered
 // by the test and every blocking sleep counted instead of waited.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry: one QApplication for the whole run, on the offscreen platform.
 #include "core/Program.h"
 #include "core/QuietOffscreen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every caption of every window, measured as its control draws it: labels,
 // check boxes, option buttons, push buttons and frame titles keep their text
 // inside the box they were given, clear of the edges of a push-button face, and

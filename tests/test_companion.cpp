@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The companion library's dialogs, driven headless through their real widgets,
 // and its byte-wise text functions.
 #include "companion/Companion.h"

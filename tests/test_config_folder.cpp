@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the program keeps its files: the configuration folder and what chooses
 // it (--config, TABRINO_CONFIG_DIR, $XDG_CONFIG_HOME), the settings file that
 // older versions kept beside the executable, the first run's settings (the
@@ -221,11 +222,13 @@ TEST(ConfigFolderRun, ARealRunSavesIntoTheChosenFolderAndNothingBesideTheProgram
 TEST(ConfigFolderRun, QtsTextsAreJapaneseAndAMissingTranslationStillStarts)
 {
     RealProgram program;
-    const filefaults::Run help = program.run({QStringLiteral("--help")});
-    ASSERT_TRUE(help.finished);
-    EXPECT_EQ(help.exitCode, 0);
-    EXPECT_TRUE(help.out.startsWith(QStringLiteral("使い方: "))) << help.out.toStdString();
-    EXPECT_TRUE(help.out.contains(QStringLiteral("--config <フォルダ>"))) << help.out.toStdString();
+    // Qt's own message for an option it does not know, once the application is up.
+    const QStringList unknown{QStringLiteral("--no-such-option")};
+    const filefaults::Run japanese = program.run(unknown);
+    ASSERT_TRUE(japanese.finished);
+    EXPECT_EQ(japanese.exitCode, 1);
+    EXPECT_TRUE(japanese.err.contains(QStringLiteral("'no-such-option' は未知のオプションです。")))
+        << japanese.err.toStdString();
 
     // Qt looks for its translations where the qt.conf beside the program says:
     // in an empty folder here. The plug-ins stay where they are.
@@ -236,8 +239,8 @@ TEST(ConfigFolderRun, QtsTextsAreJapaneseAndAMissingTranslationStillStarts)
                                   QLibraryInfo::path(QLibraryInfo::PluginsPath),
                                   program.dir.filePath(QStringLiteral("no-translations")))
                              .toUtf8()));
-    const filefaults::Run english = program.run({QStringLiteral("--help")});
-    EXPECT_TRUE(english.out.startsWith(QStringLiteral("Usage: "))) << english.out.toStdString();
+    const filefaults::Run english = program.run(unknown);
+    EXPECT_TRUE(english.err.contains(QStringLiteral("Unknown option 'no-such-option'."))) << english.err.toStdString();
     const filefaults::Run run = program.run({QStringLiteral("--quit-after-start")});
     ASSERT_TRUE(run.finished) << run.err.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console from the keyboard: each key presses its console control as a
 // click does, from the console and from the panel window; disabled controls
 // and modal dialogs keep their keys inert; the tooltips name the keys.

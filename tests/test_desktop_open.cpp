@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open-folder buttons under a real X server, where Qt hands a folder to
 // the desktop's launcher found on PATH (xdg-open, or what a desktop brings);
 // offscreen there is no desktop at all. Skipped where Xvfb is not installed.

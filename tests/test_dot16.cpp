@@ -1,10 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 16-dot cells of the stop-name strip: the classification and face rules,
 // the glyphs they produce from the installed faces, and the drawing onto the strip.
 #include "controls/Dot16.h"
 #include "controls/Dot16Rules.h"
 #include "controls/GlyphSource.h"
+#include "core/Cp932.h"
 
 #include <QImage>
+#include <QStringList>
 #include <algorithm>
 #include <climits>
 #include <gtest/gtest.h>
@@ -225,10 +228,91 @@ TEST(Dot16Rules, TransposeSwapsRowsAndColumns)
 
 TEST(Dot16Glyphs, InstalledFacesAreFound)
 {
+    // The program prints with the bitmap faces it carries and the IPA files.
     const dot16::FontFiles f = dot16::FontFiles::installed();
-    for (const QString& path : {f.kanjiGothic, f.kanjiGothicBold, f.kanjiMincho, f.kanjiMinchoBold, f.halfGothic,
-                                f.halfGothicBold, f.outlineGothic, f.outlineMincho})
-        EXPECT_FALSE(path.isEmpty()) << "xfonts-shinonome or fonts-ipafont-* is missing";
+    EXPECT_TRUE(f.carriedBitmaps);
+    for (const QString& path : {f.outlineGothic, f.outlineMincho})
+        EXPECT_FALSE(path.isEmpty()) << "fonts-ipafont-* is missing";
+    // The carried table is made from the Shinonome files, needed to build.
+    const dot16::FontFiles s = dot16::FontFiles::shinonome();
+    for (const QString& path :
+         {s.kanjiGothic, s.kanjiGothicBold, s.kanjiMincho, s.kanjiMinchoBold, s.halfGothic, s.halfGothicBold})
+        EXPECT_FALSE(path.isEmpty()) << "xfonts-shinonome is missing";
+}
+
+namespace {
+
+// Shift-JIS code of a JIS X 0208 code.
+std::uint16_t jisToSjis(std::uint16_t jis)
+{
+    const unsigned j1 = jis >> 8, j2 = jis & 0xFFu;
+    const unsigned s1 = ((j1 + 1) >> 1) + (j1 <= 0x5E ? 0x70 : 0xB0);
+    const unsigned s2 = j2 + ((j1 & 1) ? (j2 < 0x60 ? 0x1F : 0x20) : 0x7E);
+    return std::uint16_t(s1 << 8 | s2);
+}
+
+// Every character of JIS X 0208 code page 932 decodes to, and every character
+// of its single bytes.
+QStringList everyBitmapCharacter()
+{
+    QStringList chars;
+    for (unsigned j1 = 0x21; j1 <= 0x7E; ++j1)
+        for (unsigned j2 = 0x21; j2 <= 0x7E; ++j2) {
+            const std::uint16_t sjis = jisToSjis(std::uint16_t(j1 << 8 | j2));
+            EXPECT_EQ(dot16::sjisToJis(sjis), j1 << 8 | j2);
+            const char bytes[2] = {char(sjis >> 8), char(sjis & 0xFF)};
+            const cp932::Decoded d = cp932::decode(QByteArray(bytes, 2));
+            if (d.clean && d.text.toUcs4().size() == 1)
+                chars << d.text;
+        }
+    for (unsigned b = 0x20; b <= 0xDF; ++b) {
+        const cp932::Decoded d = cp932::decode(QByteArray(1, char(b)));
+        if (d.clean && d.text.size() == 1 && (b < 0x7F || b > 0xA0))
+            chars << d.text;
+    }
+    return chars;
+}
+
+} // namespace
+
+TEST(Dot16Glyphs, CarriedFacesPrintEveryCharacterAsTheShinonomeFilesDo)
+{
+    using S = dot16::GlyphTrace::Source;
+    dot16::GlyphSource files{dot16::FontFiles::shinonome()};
+    dot16::GlyphSource carried{dot16::FontFiles::installed()};
+    const QStringList chars = everyBitmapCharacter();
+    ASSERT_GT(chars.size(), 7000);
+    // Positions within the cell, across its edges and beyond it.
+    const struct {
+        int dx, dy;
+    } offsets[] = {{0, 0}, {10, -10}, {-7, 3}, {1, 0}, {15, 15}, {-16, 0}, {16, 0}, {0, -16}, {-17, 2}};
+    int fromBitmaps = 0, mismatches = 0;
+    for (const QString& ch : chars)
+        for (Face face : {Face::Gothic, Face::Mincho})
+            for (bool bold : {false, true}) {
+                // A character before it moves it by its predecessor's advance.
+                for (const QString& text : {ch, ch + ch, QStringLiteral("A") + ch}) {
+                    for (const auto& at : offsets) {
+                        if (text != ch && at.dx != 0 && at.dx != -7)
+                            continue;
+                        std::vector<dot16::GlyphTrace> want, got;
+                        const Dot16Cell a = files.render(text, face, bold, at.dx, at.dy, &want);
+                        const Dot16Cell b = carried.render(text, face, bold, at.dx, at.dy, &got);
+                        ASSERT_EQ(want.size(), got.size());
+                        bool same = a == b;
+                        for (size_t i = 0; i < want.size(); ++i)
+                            same = same && want[i].source == got[i].source && want[i].monochrome == got[i].monochrome;
+                        if (!same && ++mismatches <= 5)
+                            ADD_FAILURE() << text.toStdString() << (face == Face::Gothic ? " Gothic" : " Mincho")
+                                          << (bold ? " bold" : "") << " at (" << at.dx << ", " << at.dy << ")"
+                                          << picture(a) << picture(b);
+                        fromBitmaps += got.back().source == S::BitmapKanji || got.back().source == S::BitmapHalf;
+                    }
+                }
+            }
+    EXPECT_EQ(mismatches, 0);
+    // Both kinds of bitmap face were compared, not only the outline fallback.
+    EXPECT_GT(fromBitmaps, 6879 * 4 * 9);
 }
 
 TEST(Dot16Glyphs, LongVowelMarkIsTheVerticalBarOfTheIdeographicStroke)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing whole files, on real files, pipes, devices and a real
 // file-size limit; and paths through code page 932.
 #include "FileFaults.h"

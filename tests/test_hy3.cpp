@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Route data file bytes, the route fare table, the file reader and the CSV splitter.
 #include "core/Csv.h"
 #include "core/RouteData.h"

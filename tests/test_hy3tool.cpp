@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The route data tool, run as a real process, and the sample routes it builds.
 #include "FileFaults.h"
 #include "core/Cp932.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installed program: `cmake --install` into a prefix of the test's own
 // puts the programs, the samples, the menu entry and the icon in place, and
 // the installed program, started as the desktop's menu starts it (from the
@@ -5,6 +6,7 @@
 // settings into the configuration folder, nowhere else.
 #include "FileFaults.h"
 
+#include "core/CommandLine.h"
 #include "core/ConfigFolder.h"
 #include "settings/SettingsRecord.h"
 
@@ -14,6 +16,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -157,4 +160,94 @@ TEST_F(InstallTest, TheInstalledProgramFindsItsSamplesAndSavesIntoTheConfigurati
     const filefaults::Run again = start(home, xdg, {QStringLiteral("--config"), chosen});
     EXPECT_EQ(again.exitCode, 0) << again.err.toStdString();
     EXPECT_TRUE(settings::readRecord(readAll(chosen + QStringLiteral("/tabrino.in4"))).complete());
+}
+
+TEST_F(InstallTest, TheDocumentationManualPagesAndSoftwareCentreEntryComeWithIt)
+{
+    // README, the guide with every picture it shows, the plug-in format.
+    const QString doc = at(QStringLiteral("share/doc/tabrino"));
+    for (const char* file : {"README.md", "guide-ja.md", "ticket-plugins.md", "copyright", "changelog.gz"}) {
+        SCOPED_TRACE(file);
+        EXPECT_TRUE(QFileInfo(doc + u'/' + QLatin1String(file)).isFile());
+    }
+    const QString guide = QString::fromUtf8(readAll(doc + QStringLiteral("/guide-ja.md")));
+    int pictures = 0;
+    static const QRegularExpression picture(QStringLiteral("!\\[[^\\]]*\\]\\(([^)]+)\\)"));
+    for (auto it = picture.globalMatch(guide); it.hasNext(); ++pictures) {
+        const QString file = it.next().captured(1);
+        EXPECT_TRUE(QFileInfo(doc + u'/' + file).isFile()) << file.toStdString();
+    }
+    EXPECT_GE(pictures, 10);
+
+    // The copyright file is machine-readable, with a licence paragraph for
+    // every licence its files name, and the bitmap faces' own terms.
+    const QString copyright = QString::fromUtf8(readAll(doc + QStringLiteral("/copyright")));
+    EXPECT_TRUE(copyright.startsWith(
+        QStringLiteral("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n")));
+    QSet<QString> named, given;
+    static const QRegularExpression license(QStringLiteral("^License: (\\S+)\\n(.)"), QRegularExpression::MultilineOption);
+    for (auto it = license.globalMatch(copyright); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        (m.captured(2) == u" " ? given : named).insert(m.captured(1));
+    }
+    EXPECT_EQ(named, (QSet<QString>{QStringLiteral("GPL-3+"), QStringLiteral("public-domain-shinonome")}));
+    EXPECT_EQ(given, named);
+    EXPECT_TRUE(copyright.contains(QStringLiteral("/usr/share/common-licenses/GPL-3")));
+    EXPECT_TRUE(copyright.contains(
+        QStringLiteral("自由な改造、他フォーマットへの変換、組込み、再配布を行うことができます。")));
+
+    // The changelog, compressed as Debian has it, names this version.
+    const filefaults::Run changelog =
+        filefaults::run(QStringLiteral("gzip"), {QStringLiteral("-dc"), doc + QStringLiteral("/changelog.gz")});
+    ASSERT_EQ(changelog.exitCode, 0) << changelog.err.toStdString();
+    EXPECT_EQ(changelog.out.section(u'\n', 0, 0),
+              QStringLiteral("tabrino (%1.%2.%3) unstable; urgency=medium")
+                  .arg(TABRINO_VERSION_MAJOR)
+                  .arg(TABRINO_VERSION_MINOR)
+                  .arg(TABRINO_VERSION_PATCH));
+    EXPECT_TRUE(changelog.out.contains(QStringLiteral("\n -- %1  ").arg(QString::fromUtf8(TABRINO_DEB_MAINTAINER))))
+        << changelog.out.toStdString();
+
+    // The manual pages, English and Japanese, lay out on an 80-column
+    // terminal without a line that runs past its edge.
+    const QString man = QStandardPaths::findExecutable(QStringLiteral("man"));
+    ASSERT_FALSE(man.isEmpty()) << "man-db comes with lintian (scripts/install-deps.sh)";
+    for (const char* lang : {"", "ja/"})
+        for (const char* page : {"tabrino", "hy3tool", "tapetool"}) {
+            const QString path = at(QStringLiteral("share/man/%1man1/%2.1.gz").arg(QLatin1String(lang), QLatin1String(page)));
+            SCOPED_TRACE(path.toStdString());
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+            env.insert(QStringLiteral("MANWIDTH"), QStringLiteral("80"));
+            env.remove(QStringLiteral("MANPAGER"));
+            env.remove(QStringLiteral("PAGER"));
+            const filefaults::Run shown = filefaults::runIn(prefix_->path(), env, man,
+                                                            {QStringLiteral("-P"), QStringLiteral("cat"),
+                                                             QStringLiteral("-l"), path});
+            ASSERT_EQ(shown.exitCode, 0) << shown.err.toStdString();
+            EXPECT_EQ(shown.err, QString());
+            const QStringList lines = shown.out.split(u'\n');
+            EXPECT_GT(lines.size(), 30);
+            for (const QString& line : lines)
+                EXPECT_LE(commandline::displayWidth(line), 80) << line.toStdString();
+        }
+
+    // The software centre's entry validates, and the menu entry it names is installed.
+    const QString appstream = QStandardPaths::findExecutable(QStringLiteral("appstreamcli"));
+    ASSERT_FALSE(appstream.isEmpty()) << "scripts/install-deps.sh installs appstream";
+    const filefaults::Run tree = filefaults::run(appstream, {QStringLiteral("validate-tree"), QStringLiteral("--no-net"),
+                                                             prefix_->path()});
+    EXPECT_EQ(tree.exitCode, 0) << tree.out.toStdString() << tree.err.toStdString();
+    const QStringList entries = QDir(at(QStringLiteral("share/metainfo"))).entryList(QDir::Files);
+    ASSERT_EQ(entries.size(), 1);
+    const QString metainfo = QString::fromUtf8(readAll(at(QStringLiteral("share/metainfo/")) + entries[0]));
+    EXPECT_TRUE(metainfo.contains(QStringLiteral("<launchable type=\"desktop-id\">tabrino.desktop</launchable>")));
+    EXPECT_TRUE(metainfo.contains(QStringLiteral("<project_license>GPL-3.0-or-later</project_license>")));
+    for (const char* text : {"<name xml:lang=\"ja\">タブリノ</name>", "<summary xml:lang=\"ja\">", "<p xml:lang=\"ja\">",
+                             "<content_rating type=\"oars-1.1\"/>"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(metainfo.contains(QString::fromUtf8(text)));
+    }
+
+    EXPECT_TRUE(QFileInfo(at(QStringLiteral("share/lintian/overrides/tabrino"))).isFile());
 }

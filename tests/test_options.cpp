@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options window at work, through the real window offscreen.
 #include "TestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options window at design state and after its load handler: every control
 // by name, container, rectangle, caption and initial state; the lists; the
 // design colours; the stacking that decides which page and sub-page is in front.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panel window: its built-in picture, cells, labels and strip, the label
 // schemes, applying the options, the backlight and the digit-settings copy.
 #include "TestSupport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tabrino --render and --sheet as real runs of the program: their pictures
 // against the panel the console drives to the same stop, their refusals, and
 // the settings file they read but never write.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panel shown for a stream or a recording: the zoom and its pictures, the
 // mouse at every zoom, the window menu, saving and copying the picture, and
 // the panel's own small settings file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Driving the display through the console: route entry, route set with its
 // reset, composition, stepping, display clear and the panel commands.
 #include "FileFaults.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The route data as spreadsheet text and the encoding of text files, apart from
 // the tool that uses them.
 #include "core/Cp932.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures of the user guide, made by tabrino_screenshots as a real process
 // on the sample routes: each is its window, drawn, and every run draws the same.
 #include "TestSupport.h"

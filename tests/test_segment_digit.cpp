@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The segment digit cell: the text rule (zero modes, comparisons, fill, shift,
 // positions), the property writes and their clamps, which writes redraw, the
 // reset, the settings dialog, the double-click, and the drawn face checked

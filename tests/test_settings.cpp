@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file: its byte layout, loading it into the windows and saving
 // them back, through real windows and real files in a temporary folder.
 #include "FileFaults.h"

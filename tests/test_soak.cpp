@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A long run of the console: a fixed-seed random sequence of user actions over
 // the sample routes and a few broken files, with every message box answered,
 // every wait on the test clock, and memory that does not grow.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The sound channels through the real GStreamer pipelines, into the real-time
 // sink without a sound card, with the sample sounds of examples/sounds.
 // Times are only ever checked from below: a loaded machine makes them longer

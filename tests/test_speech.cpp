@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speech engine for real: MeCab readings, espeak-ng synthesis, the WAV
 // writer, the engine playing headless, and its adjustment dialog.
 #include "EventWait.h"

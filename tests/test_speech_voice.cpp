@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The voice and pace of the announcements, measured on real espeak-ng samples:
 // the choice of voice and its file, the pauses between clauses, and the engine
 // playing a long entry while the rest of it is still being synthesized.

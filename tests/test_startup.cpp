@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up order and placement, the console's layout, and the exit question.
 #include "TestSupport.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The stop-name strip: where the cells of a name stand, what the board shows,
 // and the scroll as a state machine on a fake clock, both alone and inside the
 // real control.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The announcement file, the tape module and the tape buttons, with a
 // recording speech engine and a recording sound player.
 #include "FileFaults.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ticket plug-in: the *.4SP reader, the NW-7 barcode, the drawing, the
 // plug-in page of the options window and the preview pane of the console.
 #include "TestSupport.h"

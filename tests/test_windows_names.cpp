@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Data made on Windows: names in another letter case, "\" between folders,
 // drive paths. The rule alone over a table of folders, then the five kinds of
 // file through the real program.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The tools' --config: the configuration folder chosen by the program's own
 // rule (configfolder::chosen: --config, else TABRINO_CONFIG_DIR, else

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Output of the command-line tools: UTF-8 lines on stdout or stderr.
 #include <QByteArray>

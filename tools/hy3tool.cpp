@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // hy3tool: converts route data files (<route>.hy3) to and from CSV, writes a
 // starting CSV for a new route and checks route files. The CSV rules are in
 // core/RouteCsv.h, the reading of its bytes in core/TextEncoding.h. A
 // conversion there and back gives the same bytes; anything that would not come
 // back exactly is refused instead.
+#include "core/CommandLine.h"
 #include "core/Cp932.h"
 #include "core/FileWrite.h"
 #include "core/Hy3.h"
@@ -44,8 +46,10 @@ QString helpText()
         "      整理券番号は1、2…、運賃は1停留所乗ると170、1停留所ごとに20ずつ上がります（2000まで）。\n"
         "  hy3tool check 入力.hy3\n"
         "      運賃データを検査します。\n"
-        "  hy3tool help\n"
+        "  hy3tool help（--help、-h も同じ）\n"
         "      この説明を表示します。\n"
+        "  hy3tool --version（-v も同じ）\n"
+        "      バージョンと使用許諾を表示します。\n"
         "どのコマンドにも --config フォルダー を付けられます（tabrino・tapetool と同じ書き方です）。\n"
         "hy3tool は指定したファイルだけを読み書きし、設定フォルダーの中のファイルは使いません。\n"
         "そのフォルダーがあることだけを確かめます。\n"
@@ -330,6 +334,10 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QFile::decodeName(argv[i]));
+    if (args.size() == 1 && (args[0] == u"--version" || args[0] == u"-v")) {
+        printTo(stdout, commandline::versionText(QStringLiteral("hy3tool")).chopped(1));
+        return 0;
+    }
     if (!tool::takeConfigFolder(args))
         return 2;
     const QString command = args.isEmpty() ? QString() : args.takeFirst();

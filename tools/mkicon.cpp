@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's icon, a small fare display: mkicon FOLDER writes
 // FOLDER/hicolor/<n>x<n>/apps/tabrino.png for the sizes the desktop's menus use.
 // A stop-name strip of 16-dot characters over two fare cells of seven-segment

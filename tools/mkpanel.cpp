@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the built-in panel picture: mkpanel resources/panel.png
 #include "core/FileWrite.h"
 #include "panel/PanelPicture.h"

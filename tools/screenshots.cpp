@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tabrino_screenshots: the pictures of the user guide (docs/images), drawn by
 // the program's own windows offscreen on the sample routes. The run keeps its
 // settings in a folder of its own, so every run draws the same pictures

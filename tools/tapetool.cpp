@@ -1,8 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tapetool: lets a hand-written announcement be heard and checked before a run.
 // It reads and speaks exactly as the program does, with the reading dictionary
 // (tabrino-yomi.txt) and the voice adjustments (tabrino-speech.ini) of the
 // configuration folder a run would take (--config, TABRINO_CONFIG_DIR, or
 // ~/.config/tabrino).
+#include "core/CommandLine.h"
 #include "core/FileRead.h"
 #include "core/WindowsPath.h"
 #include "sound/SpeechEngine.h"
@@ -29,20 +31,29 @@ namespace {
 using tool::err;
 using tool::printTo;
 
+QString helpText()
+{
+    return QStringLiteral(
+        "使い方:\n"
+        "  tapetool reading 文章           音声で読み上げる読み（カタカナ）を表示します\n"
+        "  tapetool wav 文章 出力.wav      文章を読み上げた音声をWAVファイルに書きます\n"
+        "  tapetool wav 案内.csv フォルダ  案内ファイルの各行を読み上げ、フォルダに\n"
+        "                                  001.wav, 002.wav … と行の順に書き出します\n"
+        "                                  （1つ目が既にある .csv ファイル、2つ目が既に\n"
+        "                                  あるフォルダのときはこちらになります）\n"
+        "  tapetool check 案内.csv         案内ファイルの各行と区切り・フラグを検査します\n"
+        "  tapetool --help                 この説明を表示します（-h も同じ）\n"
+        "  tapetool --version              バージョンと使用許諾を表示します（-v も同じ）\n"
+        "どのコマンドにも --config フォルダー を付けられます。tabrino の --config と同\n"
+        "じで、そのフォルダーの読みの辞書（tabrino-yomi.txt）と音声の調節\n"
+        "（tabrino-speech.ini）で読み上げます。付けなければ環境変数 TABRINO_CONFIG_DIR\n"
+        "のフォルダー、それもなければ ~/.config/tabrino です（make run の設定フォル\n"
+        "ダーは build/run-config）。");
+}
+
 int usage()
 {
-    err(QStringLiteral(
-        "使い方:\n"
-        "  tapetool reading 文章            音声で読み上げる読み（カタカナ）を表示します\n"
-        "  tapetool wav 文章 出力.wav       文章を読み上げた音声をWAVファイルに書き出します\n"
-        "  tapetool wav 案内.csv フォルダ   案内ファイルの各行を読み上げ、行の順に 001.wav, 002.wav …\n"
-        "                                   としてフォルダに書き出します（1つ目が既にある .csv ファイル、\n"
-        "                                   2つ目が既にあるフォルダのときはこちらになります）\n"
-        "  tapetool check 案内.csv          案内ファイルの各行と区切り・フラグを検査します\n"
-        "どのコマンドにも --config フォルダー を付けられます。tabrino の --config と同じで、そのフォルダーの\n"
-        "読みの辞書（tabrino-yomi.txt）と音声の調節（tabrino-speech.ini）で読み上げます。付けなければ\n"
-        "環境変数 TABRINO_CONFIG_DIR のフォルダー、それもなければ ~/.config/tabrino です\n"
-        "（make run の設定フォルダーは build/run-config）。"));
+    err(helpText());
     return 2;
 }
 
@@ -232,6 +243,14 @@ int main(int argc, char** argv)
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args.append(QFile::decodeName(argv[i]));
+    if (args.size() == 1 && (args[0] == u"--help" || args[0] == u"-h")) {
+        printTo(stdout, helpText());
+        return 0;
+    }
+    if (args.size() == 1 && (args[0] == u"--version" || args[0] == u"-v")) {
+        printTo(stdout, commandline::versionText(QStringLiteral("tapetool")).chopped(1));
+        return 0;
+    }
     const std::optional<QString> folder = tool::takeConfigFolder(args);
     if (!folder)
         return 2;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // File, folder and colour choosers, the OS name and the byte-wise text functions.
 #include "companion/Companion.h"
 

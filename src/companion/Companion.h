@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The companion layer: common dialogs, the ticket plug-in calls, the OS name
 // and the byte-wise text functions, as plain functions over Qt in the namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The companion library's own dialogs: digit settings, the text box and the
 // date chooser.
 #include "companion/Companion.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a segment digit cell shows: its value (unset, a number or a text) turned
 // into the characters lit on the cell by the zero mode, the zero filling, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls/Dot16.h"
 
 #include "controls/Dot16Rules.h"

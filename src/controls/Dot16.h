@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 16-dot character cells of the stop-name strip: one piece of a name (one
 // full-width character or two half-width ones) becomes a 16 × 16 pattern of dots,

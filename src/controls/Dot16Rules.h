@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rules that turn a piece of a stop name into what is printed on the 16-dot
 // cell: the vertical-writing treatment of a few characters, the face chosen by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls/GlyphSource.h"
 
 #include "core/Cp932.h"
@@ -10,9 +11,12 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QResource>
 #include <QStringList>
+#include <QtEndian>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -33,7 +37,8 @@ enum Slot {
     HalfGothicBold,
     OutlineGothic,
     OutlineMincho,
-    SlotCount
+    SlotCount,
+    BitmapSlots = OutlineGothic
 };
 
 enum class Kind { Kanji, Half, Outline };
@@ -55,6 +60,67 @@ void* ftAlloc(FT_Memory, long size) { return std::malloc(size_t(size)); }
 void ftFree(FT_Memory, void* block) { std::free(block); }
 void* ftRealloc(FT_Memory, long, long newSize, void* block) { return std::realloc(block, size_t(newSize)); }
 FT_MemoryRec_ gMemory = {nullptr, ftAlloc, ftFree, ftRealloc};
+
+// The carried table (made by packBitmapFaces, read by readTable), all numbers
+// little-endian:
+//   "TBDOT16" and a version byte; then per bitmap slot, in slot order, a
+//   32-bit glyph count and a 32-bit advance; then per slot its codes (16 bits
+//   each, ascending) followed by its glyphs (16 rows of 16 bits each, bit p of
+//   row q the dot of column p, row q of the character box).
+constexpr char kTableMagic[8] = {'T', 'B', 'D', 'O', 'T', '1', '6', 1};
+constexpr qsizetype kTableHeader = 8 + BitmapSlots * 8;
+
+struct CarriedFace {
+    const uchar* codes = nullptr;
+    const uchar* glyphs = nullptr;
+    quint32 count = 0;
+    int advance = 0;
+
+    // The 16 rows of the glyph of `code`, or nullptr when the face has none.
+    const uchar* find(FT_ULong code) const
+    {
+        quint32 lo = 0, hi = count;
+        while (lo < hi) {
+            const quint32 mid = lo + (hi - lo) / 2;
+            const FT_ULong at = qFromLittleEndian<quint16>(codes + 2 * mid);
+            if (at == code)
+                return glyphs + 32 * size_t(mid);
+            if (at < code)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return nullptr;
+    }
+};
+
+// The six faces over the bytes of a table; none when the bytes are not one.
+std::optional<std::array<CarriedFace, BitmapSlots>> readTable(const uchar* data, qsizetype size)
+{
+    if (!data || size < kTableHeader || std::memcmp(data, kTableMagic, sizeof kTableMagic) != 0)
+        return std::nullopt;
+    std::array<CarriedFace, BitmapSlots> faces;
+    qsizetype at = kTableHeader;
+    for (int slot = 0; slot < BitmapSlots; ++slot) {
+        CarriedFace& f = faces[size_t(slot)];
+        f.count = qFromLittleEndian<quint32>(data + 8 + 8 * slot);
+        f.advance = int(qFromLittleEndian<quint32>(data + 12 + 8 * slot));
+        if (f.count > 0xFFFFu + 1 || f.advance > 64)
+            return std::nullopt;
+        const qsizetype bytes = qsizetype(f.count) * (2 + 32);
+        if (size - at < bytes)
+            return std::nullopt;
+        f.codes = data + at;
+        f.glyphs = f.codes + 2 * qsizetype(f.count);
+        at += bytes;
+        for (quint32 i = 1; i < f.count; ++i)
+            if (qFromLittleEndian<quint16>(f.codes + 2 * (i - 1)) >= qFromLittleEndian<quint16>(f.codes + 2 * i))
+                return std::nullopt;
+    }
+    if (at != size)
+        return std::nullopt;
+    return faces;
+}
 
 struct LoadedFace {
     FT_Face face = nullptr;
@@ -98,6 +164,24 @@ bool blit(Dot16Cell& cell, const FT_Bitmap& bm, int x0, int y0, bool embolden)
     return mono;
 }
 
+// Puts a carried glyph with the top-left of its character box at (pen, dy),
+// emboldened as blit does: the dot one column to the right of every dot.
+void place(Dot16Cell& cell, const uchar* glyph, int pen, int dy, bool embolden)
+{
+    if (pen <= -kCell - 1 || pen >= kCell)
+        return;
+    for (int r = 0; r < kCell; ++r) {
+        const int q = dy + r;
+        if (q < 0 || q >= kCell)
+            continue;
+        std::uint32_t row = qFromLittleEndian<quint16>(glyph + 2 * r);
+        if (embolden)
+            row |= row << 1;
+        row = pen >= 0 ? row << pen : row >> -pen;
+        cell.rows[size_t(q)] |= std::uint16_t(row & 0xFFFFu);
+    }
+}
+
 QString findBitmap(const QString& name)
 {
     static const char* const dirs[] = {
@@ -129,6 +213,14 @@ QString findFirst(std::initializer_list<const char*> paths)
 
 FontFiles FontFiles::installed()
 {
+    FontFiles f = shinonome();
+    f.kanjiGothic = f.kanjiGothicBold = f.kanjiMincho = f.kanjiMinchoBold = f.halfGothic = f.halfGothicBold = QString();
+    f.carriedBitmaps = true;
+    return f;
+}
+
+FontFiles FontFiles::shinonome()
+{
     FontFiles f;
     f.kanjiGothic = findBitmap(QStringLiteral("shnmk16"));
     f.kanjiGothicBold = findBitmap(QStringLiteral("shnmk16b"));
@@ -152,6 +244,11 @@ struct GlyphSource::Impl {
     FontFiles files;
     FT_Library lib = nullptr;
     std::array<LoadedFace, SlotCount> faces;
+    // The carried bitmap faces, read on first use; `table` holds the bytes when
+    // the resource is not stored plain.
+    std::optional<std::array<CarriedFace, BitmapSlots>> carried;
+    bool carriedTried = false;
+    QByteArray table;
 
     explicit Impl(FontFiles f) : files(std::move(f))
     {
@@ -299,10 +396,40 @@ struct GlyphSource::Impl {
         return int((g->advance.x + 32) >> 6);
     }
 
+    const CarriedFace* carriedFace(int slot)
+    {
+        if (!carriedTried) {
+            carriedTried = true;
+            const QResource res(QString::fromLatin1(kCarriedFaces));
+            if (res.isValid() && res.compressionAlgorithm() == QResource::NoCompression) {
+                carried = readTable(res.data(), res.size());
+            } else if (res.isValid()) {
+                table = res.uncompressedData();
+                carried = readTable(reinterpret_cast<const uchar*>(table.constData()), table.size());
+            }
+        }
+        return carried ? &(*carried)[size_t(slot)] : nullptr;
+    }
+
+    int tryCarried(Dot16Cell& cell, int slot, FT_ULong code, int pen, int dy, bool embolden, GlyphTrace& t)
+    {
+        const CarriedFace* f = carriedFace(slot);
+        const uchar* glyph = f ? f->find(code) : nullptr;
+        if (!glyph)
+            return -1;
+        place(cell, glyph, pen, dy, embolden);
+        t.monochrome = true;
+        return f->advance;
+    }
+
     // A character of a bitmap face: its own bold cut, else the regular one emboldened.
     int tryBitmap(Dot16Cell& cell, int regular, int boldCut, bool bold, FT_ULong code, int pen, int dy,
                   GlyphTrace& t)
     {
+        if (files.carriedBitmaps) {
+            const int adv = bold ? tryCarried(cell, boldCut, code, pen, dy, false, t) : -1;
+            return adv >= 0 ? adv : tryCarried(cell, regular, code, pen, dy, bold, t);
+        }
         if (bold) {
             if (LoadedFace* lf = face(boldCut))
                 if (FT_UInt i = FT_Get_Char_Index(lf->face, code))
@@ -312,6 +439,73 @@ struct GlyphSource::Impl {
             if (FT_UInt i = FT_Get_Char_Index(lf->face, code))
                 return drawGlyph(cell, *lf, i, pen, dy, bold, t);
         return -1;
+    }
+
+    // One bitmap face of the files as the carried table lays it out: its
+    // codes, then its glyphs. Every glyph must load one-bit, with every dot
+    // inside its character box (so that placing its rows anywhere is placing
+    // the glyph there), and at the face's one advance.
+    bool packFace(int slot, QByteArray& codes, QByteArray& glyphs, int& advance, QString* error)
+    {
+        LoadedFace* lf = face(slot);
+        if (!lf) {
+            const QString path = pathOf(slot);
+            *error = QStringLiteral("16ドットの字形を開けません: %1")
+                         .arg(path.isEmpty() ? QStringLiteral("（ファイルが見つかりません）") : path);
+            return false;
+        }
+        const int width = kindOf(slot) == Kind::Half ? kCell / 2 : kCell;
+        advance = -1;
+        FT_UInt index = 0;
+        for (FT_ULong code = FT_Get_First_Char(lf->face, &index); index != 0;
+             code = FT_Get_Next_Char(lf->face, code, &index)) {
+            const QString where =
+                QStringLiteral("%1 の 0x%2").arg(pathOf(slot)).arg(qulonglong(code), 4, 16, QLatin1Char('0'));
+            if (code > 0xFFFF
+                || FT_Load_Glyph(lf->face, index, FT_LOAD_RENDER | FT_LOAD_MONOCHROME | FT_LOAD_TARGET_MONO) != 0) {
+                *error = QStringLiteral("字形を読めません: %1").arg(where);
+                return false;
+            }
+            const FT_GlyphSlot g = lf->face->glyph;
+            const FT_Bitmap& bm = g->bitmap;
+            if (bm.pixel_mode != FT_PIXEL_MODE_MONO) {
+                *error = QStringLiteral("1ビットの字形ではありません: %1").arg(where);
+                return false;
+            }
+            const int x0 = g->bitmap_left, y0 = lf->ascent - g->bitmap_top;
+            const int stride = bm.pitch < 0 ? -bm.pitch : bm.pitch;
+            for (unsigned r = 0; r < bm.rows; ++r) {
+                const unsigned char* line =
+                    bm.buffer + size_t(bm.pitch < 0 ? bm.rows - 1 - r : r) * size_t(stride);
+                for (unsigned c = 0; c < bm.width; ++c) {
+                    const int p = x0 + int(c), q = y0 + int(r);
+                    if (((line[c >> 3] >> (7 - (c & 7))) & 1u) && (p < 0 || p >= width || q < 0 || q >= kCell)) {
+                        *error = QStringLiteral("字形が %1×16 の枠からはみ出します: %2").arg(width).arg(where);
+                        return false;
+                    }
+                }
+            }
+            const int adv = int((g->advance.x + 32) >> 6);
+            if (advance >= 0 && adv != advance) {
+                *error = QStringLiteral("送り幅がほかの字形と違います: %1").arg(where);
+                return false;
+            }
+            advance = adv;
+            Dot16Cell cell;
+            blit(cell, bm, x0, y0, false);
+            uchar bytes[2];
+            qToLittleEndian<quint16>(quint16(code), bytes);
+            codes.append(reinterpret_cast<const char*>(bytes), 2);
+            for (std::uint16_t row : cell.rows) {
+                qToLittleEndian<quint16>(row, bytes);
+                glyphs.append(reinterpret_cast<const char*>(bytes), 2);
+            }
+        }
+        if (advance < 0) {
+            *error = QStringLiteral("字形が1つもありません: %1").arg(pathOf(slot));
+            return false;
+        }
+        return true;
     }
 
     int drawChar(Dot16Cell& cell, char32_t ch, Face fc, bool bold, int pen, int dy, GlyphTrace& t)
@@ -396,6 +590,27 @@ struct GlyphSource::Impl {
         return adv > 0 ? adv : narrow;
     }
 };
+
+QByteArray packBitmapFaces(const FontFiles& files, QString* error)
+{
+    FontFiles bitmapFiles = files;
+    bitmapFiles.carriedBitmaps = false;
+    GlyphSource::Impl source(std::move(bitmapFiles));
+    QByteArray header(kTableMagic, sizeof kTableMagic), body;
+    for (int slot = 0; slot < BitmapSlots; ++slot) {
+        QByteArray codes, glyphs;
+        int advance = 0;
+        if (!source.packFace(slot, codes, glyphs, advance, error))
+            return {};
+        uchar bytes[4];
+        qToLittleEndian<quint32>(quint32(codes.size() / 2), bytes);
+        header.append(reinterpret_cast<const char*>(bytes), 4);
+        qToLittleEndian<quint32>(quint32(advance), bytes);
+        header.append(reinterpret_cast<const char*>(bytes), 4);
+        body += codes + glyphs;
+    }
+    return header + body;
+}
 
 GlyphSource::GlyphSource(FontFiles files) : d(std::make_unique<Impl>(std::move(files))) {}
 GlyphSource::~GlyphSource() = default;

@@ -1,9 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Prints text into a 16 × 16 one-bit cell with the 16-dot faces.
 //
 // Full-width characters of JIS X 0208 come from the Shinonome 16-dot kanji
 // faces (Gothic, Mincho, each with its bold cut), half-width ones in the Gothic
-// face from the Shinonome 8 × 16 JIS X 0201 face. Everything those bitmaps lack
+// face from the Shinonome 8 × 16 JIS X 0201 face. The program carries those six
+// faces as a table made at build time from the font files (tools/mkdot16), so
+// it needs no X font package; the files themselves are read only to make the
+// table and to check it. Everything those bitmaps lack
 // (the NEC and IBM extensions such as "丨", characters outside code page 932,
 // and half-width characters in the Mincho face, for which Shinonome has no cut)
 // comes from IPA Gothic / IPA Mincho rendered at 16 pixels without smoothing;
@@ -21,15 +25,32 @@
 
 namespace dot16 {
 
-// The font files to use; an empty or unreadable path means the face is missing.
+// The faces to use; an empty or unreadable path means the face is missing.
 struct FontFiles {
+    // Shinonome bitmap files (.pcf or .pcf.gz).
     QString kanjiGothic, kanjiGothicBold;
     QString kanjiMincho, kanjiMinchoBold;
     QString halfGothic, halfGothicBold;
     QString outlineGothic, outlineMincho;
-    // The Shinonome and IPA files of this machine, looked up in the usual places.
+    // The six bitmap faces from the carried table (kCarriedFaces) instead of
+    // the files above.
+    bool carriedBitmaps = false;
+    // What the program prints with: the carried bitmap faces and this
+    // machine's IPA files.
     static FontFiles installed();
+    // The same with the Shinonome files of this machine (xfonts-shinonome),
+    // which the carried table is made from.
+    static FontFiles shinonome();
 };
+
+// The resource the programs carry the bitmap faces in.
+inline constexpr char kCarriedFaces[] = ":/dot16/faces.bin";
+
+// The six bitmap faces of `files` as the carried table: for each face its
+// advance and, by code, the 16 rows of every glyph as it stands in its
+// character box. Empty, with the reason in `error`, when a face is missing or
+// a glyph would not stand inside its box the same way at every position.
+QByteArray packBitmapFaces(const FontFiles& files, QString* error);
 
 // Which kind of face printed one character, and whether its pixels came out
 // strictly one-bit (no grey level anywhere in the glyph's rendering).
@@ -58,6 +79,7 @@ public:
                      std::vector<GlyphTrace>* trace = nullptr);
 
 private:
+    friend QByteArray packBitmapFaces(const FontFiles& files, QString* error);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The segment digit cell: a short number shown as a row of seven-segment
 // digits, every segment always visible, unlit ones dim and lit ones bright.

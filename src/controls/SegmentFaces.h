@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three seven-segment digit faces of the segment digit cells, drawn from
 // segment polygons of our own (no font files). A face is built once per (face,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The stop-name control: a narrow vertical dot-matrix strip on which the name of
 // the next stop stands one character cell below the other. Up to six cells stand

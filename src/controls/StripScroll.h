@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The scroll of a long stop name as a pure state machine over time, with no
 // widget and no timer inside, so that it can be driven by a frame timer in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Captions that keep to their boxes. The layouts were drawn for the Windows
 // faces; the IPA faces that stand in for them here are wider, so a caption can

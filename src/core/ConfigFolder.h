@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The user's configuration folder: where the settings file, the voice
 // adjustments and the reading dictionary live. Linux keeps such files under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The console from the keyboard: one fixed table of keys, each pressing one
 // console control exactly as a click on it does (its sound, its limits, its

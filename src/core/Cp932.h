@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Texts in files and in the byte-wise text functions are code page 932 (Shift_JIS
 // with the Windows extensions); inside the program they are Unicode.

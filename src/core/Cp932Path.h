@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Paths that went through code page 932 (the settings file stores them so):
 // several Unicode characters share one code there and come back as one of

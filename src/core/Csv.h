@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Comma-separated text, RFC 4180 style: a field in double quotes may hold
 // commas, line breaks and doubled quotes (""). Lines end in CR LF or LF; the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one place where the Windows face names that the layouts use are mapped
 // to the Japanese faces installed here. Code keeps the Windows names.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a whole file that comes from outside the program (route data,
 // announcements, the settings file, the reading dictionary, a plug-in, the

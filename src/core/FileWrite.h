@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing a whole file: every file the program and its tools write goes
 // through here. The bytes go to a new file beside the old one, unbuffered so

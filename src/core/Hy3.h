@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The route data file <route>.hy3 as bytes: a signed 16-bit little-endian stop
 // count N, then N stop records of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every modal dialog of the program runs through here, so that a test (or any
 // headless driver) can answer it without a person.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Colours as the old toolkit stored them: 32-bit 0x00BBGGRR, red in the lowest byte.
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The panel drawn without anyone at the screen: `tabrino --render` writes the
 // picture of one stop, `tabrino --sheet` a contact sheet of every stop of a

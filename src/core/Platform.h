@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The few window-system operations the program needs, over Qt: window regions,
 // z-order, screen size, yielding to the event loop and blocking sleeps.

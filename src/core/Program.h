@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One run of the program: the shared operating state and the three windows
 // that live from start-up to shutdown. Windows are loaded on first access,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The offscreen platform says so for every raise() and window mask it cannot
 // do; headless runs (the tests, the guide's pictures) drop that noise and keep

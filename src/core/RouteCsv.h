@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The route data as comma-separated text for editing in a spreadsheet
 // (tools/hy3tool.cpp): a header line 停留所名,整理券番号,1,…,150, then one stop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The operating state of a run and the route fare table, with the reader that
 // fills the table from a route data file (<route>.hy3, format in core/Hy3.h).

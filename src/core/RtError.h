@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A run-time failure: a number and its Japanese description, in the numbering
 // the rest of the program (and its users' habits) expect from the old runtime.

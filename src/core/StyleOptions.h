@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The style options a control paints itself with, for code that measures a
 // control as its own painting would (initStyleOption is protected).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The encoding of a text file that may come from Windows or from Linux: code
 // page 932 (Shift_JIS, what Windows programs and spreadsheets on Japanese

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small stand-ins for the old toolkit's controls and conventions: colours as
 // 0x00BBGGRR values, graphical (push-button-faced) buttons with a fill colour,

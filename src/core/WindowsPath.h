@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Paths written the Windows way, resolved to the file they name here. Route
 // data, announcement files, sounds, pictures and plug-ins are made and named

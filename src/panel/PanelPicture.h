@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The built-in panel picture: the face of the fare display behind the cells,
 // labels and strip. tools/mkpanel writes it to resources/panel.png; the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How the panel window is shown, apart from what the settings file keeps: the
 // zoom, whether it stays above other windows, and the LED look of the strip.

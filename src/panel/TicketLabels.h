@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ticket-number labels over the fare cells: which number each shows.
 #include <QString>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shows one part of the zoomed panel (a cell, a label, the strip) `factor`
 // times as large, every pixel an exact factor × factor square, from the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A run that finds no settings file: what it starts with besides the built-in
 // defaults. Asked for (--seed-config), the sample settings of a samples

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Typed views of the options, for the windows that act on them: the options
 // window's controls stay the only store, and these are read from them on demand.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options window at work: pages, choosers, colours and the states that
 // follow the boxes. Every handler follows the control's value, so setting a
 // value from code (as the settings load does) runs the same handling as a click.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options window's parts of the settings record (1 to 6).
 #include "controls/SegmentDigit.h"
 #include "core/ConsoleWindow.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Copying between the settings record's fields and the controls that hold the
 // options. Setting a control from here runs the same handling as the user's

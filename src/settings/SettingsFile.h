@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file in the configuration folder (Program::configDir): written
 // once at shutdown from the controls, read once at the end of start-up back

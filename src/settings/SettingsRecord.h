@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings record: a staging copy of every option and remembered window
 // state, in the eleven parts the settings file holds them, and its byte layout.

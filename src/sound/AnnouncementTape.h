@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The spoken stop announcements ("tape"): the announcement list of the current
 // route, the speech engine, and the four tape buttons of the console.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the sound of the channels and of the speech goes, chosen by us from
 // what this machine has, without probing anything that would talk back:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the sound channels need from an audio library: one device per channel
 // that opens one file, plays it from the start (blocking or not), stops and closes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sound channels "S1" to "S4": each plays one sound file (WAV, MP3 or MIDI)
 // at a time on its own device, so sounds on different channels overlap.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The speech engine: reading (MeCab) and synthesis (espeak-ng) run on a worker
 // thread, the samples play through a GStreamer pipeline of the engine's own
 // (appsrc → audioconvert → audioresample → sink), into the output the sound

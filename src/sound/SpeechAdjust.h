@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The voice adjustment dialog: the voice, its speed, pitch and volume, with a
 // button that speaks a sample with the values as they stand.

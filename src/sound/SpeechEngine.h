@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text-to-speech engine the announcements speak through: Japanese text is
 // read into kana (MeCab), the kana spoken by espeak-ng's Japanese voice, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sound/SpeechText.h"
 #include "sound/PlaceNameLexicon.h"
 #include "sound/SpeechEngine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turning announcement text into the kana the voice speaks (speech::reading):
 // variant kanji folded to their common forms, numbers and their counters read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // espeak-ng's Japanese voice and the voice adjustments (voice, speed, pitch,
 // volume) that every later speak uses. espeak-ng keeps one global state, so everything

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The announcement file <route>tp.csv: code page 932 text, one announcement a
 // line: the text, the step flag and the sound flag. A text holding a comma is

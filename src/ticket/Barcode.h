@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // NW-7 (Codabar): the barcode of Japanese bus tickets and library cards. Each
 // character is seven elements, bar and space in turn from a bar, each narrow or

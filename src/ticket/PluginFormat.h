@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The ticket plug-in file *.4SP: a UTF-8 text that describes a ticket. It is
 // only ever read as data (no part of it runs), so a plug-in from anywhere is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ticket plug-in page of the options window and the preview side of the
 // console. Handlers follow the controls' values (toggled, not clicked) where a
 // value set from code, as by the settings load, must act as a click does.

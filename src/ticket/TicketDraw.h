@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drawing a ticket from its plug-in: the ground, then every item in the order
 // the plug-in lists them.

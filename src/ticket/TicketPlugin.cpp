@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The ticket plug-in calls over the *.4SP reader. Every call reads the file
 // afresh, so an edited plug-in shows at the next composition; a path that is
 // not a well-formed plug-in changes nothing.

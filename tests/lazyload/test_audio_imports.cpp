@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The audio libraries' entry points the program links instead of the
 // libraries (src/sound/lazyload): this test program links them the same way,
 // so GStreamer, GObject and MeCab are not loaded until it calls them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The options window's open-folder button on a real window system, where Qt
 // hands the folder to the desktop (xdg-open or the like, found on PATH); the
 // offscreen platform has no desktop to hand it to. Types the folder into the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Leaks one object of ours on purpose, so the sanitizer build can prove that
 // its leak suppressions only cover the libraries' own one-time allocations:
 // LeakSanitizer must report this leak even though Qt's event loop or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Entry points for the audio libraries' functions (AudioImports.def), so the
 // program starts without loading GStreamer, GObject and MeCab and their own
 // dependencies (several milliseconds of every start, before main() runs, for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The resolving half of the audio libraries' entry points (AudioImports.S).
 #include <atomic>
 #include <cstdio>
