@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Press to panel: the time from a console press to the panel's first paint
 // after it, for the route set (リセット) and a step forward (データ送り), once
 // with MIDI sounds and once without any, in turns so that a busy moment of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How many real names the announcements read right: station names and town
 // names with their published readings (bench/data/, see its README), each
 // spoken as the route's stop in "次は、Xです。", and each town name again

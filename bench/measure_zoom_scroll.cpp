@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a scrolling stop name costs on the panel at ×4, against a floor that
 // draws the same strip at ×4 and nothing else: a window of the strip's
 // enlarged size that repaints at the same frames as the control (its frame

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A real X server of the test's own (Xvfb), with or without a window manager
 // (openbox), and a small X client to look at it from outside as a person's

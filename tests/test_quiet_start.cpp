@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The start under a real X server and window manager, with no input: the
 // window manager activates the console and Qt gives the focus to its first
 // control, which the offscreen platform never does on its own. Nothing may

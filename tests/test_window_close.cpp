@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's windows and boxes as a window manager's close box and the
 // keyboard reach them: the real program on an X server of the test's own,
 // under openbox and without a window manager, looked at from outside.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Window placement under a real X server, with a window manager and without:
 // the offscreen platform never frames a window, so what a frame does to a
 // saved position is only seen here. The windows are looked at from outside,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window manager says of the program's windows, read from the X
 // server itself (EWMH): whether one runs, and when it has framed a window.
 #include "core/Platform.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One sound channel: a GStreamer playbin for WAV and MP3, and for MIDI a
 // pipeline of the channel's own (filesrc ! midiparse ! fluiddec ! ... ! sink),
 // kept from one MIDI file to the next. fluiddec loads its soundfont when it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "sound/PlaceNameLexicon.h"
 
 #include "core/FileRead.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Real place and station names with their readings, and the on-readings of
 // single kanji, from dictionaries Debian installs: SKK-JISYO.geo (towns and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the program under a real window system and touches nothing. Once the
 // devices are up (both windows have been painted) and the console is the
 // active window with a focus widget (the window manager has activated it), it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the program under a real window system and keeps it running until a
 // line on its standard input says to save the settings as the shutdown does
 // and end. The window placement test looks at the windows from outside

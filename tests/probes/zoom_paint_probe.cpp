@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs the program under a real X server at the zoom its panel file keeps,
 // sets a route on the console's keypad and steps it as the driver does, and
 // after each stop writes the panel window as the X server shows it (what the
