@@ -54,13 +54,13 @@ struct Options {
                                                  "インストールの確認用です。")};
     const QCommandLineOption render{QStringLiteral("render"),
                                     QStringLiteral("運賃データ.hy3 区間 停留所番号 出力.png: その区間から系統設定して"
-                                                   "その停留所に進めたパネルを PNG に書き出して終了します"
-                                                   "（画面・音・設定の保存なし）。")};
+                                                   "その停留所に進めたパネルを画像に書き出して終了します"
+                                                   "（形式は拡張子で .png・.jpg・.jpeg・.webp。画面・音・設定の保存なし）。")};
     const QCommandLineOption zoom{QStringLiteral("zoom"), QStringLiteral("--render の絵の倍率（1～4、整数倍）。"),
                                   QStringLiteral("倍率")};
     const QCommandLineOption sheet{QStringLiteral("sheet"),
                                    QStringLiteral("運賃データ.hy3 出力.png: 系統の全停留所のパネルを半分の大きさで"
-                                                  "4列に並べた一覧を PNG に書き出して終了します。")};
+                                                  "4列に並べた一覧を画像に書き出して終了します（形式は --render と同じ）。")};
     commandline::Help help;
 };
 } // namespace
