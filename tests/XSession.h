@@ -74,7 +74,8 @@ public:
     {
         const QByteArray v = property(w, name, type);
         std::vector<uint32_t> items(size_t(v.size()) / 4);
-        std::memcpy(items.data(), v.constData(), items.size() * 4);
+        if (!items.empty()) // an empty vector's data() may be null, which memcpy must never get
+            std::memcpy(items.data(), v.constData(), items.size() * 4);
         return items;
     }
 

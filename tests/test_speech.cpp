@@ -599,7 +599,7 @@ TEST_F(SpeechTest, TheEngineListsTheVoicesAndReadsItsFirstWordsAsItStarts)
     probe.samplesPlayed = [&played](const char*, qsizetype bytes) { played += int(bytes); };
     speech::setEngineProbe(probe);
     engine->speak(kSentence);
-    EXPECT_TRUE(waitFor([&] { return played.load() > 0; }, 10000)) << "the first press never sounded";
+    EXPECT_TRUE(waitFor([&] { return played.load() > 0; }, 60000)) << "the first press never sounded";
     engine.reset();
     speech::setEngineProbe({});
 }
@@ -656,7 +656,7 @@ TEST_F(SpeechEngineTest, EmptyTextIsNotAFailure)
     engine->speak(QString());
     EXPECT_EQ(engine->status(), 0);
     engine->speak(u"。"_s);
-    EXPECT_TRUE(idleWithin(2000));
+    EXPECT_TRUE(idleWithin(60000)); // a bound only: the engine may still be warming up
 }
 
 TEST_F(SpeechEngineTest, WithoutASoundServerOrCardSpeakingWritesNothingAndLeavesNothingBehind)

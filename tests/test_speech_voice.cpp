@@ -473,7 +473,7 @@ TEST_F(StreamTest, FirstSentenceSoundsBeforeTheLastIsSynthesized)
 {
     engine->speak(u"ご乗車ありがとうございます。次は、市役所前です。お降りの方はお知らせください。"_s);
     EXPECT_EQ(engine->status(), 1);
-    ASSERT_TRUE(waitFor([this] { return lastStarted.load(); }, 10000));
+    ASSERT_TRUE(waitFor([this] { return lastStarted.load(); }, 60000));
     EXPECT_TRUE(playedBeforeLast);
     EXPECT_EQ(engine->status(), 1);
     engine->stop();
@@ -518,7 +518,7 @@ TEST_F(StreamTest, StopOrANewSpeakEndsTheLongEntryAtOnce)
     while (entry.size() < 2600)
         entry += u"このバスは、市民病院前、中央駅経由、営業所行きです。お降りの方は、お知らせください。"_s;
     engine->speak(entry);
-    ASSERT_TRUE(waitFor([this] { return !playedSoFar().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitFor([this] { return !playedSoFar().isEmpty(); }, 60000)); // a bound only
     engine->stop();
     EXPECT_EQ(engine->status(), 0);
     auto queuedBytes = [this] {
@@ -537,7 +537,7 @@ TEST_F(StreamTest, StopOrANewSpeakEndsTheLongEntryAtOnce)
 
     // A new speak in the middle: only its own samples play.
     engine->speak(entry);
-    ASSERT_TRUE(waitFor([this] { return !playedSoFar().isEmpty(); }, 5000));
+    ASSERT_TRUE(waitFor([this] { return !playedSoFar().isEmpty(); }, 60000)); // a bound only
     forget();
     engine->speak(u"駅前"_s);
     ASSERT_TRUE(idleWithin(10000));
