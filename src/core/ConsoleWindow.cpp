@@ -811,8 +811,7 @@ void ConsoleWindow::storeInRecord(settings::SettingsRecord& record) const
 void ConsoleWindow::loadFromRecord(const settings::SettingsRecord& record)
 {
     const settings::ConsoleInfo& cs = record.console;
-    platform::moveFrameTo(this, recordio::toPixels(cs.left), platform::framePosition(this).y());
-    platform::moveFrameTo(this, platform::framePosition(this).x(), recordio::toPixels(cs.top));
+    platform::moveFrameTo(this, recordio::toPixels(cs.left), recordio::toPixels(cs.top));
     recordio::setScroll(scrollSpeedBar, cs.scrollSpeed);
     recordio::setScroll(scrollPauseBar, cs.scrollPause);
     // Only the two entry panels can go to the back; any other number is

@@ -171,9 +171,9 @@ QByteArray outputFormat(const QString& path)
     return format;
 }
 
-void writePicture(const QImage& picture, const QString& path)
+// `format` as outputFormat(path) gave it.
+void writePicture(const QImage& picture, const QString& path, const QByteArray& format)
 {
-    const QByteArray format = outputFormat(path);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -209,12 +209,12 @@ int runRender(Program& prog, const QStringList& args, const QString& zoom)
     }
     return refusalsToStatus([&] {
         const int factor = zoom.isEmpty() ? 1 : numberIn(zoom, 1, 4, QStringLiteral("--zoom の倍率"));
-        outputFormat(args[3]); // before any work
+        const QByteArray format = outputFormat(args[3]); // before any work
         Renderer r(prog, args[0]);
         const int section = numberIn(args[1], 1, std::max(r.stopCount() - 1, 1), QStringLiteral("区間"));
         const int stop = numberIn(args[2], 1, r.stopCount(), QStringLiteral("停留所番号"));
         r.setRoute(section);
-        writePicture(zoomed(r.stopPicture(stop), factor), args[3]);
+        writePicture(zoomed(r.stopPicture(stop), factor), args[3], format);
     });
 }
 
@@ -225,7 +225,7 @@ int runSheet(Program& prog, const QStringList& args)
         return 2;
     }
     return refusalsToStatus([&] {
-        outputFormat(args[1]); // before any work
+        const QByteArray format = outputFormat(args[1]); // before any work
         Renderer r(prog, args[0]);
         r.setRoute(1);
         QImage sheet(sheetSize(r.stopCount()), QImage::Format_RGB32);
@@ -242,7 +242,7 @@ int runSheet(Program& prog, const QStringList& args)
                        QStringLiteral("%1  %2").arg(i + 1).arg(name));
         }
         p.end();
-        writePicture(sheet, args[1]);
+        writePicture(sheet, args[1], format);
     });
 }
 
