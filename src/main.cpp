@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/CommandLine.h"
 #include "core/ConfigFolder.h"
+#include "core/MessageBox.h"
 #include "core/PanelRender.h"
 #include "core/Program.h"
 #include "core/QuietOffscreen.h"
@@ -8,6 +9,8 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <optional>
 
@@ -51,7 +54,8 @@ struct Options {
         QStringLiteral("サンプルのフォルダ")};
     const QCommandLineOption quit{QStringLiteral("quit-after-start"),
                                   QStringLiteral("起動を終えたら終了確認なしに終了します（設定は保存します）。"
-                                                 "インストールの確認用です。")};
+                                                 "インストールの確認用です。メッセージボックスは出さず、"
+                                                 "その文を標準エラー出力に書いて終了コード 1 で終わります。")};
     const QCommandLineOption render{QStringLiteral("render"),
                                     QStringLiteral("運賃データ.hy3 区間 停留所番号 出力.png: その区間から系統設定して"
                                                    "その停留所に進めたパネルを画像に書き出して終了します"
@@ -63,6 +67,32 @@ struct Options {
                                                   "4列に並べた一覧を画像に書き出して終了します（形式は --render と同じ）。")};
     commandline::Help help;
 };
+
+// The folders the command line names, checked before anything starts: a
+// samples folder must be there (a mistyped one would seed nothing and save
+// defaults at once), and a configuration folder may be made but not stand
+// where a file is (its settings could never be saved). The message, or empty.
+QString folderError(const QCommandLineParser& args, const Options& o)
+{
+    if (args.isSet(o.seed)) {
+        const QString samples = QFileInfo(args.value(o.seed)).absoluteFilePath();
+        if (!QFileInfo(samples).isDir())
+            return QStringLiteral("--seed-config のサンプルのフォルダがありません: %1").arg(samples);
+    }
+    if (args.isSet(o.config)) {
+        const QString folder = configfolder::chosen(args.value(o.config));
+        if (QFileInfo::exists(folder) && !QFileInfo(folder).isDir())
+            return QStringLiteral("--config に指定したものはフォルダではありません: %1").arg(folder);
+    }
+    return QString();
+}
+
+// The whole run's status: a run nobody attends that told of a failure on
+// stderr has failed, whatever it went on to do.
+int statusOf(int status)
+{
+    return status == 0 && msgbox::toldOnStderr() > 0 ? 1 : status;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,6 +102,21 @@ int main(int argc, char** argv)
     const Options options(commandline::programName(argc > 0 ? argv[0] : nullptr));
     if (const std::optional<int> answered = commandline::answerHelpOrVersion(argc, argv, options.help))
         return *answered;
+    // So are wrong uses: without a display, QApplication would end the run
+    // before Qt's own parser could say what is wrong.
+    if (const QString wrong = commandline::usageError(argc, argv, options.help); !wrong.isEmpty())
+        return commandline::refuseUsage(wrong, options.name);
+    {
+        QStringList words;
+        for (int i = 0; i < argc; ++i)
+            words << QFile::decodeName(argv[i]);
+        QCommandLineParser early;
+        early.addOptions(options.help.options);
+        early.parse(words);
+        if (const QString wrong = folderError(early, options); !wrong.isEmpty())
+            return commandline::refuseUsage(wrong, options.name);
+    }
+    configfolder::dropRelativeBaseFolders();
 
     // The pictures are drawn offscreen: no window shows, whatever the desktop.
     const bool offscreen = panelrender::wantsOffscreen(argc, argv);
@@ -91,16 +136,19 @@ int main(int argc, char** argv)
 
     const QCommandLineOption &config = options.config, &seed = options.seed, &quit = options.quit,
                              &render = options.render, &zoom = options.zoom, &sheet = options.sheet;
+    // Nobody answers a box in these runs: their failures go to stderr and
+    // into the exit status.
+    msgbox::setUnattended(args.isSet(quit) || (offscreen && (args.isSet(render) || args.isSet(sheet))));
     Program program;
     program.configDir = configfolder::chosen(args.value(config));
     if (offscreen && args.isSet(render))
-        return panelrender::runRender(program, args.positionalArguments(), args.value(zoom));
+        return statusOf(panelrender::runRender(program, args.positionalArguments(), args.value(zoom)));
     if (offscreen && args.isSet(sheet))
-        return panelrender::runSheet(program, args.positionalArguments());
+        return statusOf(panelrender::runSheet(program, args.positionalArguments()));
     if (args.isSet(seed))
         program.seedSamples = args.value(seed);
     program.start();
     if (args.isSet(quit))
         quitOnceStarted(program);
-    return app.exec();
+    return statusOf(app.exec());
 }

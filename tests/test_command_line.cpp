@@ -241,3 +241,74 @@ TEST(CommandLineRun, TheToolsAnswerHelpAndVersionOnStandardOutput)
         EXPECT_TRUE(r.err.startsWith(u("使い方:"))) << program;
     }
 }
+
+// Wrong uses are told before any window system is touched: a run from a
+// console without a display gets the message and the status of a wrong use
+// (2), not the abort of a QApplication that finds no display, and a wrong
+// value never starts a run that nobody sees and that never ends.
+TEST(CommandLineRun, WrongUsesAreToldWithoutADisplayWithStatusTwo)
+{
+    struct Case {
+        std::vector<const char*> args;
+        const char* says; // the first line on stderr, after "tabrino: "
+    } cases[] = {
+        {{"--bogus"}, "未知のオプションです: --bogus"},
+        {{"--bogus=1", "--quit-after-start"}, "未知のオプションです: --bogus"},
+        {{"-config", "cfg"}, "未知のオプションです: -config"}, // the program's options take two dashes
+        {{"-bogus"}, "未知のオプションです: -bogus"},
+        {{"--config", "--render"}, "--config の後にフォルダを指定してください。"},
+        {{"--config"}, "--config の後にフォルダを指定してください。"},
+        {{"--config="}, "--config の後にフォルダを指定してください。"},
+        {{"--config", ""}, "--config の後にフォルダを指定してください。"},
+        {{"--seed-config", "-h"}, "--seed-config の後にサンプルのフォルダを指定してください。"},
+        {{"--render", "7.hy3", "1", "1", "o.png", "--zoom"}, "--zoom の後に倍率を指定してください。"},
+        {{"--quit-after-start=yes"}, "--quit-after-start は値を取りません: --quit-after-start=yes"},
+    };
+    for (const Case& c : cases) {
+        QStringList args;
+        for (const char* a : c.args)
+            args << u(a);
+        SCOPED_TRACE(args.join(u' ').toStdString());
+        const filefaults::Run r = runWithoutDisplay(QStringLiteral(TABRINO_PATH), args);
+        ASSERT_TRUE(r.finished) << "ended by a signal or never: " << r.err.toStdString();
+        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+        const QStringList lines = r.err.split(u'\n');
+        EXPECT_EQ(lines.value(0), u("tabrino: ") + u(c.says)) << r.err.toStdString();
+        EXPECT_EQ(lines.value(1), u("使い方は「tabrino --help」で表示されます。"));
+        EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    }
+}
+
+// What is no wrong use goes on to the run: Qt's own options with one dash or
+// two and their values (even one that starts with "-"), a value written with
+// "=" that starts with "-", and words after "--".
+TEST(CommandLineText, QtsOwnOptionsAndWrittenOutValuesAreNoWrongUse)
+{
+    commandline::Help help;
+    help.options = {commandline::helpOption(), commandline::versionOption(),
+                    QCommandLineOption(u("config"), u("設定"), u("フォルダ")),
+                    QCommandLineOption(u("quit-after-start"), u("終了"))};
+    const std::vector<std::vector<const char*>> fine = {
+        {},
+        {"-platform", "offscreen", "--quit-after-start"},
+        {"--platform", "offscreen"},
+        {"-style", "-fusion"},
+        {"-style=fusion", "-reverse", "--reverse", "-widgetcount"},
+        {"-qwindowgeometry", "100x100+0+0", "-qwindowtitle", "t"},
+        {"--config=-cfg"},
+        {"--config", "./-cfg"},
+        {"--config", "-"},
+        {"--", "--bogus", "-x"},
+        {"--config", "a", "positional"},
+    };
+    for (const auto& words : fine) {
+        std::vector<QByteArray> owned{"tabrino"};
+        for (const char* w : words)
+            owned.emplace_back(w);
+        std::vector<char*> argv;
+        for (QByteArray& w : owned)
+            argv.push_back(w.data());
+        SCOPED_TRACE(QByteArrayList(owned.begin(), owned.end()).join(' ').toStdString());
+        EXPECT_EQ(commandline::usageError(int(argv.size()), argv.data(), help), QString());
+    }
+}

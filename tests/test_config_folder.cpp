@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <functional>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -114,6 +115,37 @@ public:
     // location above and, when given, TABRINO_CONFIG_DIR.
     filefaults::Run run(const QStringList& args, std::optional<QString> variable = std::nullopt) const
     {
+        return filefaults::runIn(home(), environment(variable), exe, args);
+    }
+
+    // The same run with the environment changed by `adjust`, and with
+    // `permissionsApply` as a user who is not root (filefaults::run).
+    filefaults::Run runWith(const QStringList& args, const std::function<void(QProcessEnvironment&)>& adjust,
+                            bool permissionsApply = false) const
+    {
+        QProcessEnvironment env = environment(std::nullopt);
+        if (adjust)
+            adjust(env);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(home());
+        if (permissionsApply) {
+            p.setChildProcessModifier([] {
+                ::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0);
+                ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0);
+            });
+        }
+        p.start(exe, args);
+        // Only a guard against a run that waits for someone: such a run never ends by itself.
+        return filefaults::waitFor(p, 120000);
+    }
+
+    QTemporaryDir dir;
+    QString exe;
+
+private:
+    QProcessEnvironment environment(std::optional<QString> variable) const
+    {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.insert(QStringLiteral("HOME"), home());
@@ -121,11 +153,8 @@ public:
         env.remove(QString::fromLatin1(configfolder::kVariable));
         if (variable)
             env.insert(QString::fromLatin1(configfolder::kVariable), *variable);
-        return filefaults::runIn(home(), env, exe, args);
+        return env;
     }
-
-    QTemporaryDir dir;
-    QString exe;
 };
 
 } // namespace
@@ -161,6 +190,61 @@ TEST(ConfigFolder, IsTheOptionElseTheVariableElseTheDesktopsConfigurationLocatio
         SCOPED_TRACE(c.what);
         ScopedVariable variable(configfolder::kVariable, c.variable);
         EXPECT_EQ(configfolder::chosen(c.option), c.chosen);
+    }
+}
+
+TEST(ConfigFolder, ARelativeDesktopConfigurationLocationIsIgnored)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ScopedCurrentDir here(dir.path());
+    ScopedVariable home("HOME", dir.filePath(QStringLiteral("home")));
+    ScopedVariable variable(configfolder::kVariable, std::nullopt);
+    const QString fallback = dir.filePath(QStringLiteral("home/.config/tabrino"));
+    struct Case {
+        const char* what;
+        std::optional<QString> xdg;
+        QString chosen;
+    };
+    const Case cases[] = {
+        {"unset", std::nullopt, fallback},
+        {"empty", QString(), fallback},
+        {"relative", QStringLiteral("cfg"), fallback},
+        {"relative with a dot", QStringLiteral("./cfg"), fallback},
+        {"absolute", QStringLiteral("/srv/xdg/"), QStringLiteral("/srv/xdg/tabrino")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedVariable xdg("XDG_CONFIG_HOME", c.xdg);
+        EXPECT_EQ(configfolder::chosen(), c.chosen);
+    }
+}
+
+TEST(ConfigFolder, RelativeBaseFoldersAreTakenOutOfTheEnvironment)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> value, kept;
+    };
+    const Case cases[] = {
+        {"XDG_CONFIG_HOME", QStringLiteral("rel"), std::nullopt},
+        {"XDG_CACHE_HOME", QStringLiteral("/abs/cache"), QStringLiteral("/abs/cache")},
+        {"XDG_DATA_HOME", QStringLiteral("./data"), std::nullopt},
+        {"XDG_STATE_HOME", std::nullopt, std::nullopt},
+        {"XDG_DATA_DIRS", QStringLiteral("/usr/share:rel:/opt/share"), QStringLiteral("/usr/share:/opt/share")},
+        {"XDG_CONFIG_DIRS", QStringLiteral("a:b"), std::nullopt},
+        {"XDG_RUNTIME_DIR", QStringLiteral("/run/user/1"), QStringLiteral("/run/user/1")},
+    };
+    std::vector<std::unique_ptr<ScopedVariable>> set;
+    for (const Case& c : cases)
+        set.push_back(std::make_unique<ScopedVariable>(c.name, c.value));
+    configfolder::dropRelativeBaseFolders();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(qEnvironmentVariableIsSet(c.name), c.kept.has_value());
+        if (c.kept) {
+            EXPECT_EQ(qEnvironmentVariable(c.name), *c.kept);
+        }
     }
 }
 
@@ -219,16 +303,19 @@ TEST(ConfigFolderRun, ARealRunSavesIntoTheChosenFolderAndNothingBesideTheProgram
     }
 }
 
-TEST(ConfigFolderRun, QtsTextsAreJapaneseAndAMissingTranslationStillStarts)
+// Qt's own texts are Japanese in every run (QtTranslations below, through
+// the same setupApplication); the command line's refusals are the program's
+// own, told before Qt starts, so they are Japanese even without Qt's
+// translations, and a run without them still starts.
+TEST(ConfigFolderRun, AnUnknownOptionIsRefusedInJapaneseAndAMissingQtTranslationStillStarts)
 {
     RealProgram program;
-    // Qt's own message for an option it does not know, once the application is up.
     const QStringList unknown{QStringLiteral("--no-such-option")};
+    const QString refusal = QStringLiteral("tabrino: 未知のオプションです: --no-such-option\n");
     const filefaults::Run japanese = program.run(unknown);
     ASSERT_TRUE(japanese.finished);
-    EXPECT_EQ(japanese.exitCode, 1);
-    EXPECT_TRUE(japanese.err.contains(QStringLiteral("'no-such-option' は未知のオプションです。")))
-        << japanese.err.toStdString();
+    EXPECT_EQ(japanese.exitCode, 2);
+    EXPECT_TRUE(japanese.err.startsWith(refusal)) << japanese.err.toStdString();
 
     // Qt looks for its translations where the qt.conf beside the program says:
     // in an empty folder here. The plug-ins stay where they are.
@@ -240,11 +327,123 @@ TEST(ConfigFolderRun, QtsTextsAreJapaneseAndAMissingTranslationStillStarts)
                                   program.dir.filePath(QStringLiteral("no-translations")))
                              .toUtf8()));
     const filefaults::Run english = program.run(unknown);
-    EXPECT_TRUE(english.err.contains(QStringLiteral("Unknown option 'no-such-option'."))) << english.err.toStdString();
+    EXPECT_EQ(english.exitCode, 2);
+    EXPECT_TRUE(english.err.startsWith(refusal)) << english.err.toStdString();
     const filefaults::Run run = program.run({QStringLiteral("--quit-after-start")});
     ASSERT_TRUE(run.finished) << run.err.toStdString();
     EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
     EXPECT_TRUE(recordIn(program.xdg() + QStringLiteral("/tabrino/tabrino.in4")));
+}
+
+// Runs nobody attends: every box such a run would show is told on stderr in
+// its own words instead, the run ends by itself (a box would wait for ever
+// for someone to answer it) and its status says it failed.
+TEST(ConfigFolderRun, AnUnattendedRunTellsItsFailuresOnStderrAndEndsWithAFailureStatus)
+{
+    const QString route = QStringLiteral(TABRINO_SOURCE_DIR "/examples/7.hy3");
+    const QByteArray cutShort = settings::writeRecord(settings::SettingsRecord{}).left(10);
+    struct Case {
+        const char* what;
+        QStringList args;            // after --config <folder>
+        QByteArray settings;         // the folder's tabrino.in4, when not empty
+        bool folderBehindAFile;      // the folder lies under a file: it can never be made
+        bool readOnlyFolder;         // the folder is there, and takes no new file
+        int status;
+        QString says;                // what stderr holds
+    };
+    const QString loadFailure = QStringLiteral("モジュール:mdlIniIo.LoadIni()");
+    const Case cases[] = {
+        {"a configuration folder that cannot be made", {QStringLiteral("--quit-after-start")}, {}, true, false, 1,
+         QStringLiteral("エラー Code:75\n内容:設定フォルダ %1 を作成できません。\n")},
+        {"a configuration folder that takes no file", {QStringLiteral("--quit-after-start")}, {}, false, true, 1,
+         QStringLiteral("エラー Code:75\n内容:パス名が無効です。\n")},
+        {"a settings file cut short", {QStringLiteral("--quit-after-start")}, cutShort, false, false, 1, loadFailure},
+        {"--render with a settings file cut short",
+         {QStringLiteral("--render"), route, QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("out.png")},
+         cutShort, false, false, 1, loadFailure},
+        {"--sheet with a settings file cut short", {QStringLiteral("--sheet"), route, QStringLiteral("out.png")},
+         cutShort, false, false, 1, loadFailure},
+        {"nothing wrong", {QStringLiteral("--quit-after-start")}, {}, false, false, 0, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RealProgram program;
+        QString folder = program.dir.filePath(QStringLiteral("cfg"));
+        if (c.folderBehindAFile) {
+            ASSERT_TRUE(writeAll(folder, "a file"));
+            folder += QStringLiteral("/tabrino");
+        } else {
+            ASSERT_TRUE(QDir().mkpath(folder));
+        }
+        if (!c.settings.isEmpty())
+            ASSERT_TRUE(writeAll(folder + QStringLiteral("/tabrino.in4"), c.settings));
+        if (c.readOnlyFolder)
+            ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        const filefaults::Run r = program.runWith(QStringList{QStringLiteral("--config"), folder} + c.args, {},
+                                                  c.readOnlyFolder);
+        if (c.readOnlyFolder && r.exitCode == 0 && QFileInfo::exists(folder + QStringLiteral("/tabrino.in4"))) {
+            std::printf("a read-only folder still takes new files here: not tried\n");
+            continue;
+        }
+        EXPECT_TRUE(r.finished) << "the run waited for someone: " << r.err.toStdString();
+        if (!r.finished)
+            continue;
+        EXPECT_EQ(r.exitCode, c.status) << r.err.toStdString();
+        if (c.says.isEmpty()) {
+            EXPECT_FALSE(r.err.contains(QStringLiteral("エラー"))) << r.err.toStdString();
+        } else {
+            EXPECT_TRUE(r.err.contains(c.says.contains(u'%') ? c.says.arg(folder) : c.says)) << r.err.toStdString();
+        }
+    }
+}
+
+// A folder the command line names wrongly is refused before anything starts:
+// nothing is made, saved or seeded.
+TEST(ConfigFolderRun, AMissingOrMisplacedFolderOnTheCommandLineIsAWrongUse)
+{
+    RealProgram program;
+    ASSERT_TRUE(writeAll(program.home() + QStringLiteral("/a-file"), "not a folder"));
+    const QString home = program.home();
+    struct Case {
+        const char* what;
+        QStringList args;
+        QString says;
+    };
+    const Case cases[] = {
+        {"--seed-config of a folder that is not there", {QStringLiteral("--seed-config"), QStringLiteral("no-samples")},
+         QStringLiteral("--seed-config のサンプルのフォルダがありません: %1/no-samples").arg(home)},
+        {"--seed-config of a file", {QStringLiteral("--seed-config"), QStringLiteral("a-file")},
+         QStringLiteral("--seed-config のサンプルのフォルダがありません: %1/a-file").arg(home)},
+        {"--config of a file", {QStringLiteral("--config"), QStringLiteral("a-file")},
+         QStringLiteral("--config に指定したものはフォルダではありません: %1/a-file").arg(home)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const filefaults::Run r = program.run(c.args + QStringList{QStringLiteral("--quit-after-start")});
+        ASSERT_TRUE(r.finished) << r.err.toStdString();
+        EXPECT_EQ(r.exitCode, 2) << r.err.toStdString();
+        EXPECT_TRUE(r.err.startsWith(QStringLiteral("tabrino: ") + c.says + u'\n')) << r.err.toStdString();
+        EXPECT_EQ(oursUnder(program.xdg()), QStringList{}) << "nothing saved";
+    }
+}
+
+// The XDG base directory rule: a relative value is invalid and ignored. The
+// settings go to ~/.config/tabrino, and neither the program nor a library it
+// runs makes folders under the folder it was started in.
+TEST(ConfigFolderRun, RelativeBaseFoldersInTheEnvironmentAreIgnored)
+{
+    RealProgram program;
+    const filefaults::Run r = program.runWith({QStringLiteral("--quit-after-start")}, [](QProcessEnvironment& env) {
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("relative-config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), QStringLiteral("relative-cache"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), QStringLiteral("relative-data"));
+    });
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(recordIn(program.home() + QStringLiteral("/.config/tabrino/tabrino.in4")));
+    for (const QString& entry : entries(program.home()))
+        EXPECT_FALSE(entry.startsWith(QStringLiteral("relative-"))) << entry.toStdString();
+    EXPECT_EQ(oursUnder(program.xdg()), QStringList{});
 }
 
 TEST(QtTranslations, QtsOwnDialogTextsAreJapanese)

@@ -55,11 +55,38 @@ bool mayBreakBetween(char32_t before, char32_t after)
     return (isWide(before) || isWide(after)) && !closes(after) && !opens(before);
 }
 
-void print(const QString& text)
+void printOn(std::FILE* stream, const QString& text)
 {
     const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stdout);
-    std::fflush(stdout);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+void print(const QString& text)
+{
+    printOn(stdout, text);
+}
+
+// Qt's own options, which QApplication takes out of the command line: those
+// that take the next word as their value, and those that take none.
+bool isQtOptionWithValue(const QString& name)
+{
+    static const QStringList names{
+        QStringLiteral("platform"),     QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"),       QStringLiteral("qwindowgeometry"),    QStringLiteral("qwindowicon"),
+        QStringLiteral("qwindowtitle"), QStringLiteral("session"),            QStringLiteral("display"),
+        QStringLiteral("geometry"),     QStringLiteral("title"),              QStringLiteral("icon"),
+        QStringLiteral("name"),         QStringLiteral("style"),              QStringLiteral("stylesheet"),
+        QStringLiteral("qmljsdebugger"), QStringLiteral("dialogs"),           QStringLiteral("fontengine"),
+    };
+    return names.contains(name);
+}
+
+bool isQtFlag(const QString& name)
+{
+    static const QStringList names{QStringLiteral("reverse"), QStringLiteral("widgetcount"), QStringLiteral("nograb"),
+                                   QStringLiteral("dograb"), QStringLiteral("testability")};
+    return names.contains(name);
 }
 
 } // namespace
@@ -222,6 +249,57 @@ std::optional<int> answerHelpOrVersion(int argc, char** argv, const Help& help)
         return 0;
     }
     return std::nullopt;
+}
+
+QString usageError(int argc, char** argv, const Help& help)
+{
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QFile::decodeName(argv[i]);
+    auto isOption = [](const QString& w) { return w.size() > 1 && w.startsWith(u'-'); };
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& word = words[i];
+        if (word == QLatin1String("--"))
+            break;
+        if (!isOption(word))
+            continue;
+        const bool twoDashes = word.startsWith(QLatin1String("--"));
+        const QString body = word.mid(twoDashes ? 2 : 1);
+        const qsizetype equals = body.indexOf(u'=');
+        const QString name = equals < 0 ? body : body.left(equals);
+        const QCommandLineOption* ours = nullptr;
+        for (const QCommandLineOption& o : help.options)
+            if (o.names().contains(name) && (twoDashes || name.size() == 1))
+                ours = &o;
+        if (!ours) {
+            if (isQtOptionWithValue(name)) {
+                if (equals < 0)
+                    ++i; // its value, whatever it looks like
+                continue;
+            }
+            if (isQtFlag(name) && equals < 0)
+                continue;
+            return QStringLiteral("未知のオプションです: %1").arg(equals < 0 ? word : word.left(word.indexOf(u'=')));
+        }
+        const QString shown = (name.size() == 1 ? QStringLiteral("-") : QStringLiteral("--")) + name;
+        if (ours->valueName().isEmpty()) {
+            if (equals >= 0)
+                return QStringLiteral("%1 は値を取りません: %2").arg(shown, word);
+            continue;
+        }
+        if (equals >= 0 ? body.size() == equals + 1 : i + 1 == words.size() || isOption(words[i + 1])
+                                                            || words[i + 1].isEmpty())
+            return QStringLiteral("%1 の後に%2を指定してください。").arg(shown, ours->valueName());
+        if (equals < 0)
+            ++i;
+    }
+    return QString();
+}
+
+int refuseUsage(const QString& error, const QString& program)
+{
+    printOn(stderr, QStringLiteral("%1: %2\n使い方は「%1 --help」で表示されます。\n").arg(program, error));
+    return 2;
 }
 
 } // namespace commandline

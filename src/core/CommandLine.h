@@ -54,4 +54,19 @@ QCommandLineOption versionOption();
 // that none reads as -h or -v. Nothing after "--" is an option.
 std::optional<int> answerHelpOrVersion(int argc, char** argv, const Help& help);
 
+// What is wrong with a command line, told before any window system is
+// touched (Qt's own parser speaks only once the application exists, which
+// needs a display), or the empty text when nothing is: an option that is
+// neither one of `help`'s nor one of Qt's own (-platform, -style, ...); a
+// value missing after an option that takes one (none follows, it is empty,
+// or the next word is an option: a value that starts with "-" is written
+// --option=value); a value given to an option that takes none. Words after
+// "--" are arguments. One dash or two, as Qt takes its own; the program's
+// options only with two (-h and -v with one).
+QString usageError(int argc, char** argv, const Help& help);
+
+// Prints a usage error on stderr with the way to the help, and gives the
+// exit status of a wrong use (2).
+int refuseUsage(const QString& error, const QString& program);
+
 } // namespace commandline

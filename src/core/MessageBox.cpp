@@ -5,22 +5,33 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <atomic>
+#include <cstdio>
+
+namespace {
+std::atomic<bool> unattendedRun{false};
+std::atomic<int> told{0};
+
+// The box's text as a terminal shows it: its CR LF line breaks as LF.
+void tellOnStderr(const QString& prompt)
+{
+    QString text = prompt;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QByteArray bytes = (text + u'\n').toUtf8();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+    ++told;
+}
+} // namespace
 
 QString msgbox::appTitle() { return QStringLiteral("タブリノDor4"); }
 
+void msgbox::setUnattended(bool unattended) { unattendedRun = unattended; }
+bool msgbox::unattended() { return unattendedRun; }
+int msgbox::toldOnStderr() { return told; }
+
 int msgbox::show(const QString& prompt, int style, const QString& title, QWidget* owner)
 {
-    QMessageBox box(owner);
-    box.setWindowTitle(title.isEmpty() ? appTitle() : title);
-    box.setText(prompt);
-    switch (style & 0x70) {
-    case Critical: box.setIcon(QMessageBox::Critical); break;
-    case Question: box.setIcon(QMessageBox::Question); break;
-    case Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case Information: box.setIcon(QMessageBox::Information); break;
-    default: box.setIcon(QMessageBox::NoIcon); break;
-    }
-
     // Japanese captions, as the boxes of a Japanese desktop have.
     struct Choice {
         QMessageBox::StandardButton button;
@@ -39,6 +50,22 @@ int msgbox::show(const QString& prompt, int style, const QString& title, QWidget
         choices = {{QMessageBox::Ok, "OK", Ok}};
         break;
     }
+    if (unattendedRun) {
+        tellOnStderr(prompt);
+        return choices.back().result;
+    }
+
+    QMessageBox box(owner);
+    box.setWindowTitle(title.isEmpty() ? appTitle() : title);
+    box.setText(prompt);
+    switch (style & 0x70) {
+    case Critical: box.setIcon(QMessageBox::Critical); break;
+    case Question: box.setIcon(QMessageBox::Question); break;
+    case Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Information: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+
     QMessageBox::StandardButtons buttons;
     for (const Choice& c : choices)
         buttons |= c.button;
