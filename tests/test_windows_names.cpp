@@ -20,7 +20,13 @@
 #include <QBuffer>
 #include <QDesktopServices>
 #include <QUrl>
+#include <atomic>
+#include <fcntl.h>
+#include <functional>
 #include <map>
+#include <sys/stat.h>
+#include <thread>
+#include <vector>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -145,6 +151,116 @@ TEST(WindowsPathRule, ReadsRealFoldersAndChangesNothing)
         EXPECT_EQ(r.candidates, c.candidates);
     }
     EXPECT_EQ(listing(), before) << "resolving renamed or created something";
+}
+
+// A sound folder is read once and its listing kept while the folder stays as
+// it was; each change of the folder shows at the very next look-up, with no
+// wait (a listing taken while the folder had just changed is not kept). To
+// see the kept listing used, the folder's times are set an hour back, as a
+// folder that has been still that long has them.
+TEST(WindowsPathRule, AKeptListingFollowsEveryChangeOfItsFolder)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString sounds = tmp.filePath(QStringLiteral("sounds"));
+    ASSERT_TRUE(QDir().mkpath(sounds));
+    auto touch = [](const QString& path) { return QFile(path).open(QIODevice::WriteOnly); };
+    auto in = [&](const char* name) { return sounds + u'/' + QString::fromLatin1(name); };
+    auto age = [&] {
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(sounds).constData(), &st), 0);
+        const timespec back[2] = {{st.st_atim.tv_sec - 3600, 0}, {st.st_mtim.tv_sec - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(sounds).constData(), back, 0), 0);
+    };
+    ASSERT_TRUE(touch(in("KEY.WAV")));
+    struct Step {
+        const char* what;
+        std::function<void()> change; // done before the look-up
+        const char* asked;
+        Match match;
+        QStringList names; // the name found, or the candidates
+        bool listed;       // the folder is read for this look-up
+    };
+    const Step steps[] = {
+        {"a still folder, first asked", age, "key.wav", Match::CaseFolded, {QStringLiteral("KEY.WAV")}, true},
+        {"asked again", {}, "key.wav", Match::CaseFolded, {QStringLiteral("KEY.WAV")}, false},
+        {"a missing name", {}, "pre.wav", Match::NotFound, {}, false},
+        {"the file renamed", [&] { ASSERT_TRUE(QFile::rename(in("KEY.WAV"), in("Key.Wav"))); }, "key.wav",
+         Match::CaseFolded, {QStringLiteral("Key.Wav")}, true},
+        {"the folder's times set back", age, "key.wav", Match::CaseFolded, {QStringLiteral("Key.Wav")}, true},
+        {"asked again", {}, "KEY.wav", Match::CaseFolded, {QStringLiteral("Key.Wav")}, false},
+        {"a second file of the name", [&] { ASSERT_TRUE(touch(in("KEY.wav"))); }, "key.wav", Match::Ambiguous,
+         {QStringLiteral("KEY.wav"), QStringLiteral("Key.Wav")}, true},
+        {"one of them removed from a still folder",
+         [&] {
+             age();
+             ASSERT_TRUE(winpath::resolve(in("key.wav")).match == Match::Ambiguous);
+             ASSERT_TRUE(QFile::remove(in("KEY.wav")));
+         },
+         "key.wav", Match::CaseFolded, {QStringLiteral("Key.Wav")}, true},
+        {"the missing name added", [&] { ASSERT_TRUE(touch(in("PRE.WAV"))); }, "pre.wav", Match::CaseFolded,
+         {QStringLiteral("PRE.WAV")}, true},
+        {"the folder replaced by another with the same times",
+         [&] {
+             age();
+             ASSERT_TRUE(winpath::resolve(in("pre.wav")).found());
+             struct stat st {};
+             ASSERT_EQ(::stat(QFile::encodeName(sounds).constData(), &st), 0);
+             ASSERT_TRUE(QDir().rename(sounds, tmp.filePath(QStringLiteral("old"))));
+             ASSERT_TRUE(QDir().mkpath(sounds));
+             ASSERT_TRUE(touch(in("Pre.wav")));
+             const timespec same[2] = {st.st_atim, st.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(sounds).constData(), same, 0), 0);
+         },
+         "pre.wav", Match::CaseFolded, {QStringLiteral("Pre.wav")}, true},
+        {"all removed", [&] { ASSERT_TRUE(QFile::remove(in("Pre.wav"))); }, "pre.wav", Match::NotFound, {}, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.change)
+            step.change();
+        const quint64 before = winpath::folderListings();
+        const winpath::Resolved r = winpath::resolve(in(step.asked));
+        EXPECT_EQ(int(r.match), int(step.match)) << r.path.toStdString();
+        if (step.match == Match::CaseFolded) {
+            EXPECT_EQ(r.path, sounds + u'/' + step.names.value(0));
+        } else {
+            EXPECT_EQ(r.candidates, step.match == Match::Ambiguous ? step.names : QStringList{});
+        }
+        EXPECT_EQ(winpath::folderListings() - before, step.listed ? 1u : 0u);
+    }
+}
+
+// Look-ups from several threads at once while the folder changes under them:
+// each sees the folder as it was at some moment, never a half-made listing.
+TEST(WindowsPathRule, LookUpsFromSeveralThreadsWhileTheFolderChanges)
+{
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString a = tmp.filePath(QStringLiteral("KEY.WAV")), b = tmp.filePath(QStringLiteral("Key.wav"));
+    ASSERT_TRUE(QFile(a).open(QIODevice::WriteOnly));
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            while (!done) {
+                const winpath::Resolved r = winpath::resolve(tmp.filePath(QStringLiteral("key.WAV")));
+                // Between the two renames the file may be missing for an instant.
+                if (r.found() && r.path != a && r.path != b)
+                    ++wrong;
+            }
+        });
+    }
+    bool renamed = true;
+    for (int i = 0; i < 200 && renamed; ++i)
+        renamed = i % 2 ? QFile::rename(b, a) : QFile::rename(a, b);
+    done = true;
+    for (std::thread& t : readers)
+        t.join();
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(winpath::resolve(tmp.filePath(QStringLiteral("key.wav"))).path, a);
 }
 
 // ---- the five kinds of file, through the program ---------------------------

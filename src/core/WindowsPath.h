@@ -59,8 +59,15 @@ Resolved resolve(const QString& path, const FolderLister& list);
 
 // The rule above over the real folders. A path that exists as written (a
 // name made here may hold a "\"), or with "\" taken as "/", is exact
-// without listing anything.
+// without listing anything. A folder's listing is kept while the folder
+// stays as it was (its modification and change times, inode, device, size
+// and links), so a sound named in another case, or missing, costs a stat of
+// each folder on its path rather than a read of a folder of any size; a file
+// added, removed or renamed shows at the next call. Safe from any thread.
 Resolved resolve(const QString& path);
+
+// How many times resolve() has read a folder whole, since the start.
+quint64 folderListings();
 
 // The path a message names: absolute, or a drive path exactly as written.
 QString shownPath(const Resolved& r);
