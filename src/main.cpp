@@ -54,8 +54,8 @@ struct Options {
         QStringLiteral("サンプルのフォルダ")};
     const QCommandLineOption quit{QStringLiteral("quit-after-start"),
                                   QStringLiteral("起動を終えたら終了確認なしに終了します（設定は保存します）。"
-                                                 "インストールの確認用です。メッセージボックスは出さず、"
-                                                 "その文を標準エラー出力に書いて終了コード 1 で終わります。")};
+                                                 "インストールの確認用です。エラーはメッセージボックスでなく"
+                                                 "標準エラー出力に書き、終了コード 1 で終わります。")};
     const QCommandLineOption render{QStringLiteral("render"),
                                     QStringLiteral("運賃データ.hy3 区間 停留所番号 出力.png: その区間から系統設定して"
                                                    "その停留所に進めたパネルを画像に書き出して終了します"

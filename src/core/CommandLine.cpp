@@ -287,8 +287,9 @@ QString usageError(int argc, char** argv, const Help& help)
                 return QStringLiteral("%1 は値を取りません: %2").arg(shown, word);
             continue;
         }
-        if (equals >= 0 ? body.size() == equals + 1 : i + 1 == words.size() || isOption(words[i + 1])
-                                                            || words[i + 1].isEmpty())
+        const bool missing = equals >= 0 ? body.size() == equals + 1
+                                         : i + 1 == words.size() || words[i + 1].isEmpty() || isOption(words[i + 1]);
+        if (missing)
             return QStringLiteral("%1 の後に%2を指定してください。").arg(shown, ours->valueName());
         if (equals < 0)
             ++i;
