@@ -119,6 +119,51 @@ TEST_F(SpeechTest, ReadsAnnouncementTextIntoKana)
         EXPECT_EQ(u8(speech::reading(c.text)), u8(c.kana)) << u8(c.text);
 }
 
+// A long sentence is read in pieces: where a clause ends, else where kana
+// gives way to a word of kanji or katakana, else at the limit, never inside a
+// character or a number's comma; the pieces are the sentence.
+TEST(SpeechPieces, ALongSentenceIsCutWhereItsReadingAllowsIt)
+{
+    struct Case {
+        QString sentence;
+        qsizetype longest;
+        QStringList pieces;
+    };
+    const Case cases[] = {
+        {u"次は、市役所前です。"_s, 60, {u"次は、市役所前です。"_s}},
+        {QString(), 60, {QString()}},
+        {u"次は、市役所前です。"_s, 10, {u"次は、市役所前です。"_s}},            // as long as the limit
+        {u"このバスは、市民病院前、中央駅経由です。"_s, 12, {u"このバスは、市民病院前、"_s, u"中央駅経由です。"_s}},
+        {u"運賃は2,500円と3,000円です"_s, 12, {u"運賃は2,500円と"_s, u"3,000円です"_s}}, // not in 3,|000
+        {u"運賃2,500円"_s, 6, {u"運賃"_s, u"2,500円"_s}},
+        {u"お降りの方はお知らせください"_s, 8, {u"お降りの方はお"_s, u"知らせください"_s}},
+        {u"12345678901234"_s, 5, {u"12345"_s, u"67890"_s, u"1234"_s}},   // nothing else to cut
+        {u"市民病院前中央駅経由営業所"_s, 5, {u"市民病院前"_s, u"中央駅経由"_s, u"営業所"_s}},
+        {u"𠮷野家𠮷野家𠮷野家"_s, 5, {u"𠮷野家"_s, u"𠮷野家"_s, u"𠮷野家"_s}}, // a pair stays whole
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(u8(c.sentence) + " / " + std::to_string(c.longest));
+        const std::vector<QString> got = speech::readingPieces(c.sentence, c.longest);
+        EXPECT_EQ(QStringList(got.begin(), got.end()), c.pieces);
+    }
+}
+
+// Read in its pieces, a long sentence cut where its clauses end says what it
+// says read whole.
+TEST_F(SpeechTest, ALongSentenceReadInPiecesSaysWhatItSaysWhole)
+{
+    const QString sentence = u"このバスは、市民病院前、中央駅経由、営業所行きです、お降りの方は、"
+                             u"バスが停まってから、席をお立ちください、両替は、停車中にお願いいたします。"_s;
+    const std::vector<QString> pieces = speech::readingPieces(sentence);
+    ASSERT_GT(pieces.size(), size_t(1));
+    QString joined;
+    for (const QString& p : pieces) {
+        EXPECT_LE(p.size(), speech::kLongestPiece);
+        joined += speech::reading(p);
+    }
+    EXPECT_EQ(u8(joined), u8(speech::reading(sentence)));
+}
+
 // Thirty announcements as a route's tape says them, with the kana a listener
 // should hear: stop names, counters, times, fares and the standard phrases.
 // Where a row rests on MeCab's dictionary (proper nouns), the text names

@@ -123,9 +123,10 @@ TEST_F(LongEntryTest, PlaysInBoundedMemoryAndStopGivesTheMemoryBack)
         {"one sentence without marks", repeated(withoutMarks(kSentences), kEntrySize)},
     };
     // What any first announcement brings into memory (MeCab's dictionary pages
-    // for these words, the voice) is in before the start is taken.
-    speakToTheEnd(kSentences.join(QString()));
+    // for these words, the voice, a pipeline) is in before the start is taken.
+    speech::reading(kSentences.join(QString()));
     speech::reading(withoutMarks(kSentences).join(QString()));
+    speakToTheEnd(u"駅前"_s);
     const long startKiB = statusKiB("VmRSS");
     ASSERT_GT(startKiB, 0);
 
@@ -137,7 +138,7 @@ TEST_F(LongEntryTest, PlaysInBoundedMemoryAndStopGivesTheMemoryBack)
         played = 0;
         engine->speak(c.entry);
         // Some seconds of it heard, or the synthesis far ahead of them.
-        const qint64 heard = qint64(rate) * 2 * 6;
+        const qint64 heard = qint64(rate) * 2 * 4;
         const qint64 runaway = qint64(rate) * 2 * 1800;
         ASSERT_TRUE(waitFor([&] { return played >= heard || queued - played >= runaway; }, 600000)); // a bound only
         EXPECT_EQ(engine->status(), 1);
@@ -150,8 +151,8 @@ TEST_F(LongEntryTest, PlaysInBoundedMemoryAndStopGivesTheMemoryBack)
         const long afterKiB = statusKiB("VmRSS");
 
         EXPECT_LT(ahead, 30.0) << "seconds synthesized ahead of the playback";
-        EXPECT_LT(peakKiB - startKiB, 40 * 1024) << "peak " << peakKiB << " KiB, start " << startKiB << " KiB";
-        EXPECT_LT(afterKiB - startKiB, 12 * 1024) << "after ■ " << afterKiB << " KiB, start " << startKiB << " KiB";
+        EXPECT_LT(peakKiB - startKiB, 16 * 1024) << "peak " << peakKiB << " KiB, start " << startKiB << " KiB";
+        EXPECT_LT(afterKiB - startKiB, 8 * 1024) << "after ■ " << afterKiB << " KiB, start " << startKiB << " KiB";
     }
 }
 

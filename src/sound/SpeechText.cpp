@@ -736,6 +736,55 @@ QString speech::numberReading(QStringView number, QStringView after, int* usedCo
     return out;
 }
 
+std::vector<QString> speech::readingPieces(const QString& sentence, qsizetype longest)
+{
+    std::vector<QString> out;
+    const QStringView s(sentence);
+    longest = std::max<qsizetype>(longest, 2);
+    auto isHiragana = [](QChar c) { return c >= u'\u3041' && c <= u'\u309F'; };
+    auto inNumber = [&](qsizetype i) {
+        const QChar before = s[i - 1], at = s[i];
+        const bool digitBefore =
+            isAsciiDigit(before) || ((before == u',' || before == u'.') && i >= 2 && isAsciiDigit(s[i - 2]));
+        return digitBefore && (isAsciiDigit(at) || at == u',' || at == u'.');
+    };
+    // Where a cut before s[i] is best: 2 after a clause mark (not the comma of
+    // 2,500), 1 where kana gives way to kanji, katakana or a number, 0 anywhere
+    // else, -1 inside a number (only when nothing else is near), and never
+    // inside a character.
+    auto rank = [&](qsizetype i) {
+        const QChar before = s[i - 1], at = s[i];
+        if (at.isLowSurrogate())
+            return -2;
+        if (inNumber(i))
+            return -1;
+        if (pauseAt(before) != Pause::None && pauseAt(at) == Pause::None && !QStringView(u"」』）)］】〉》").contains(at))
+            return 2; // as splitClauses, a closing bracket stays with the mark before it
+        if (isHiragana(before) && (isKanjiOrKatakana(at) || isAsciiDigit(at)))
+            return 1;
+        return 0;
+    };
+    qsizetype from = 0;
+    while (s.size() - from > longest) {
+        qsizetype cut = -1;
+        int best = -2;
+        for (qsizetype i = from + longest; i > from; --i) {
+            const int r = rank(i);
+            if (r > best) {
+                best = r;
+                cut = i;
+            }
+            if (best == 2)
+                break;
+        }
+        out.push_back(s.mid(from, cut - from).toString());
+        from = cut;
+    }
+    if (from < s.size() || out.empty())
+        out.push_back(s.mid(from).toString());
+    return out;
+}
+
 const std::vector<std::pair<QString, QString>>& speech::defaultReadings()
 {
     static const std::vector<std::pair<QString, QString>> words = {
