@@ -314,6 +314,40 @@ TEST_F(SpeechTest, DictionaryEntriesMatchWholeWordsOnly)
     });
 }
 
+// Of the entries that begin where a word does, the longest that ends where a
+// word ends is read, whatever else shares its first characters or overlaps
+// it; the user's entry wins over the built-in one for the same word.
+TEST_F(SpeechTest, TheLongestWholeWordEntryIsReadAmongThoseThatShareOrOverlap)
+{
+    writeDictionary("苔森,コケモリ\n"
+                    "苔森前,コケモリマエ\n"
+                    "苔森前駅,コケモリマエエキ\n"
+                    "苔森前駅東口,コケモリマエエキヒガシグチ\n"
+                    "森前駅,シンゼンエキ\n"
+                    "駅東,エキトウ\n"
+                    "苔,コケ\n"
+                    "駅前,エキノマエ\n"
+                    "苔森前駅東口行,ミギ\n"
+                    "葛飾,カツシカ\n"
+                    "葛飾区役所前停留所,カツシカクヤクショマエテイリュウジョ\n");
+    expectReadings({
+        {u"苔森"_s, u"コケモリ"_s},
+        {u"苔森前"_s, u"コケモリマエ"_s},
+        {u"苔森前駅"_s, u"コケモリマエエキ"_s},
+        {u"苔森前駅東口"_s, u"コケモリマエエキヒガシグチ"_s},
+        {u"苔森前駅東口行き"_s, u"コケモリマエエキヒガシグチユキ"_s},   // 苔森前駅東口行 ends inside 行き
+        {u"苔森前駅東"_s, u"コケモリマエエキトー"_s},           // MeCab: …前|駅東, where 苔森前駅 ends in a word
+        {u"苔森駅"_s, u"コケモリエキ"_s},
+        {u"苔森前駅前"_s, u"コケモリマエエキノマエ"_s},         // 駅前 is one word: 苔森前 + the user's 駅前
+        {u"次は、苔森前駅です。"_s, u"ツギワ、コケモリマエエキデス。"_s},
+        {u"駅前"_s, u"エキノマエ"_s},                 // the user's entry over the built-in one
+        {u"苔"_s, u"コケ"_s},
+        {u"葛飾区役所前停留所"_s, u"カツシカクヤクショマエテーリュージョ"_s},  // the user's long entry, said as one word
+        {u"葛飾区役所前"_s, u"カツシカクヤクショマエ"_s},
+        {u"停留所"_s, u"テーリュージョ"_s},
+    });
+}
+
 TEST_F(SpeechTest, PersonsAndDestinationsReadAsAnnouncementsSayThem)
 {
     expectReadings({
