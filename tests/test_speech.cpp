@@ -336,7 +336,7 @@ TEST_F(SpeechTest, TheLongestWholeWordEntryIsReadAmongThoseThatShareOrOverlap)
         {u"苔森前駅"_s, u"コケモリマエエキ"_s},
         {u"苔森前駅東口"_s, u"コケモリマエエキヒガシグチ"_s},
         {u"苔森前駅東口行き"_s, u"コケモリマエエキヒガシグチユキ"_s},   // 苔森前駅東口行 ends inside 行き
-        {u"苔森前駅東"_s, u"コケモリマエエキトー"_s},           // MeCab: …前|駅東, where 苔森前駅 ends in a word
+        {u"苔森前駅東"_s, u"コケモリマエエキトー"_s},           // MeCab: 苔|森|前|駅東: 苔森前駅 ends inside a word
         {u"苔森駅"_s, u"コケモリエキ"_s},
         {u"苔森前駅前"_s, u"コケモリマエエキノマエ"_s},         // 駅前 is one word: 苔森前 + the user's 駅前
         {u"次は、苔森前駅です。"_s, u"ツギワ、コケモリマエエキデス。"_s},
