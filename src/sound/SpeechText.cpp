@@ -13,6 +13,7 @@
 #include <mecab.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -553,8 +554,11 @@ QString spokenEntry(const QString& word, const QString& yomi)
 // ---- the reading dictionary -------------------------------------------------
 
 struct Dictionary {
-    // Entries by their first character, longest first.
-    QHash<QChar, std::vector<std::pair<QString, QString>>> byFirst;
+    // The readings by their whole (folded) word.
+    QHash<QString, QString> byWord;
+    // The lengths of the words that begin with a character, longest first: a
+    // place in the text is looked up once for each, not once for each entry.
+    QHash<QChar, std::vector<qsizetype>> lengthsByFirst;
 };
 
 std::mutex g_dictLock;
@@ -625,10 +629,12 @@ std::shared_ptr<const Dictionary> dictionary()
             words.insert(w, r); // the user's reading wins
     auto dict = std::make_shared<Dictionary>();
     for (auto it = words.cbegin(); it != words.cend(); ++it)
-        dict->byFirst[it.key().front()].emplace_back(it.key(), it.value());
-    for (auto& list : dict->byFirst)
-        std::sort(list.begin(), list.end(),
-                  [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+        dict->lengthsByFirst[it.key().front()].push_back(it.key().size());
+    for (auto& lengths : dict->lengthsByFirst) {
+        std::sort(lengths.begin(), lengths.end(), std::greater<>());
+        lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+    }
+    dict->byWord = std::move(words);
     g_dict = std::move(dict);
     g_loaded = true;
     g_loadedPath = path;
@@ -1049,13 +1055,20 @@ std::vector<Unit> withEntries(const QString& t, const std::vector<Unit>& in, con
     for (size_t k = 0; k < in.size(); ++k) {
         const Unit& u = in[k];
         bool matched = false;
-        if (auto it = dict.byFirst.constFind(tf[u.start]); u.kind != Unit::Space && it != dict.byFirst.cend()) {
-            for (const auto& [word, yomi] : *it) {
-                const auto last = endingAt.constFind(u.start + word.size());
-                if (last == endingAt.cend() || *last < k || !QStringView(tf).mid(u.start).startsWith(word))
+        const auto lengths = dict.lengthsByFirst.constFind(tf[u.start]);
+        if (u.kind != Unit::Space && lengths != dict.lengthsByFirst.cend()) {
+            // The longest first; only lengths that fit in the rest of the text.
+            const auto fits = std::lower_bound(lengths->begin(), lengths->end(), tf.size() - u.start, std::greater<>());
+            for (auto len = fits; len != lengths->end(); ++len) {
+                const auto last = endingAt.constFind(u.start + *len);
+                if (last == endingAt.cend() || *last < k)
                     continue;
-                out.push_back({Unit::Entry, u.start, u.start + word.size(), t.mid(u.start, word.size()),
-                               spokenEntry(word, yomi), {}, {}, {}, {}, false});
+                const QString word = tf.mid(u.start, *len);
+                const auto entry = dict.byWord.constFind(word);
+                if (entry == dict.byWord.cend())
+                    continue;
+                out.push_back({Unit::Entry, u.start, u.start + *len, t.mid(u.start, *len), spokenEntry(word, *entry), {},
+                               {}, {}, {}, false});
                 k = *last;
                 matched = true;
                 break;
