@@ -138,6 +138,7 @@ TEST(SpeechPieces, ALongSentenceIsCutWhereItsReadingAllowsIt)
         {u"運賃2,500円"_s, 6, {u"運賃"_s, u"2,500円"_s}},
         {u"お降りの方はお知らせください"_s, 8, {u"お降りの方はお"_s, u"知らせください"_s}},
         {u"12345678901234"_s, 5, {u"12345"_s, u"67890"_s, u"1234"_s}},   // nothing else to cut
+        {u"「次は、」市役所前です"_s, 7, {u"「次は、」"_s, u"市役所前です"_s}},
         {u"市民病院前中央駅経由営業所"_s, 5, {u"市民病院前"_s, u"中央駅経由"_s, u"営業所"_s}},
         {u"𠮷野家𠮷野家𠮷野家"_s, 5, {u"𠮷野家"_s, u"𠮷野家"_s, u"𠮷野家"_s}}, // a pair stays whole
     };

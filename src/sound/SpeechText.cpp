@@ -747,6 +747,7 @@ std::vector<QString> speech::readingPieces(const QString& sentence, qsizetype lo
     std::vector<QString> out;
     const QStringView s(sentence);
     longest = std::max<qsizetype>(longest, 2);
+    qsizetype from = 0; // where the piece being cut begins
     auto isHiragana = [](QChar c) { return c >= u'\u3041' && c <= u'\u309F'; };
     auto inNumber = [&](qsizetype i) {
         const QChar before = s[i - 1], at = s[i];
@@ -764,13 +765,20 @@ std::vector<QString> speech::readingPieces(const QString& sentence, qsizetype lo
             return -2;
         if (inNumber(i))
             return -1;
-        if (pauseAt(before) != Pause::None && pauseAt(at) == Pause::None && !QStringView(u"」』）)］】〉》").contains(at))
-            return 2; // as splitClauses, a closing bracket stays with the mark before it
+        // After a run of marks and closing brackets with a mark in it, as
+        // splitClauses cuts (a closing bracket stays with the mark before it).
+        auto closing = [](QChar c) { return QStringView(u"」』）)］】〉》").contains(c); };
+        if (pauseAt(at) == Pause::None && !closing(at)) {
+            bool mark = false;
+            for (qsizetype j = i - 1; j >= from && (pauseAt(s[j]) != Pause::None || closing(s[j])); --j)
+                mark = mark || pauseAt(s[j]) != Pause::None;
+            if (mark)
+                return 2;
+        }
         if (isHiragana(before) && (isKanjiOrKatakana(at) || isAsciiDigit(at)))
             return 1;
         return 0;
     };
-    qsizetype from = 0;
     while (s.size() - from > longest) {
         qsizetype cut = -1;
         int best = -2;
@@ -1058,7 +1066,8 @@ std::vector<Unit> withEntries(const QString& t, const std::vector<Unit>& in, con
         const auto lengths = dict.lengthsByFirst.constFind(tf[u.start]);
         if (u.kind != Unit::Space && lengths != dict.lengthsByFirst.cend()) {
             // The longest first; only lengths that fit in the rest of the text.
-            const auto fits = std::lower_bound(lengths->begin(), lengths->end(), tf.size() - u.start, std::greater<>());
+            const auto fits =
+                std::lower_bound(lengths->begin(), lengths->end(), tf.size() - u.start, std::greater<>());
             for (auto len = fits; len != lengths->end(); ++len) {
                 const auto last = endingAt.constFind(u.start + *len);
                 if (last == endingAt.cend() || *last < k)
