@@ -119,6 +119,52 @@ TEST_F(SpeechTest, ReadsAnnouncementTextIntoKana)
         EXPECT_EQ(u8(speech::reading(c.text)), u8(c.kana)) << u8(c.text);
 }
 
+// A long sentence is read in pieces: where a clause ends, else where kana
+// gives way to a word of kanji or katakana, else at the limit, never inside a
+// character or a number's comma; the pieces are the sentence.
+TEST(SpeechPieces, ALongSentenceIsCutWhereItsReadingAllowsIt)
+{
+    struct Case {
+        QString sentence;
+        qsizetype longest;
+        QStringList pieces;
+    };
+    const Case cases[] = {
+        {u"次は、市役所前です。"_s, 60, {u"次は、市役所前です。"_s}},
+        {QString(), 60, {QString()}},
+        {u"次は、市役所前です。"_s, 10, {u"次は、市役所前です。"_s}},            // as long as the limit
+        {u"このバスは、市民病院前、中央駅経由です。"_s, 12, {u"このバスは、市民病院前、"_s, u"中央駅経由です。"_s}},
+        {u"運賃は2,500円と3,000円です"_s, 12, {u"運賃は2,500円と"_s, u"3,000円です"_s}}, // not in 3,|000
+        {u"運賃2,500円"_s, 6, {u"運賃"_s, u"2,500円"_s}},
+        {u"お降りの方はお知らせください"_s, 8, {u"お降りの方はお"_s, u"知らせください"_s}},
+        {u"12345678901234"_s, 5, {u"12345"_s, u"67890"_s, u"1234"_s}},   // nothing else to cut
+        {u"「次は、」市役所前です"_s, 7, {u"「次は、」"_s, u"市役所前です"_s}},
+        {u"市民病院前中央駅経由営業所"_s, 5, {u"市民病院前"_s, u"中央駅経由"_s, u"営業所"_s}},
+        {u"𠮷野家𠮷野家𠮷野家"_s, 5, {u"𠮷野家"_s, u"𠮷野家"_s, u"𠮷野家"_s}}, // a pair stays whole
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(u8(c.sentence) + " / " + std::to_string(c.longest));
+        const std::vector<QString> got = speech::readingPieces(c.sentence, c.longest);
+        EXPECT_EQ(QStringList(got.begin(), got.end()), c.pieces);
+    }
+}
+
+// Read in its pieces, a long sentence cut where its clauses end says what it
+// says read whole.
+TEST_F(SpeechTest, ALongSentenceReadInPiecesSaysWhatItSaysWhole)
+{
+    const QString sentence = u"このバスは、市民病院前、中央駅経由、営業所行きです、お降りの方は、"
+                             u"バスが停まってから、席をお立ちください、両替は、停車中にお願いいたします。"_s;
+    const std::vector<QString> pieces = speech::readingPieces(sentence);
+    ASSERT_GT(pieces.size(), size_t(1));
+    QString joined;
+    for (const QString& p : pieces) {
+        EXPECT_LE(p.size(), speech::kLongestPiece);
+        joined += speech::reading(p);
+    }
+    EXPECT_EQ(u8(joined), u8(speech::reading(sentence)));
+}
+
 // Thirty announcements as a route's tape says them, with the kana a listener
 // should hear: stop names, counters, times, fares and the standard phrases.
 // Where a row rests on MeCab's dictionary (proper nouns), the text names
@@ -266,6 +312,40 @@ TEST_F(SpeechTest, DictionaryEntriesMatchWholeWordsOnly)
         {u"苔森前"_s, u"コケモリマエ"_s},   // a reading in hiragana is spoken as katakana
         {u"2番線"_s, u"ニバンセン"_s},      // an entry may begin with a number
         {u"十一丁目"_s, u"ジューイッチョーメ"_s},
+    });
+}
+
+// Of the entries that begin where a word does, the longest that ends where a
+// word ends is read, whatever else shares its first characters or overlaps
+// it; the user's entry wins over the built-in one for the same word.
+TEST_F(SpeechTest, TheLongestWholeWordEntryIsReadAmongThoseThatShareOrOverlap)
+{
+    writeDictionary("苔森,コケモリ\n"
+                    "苔森前,コケモリマエ\n"
+                    "苔森前駅,コケモリマエエキ\n"
+                    "苔森前駅東口,コケモリマエエキヒガシグチ\n"
+                    "森前駅,シンゼンエキ\n"
+                    "駅東,エキトウ\n"
+                    "苔,コケ\n"
+                    "駅前,エキノマエ\n"
+                    "苔森前駅東口行,ミギ\n"
+                    "葛飾,カツシカ\n"
+                    "葛飾区役所前停留所,カツシカクヤクショマエテイリュウジョ\n");
+    expectReadings({
+        {u"苔森"_s, u"コケモリ"_s},
+        {u"苔森前"_s, u"コケモリマエ"_s},
+        {u"苔森前駅"_s, u"コケモリマエエキ"_s},
+        {u"苔森前駅東口"_s, u"コケモリマエエキヒガシグチ"_s},
+        {u"苔森前駅東口行き"_s, u"コケモリマエエキヒガシグチユキ"_s},   // 苔森前駅東口行 ends inside 行き
+        {u"苔森前駅東"_s, u"コケモリマエエキトー"_s},           // MeCab: 苔|森|前|駅東: 苔森前駅 ends inside a word
+        {u"苔森駅"_s, u"コケモリエキ"_s},
+        {u"苔森前駅前"_s, u"コケモリマエエキノマエ"_s},         // 駅前 is one word: 苔森前 + the user's 駅前
+        {u"次は、苔森前駅です。"_s, u"ツギワ、コケモリマエエキデス。"_s},
+        {u"駅前"_s, u"エキノマエ"_s},                 // the user's entry over the built-in one
+        {u"苔"_s, u"コケ"_s},
+        {u"葛飾区役所前停留所"_s, u"カツシカクヤクショマエテーリュージョ"_s},  // the user's long entry, said as one word
+        {u"葛飾区役所前"_s, u"カツシカクヤクショマエ"_s},
+        {u"停留所"_s, u"テーリュージョ"_s},
     });
 }
 

@@ -6,7 +6,10 @@
 //
 // A text is read and spoken sentence by sentence, and the samples go to the
 // pipeline as espeak-ng makes them, so a long entry starts sounding as soon as
-// its first words are synthesized instead of after the whole of it.
+// its first words are synthesized instead of after the whole of it. The
+// synthesis keeps only a little ahead of the playback: before each clause it
+// waits until less than kAheadMs of sound is queued, so an entry of any length
+// plays in the same memory, and ■ (teardown) drops what is queued.
 //
 // Every speak gets a new generation number and a pipeline of its own; the
 // worker stops at its next chunk once the generation has moved on, and never
@@ -29,11 +32,77 @@
 #include <gst/gst.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
 
 namespace {
+
+// How much sound the synthesis may have queued before it waits, in ms. espeak-ng
+// makes a clause of a few seconds in tens of ms, so two seconds ride out a
+// worker that wakes late on a loaded machine (or reads its next sentence)
+// without a gap, for 88 KB at espeak-ng's 22,050 samples a second. What is
+// queued at most is this and the clause being made: a clause is a few seconds
+// in an announcement, and at most the reading of one piece (SpeechText.h).
+constexpr int kAheadMs = 2000;
+
+// The samples of one speak between the worker and the pipeline: what has gone
+// into the source and not yet out of it.
+class Flow {
+public:
+    void pushed(guint64 bytes)
+    {
+        std::lock_guard lock(lock_);
+        queued_ += bytes;
+    }
+    // On a streaming thread: a buffer left the source.
+    void left(guint64 bytes)
+    {
+        std::lock_guard lock(lock_);
+        queued_ -= std::min(queued_, bytes);
+        changed_.notify_all();
+    }
+    // The pipeline is gone: nothing waits for it any more.
+    void close()
+    {
+        std::lock_guard lock(lock_);
+        closed_ = true;
+        changed_.notify_all();
+    }
+    // Waits until at most `bytes` are queued; false once the pipeline is gone.
+    bool waitUntilAtMost(guint64 bytes)
+    {
+        std::unique_lock lock(lock_);
+        changed_.wait(lock, [&] { return closed_ || queued_ <= bytes; });
+        return !closed_;
+    }
+
+private:
+    std::mutex lock_;
+    std::condition_variable changed_;
+    guint64 queued_ = 0;
+    bool closed_ = false;
+};
+
+GstPadProbeReturn onLeaving(GstPad*, GstPadProbeInfo* info, gpointer data)
+{
+    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    GstMapInfo map; // its size, through the calls the program already imports
+    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        (*static_cast<std::shared_ptr<Flow>*>(data))->left(map.size);
+        gst_buffer_unmap(buffer, &map);
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+void watchFlow(GstElement* src, const std::shared_ptr<Flow>& flow)
+{
+    GstPad* pad = gst_element_get_static_pad(src, "src");
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, onLeaving, new std::shared_ptr<Flow>(flow),
+                      [](gpointer p) { delete static_cast<std::shared_ptr<Flow>*>(p); });
+    gst_object_unref(pad);
+}
 
 bool startGst()
 {
@@ -79,20 +148,29 @@ void watchSamples(GstElement* src)
 enum class Outcome { Spoken, NothingToSay, Failed };
 
 // Reads the text sentence by sentence (each is MeCab's to read on its own, so
-// the first is ready without reading the rest) and speaks it into `sink`.
+// the first is ready without reading the rest, and a long one in pieces) and
+// speaks it into `sink` clause by clause, asking `room` before each (outside
+// the voice's lock, which the adjustment dialog also takes); `room` false
+// ends the speak.
 Outcome speakText(const QString& text, const speech::VoiceSettings& settings, const speech::SampleSink& sink,
-                  const std::function<bool()>& cancelled, const speech::EngineProbe* probe = nullptr)
+                  const std::function<bool()>& cancelled, const speech::EngineProbe* probe = nullptr,
+                  const std::function<bool()>& room = {})
 {
     speech::PacedVoice voice(settings, sink, cancelled);
     const std::vector<speech::Clause> sentences = speech::splitClauses(text, speech::Pause::Period);
     for (size_t i = 0; i < sentences.size(); ++i) {
         if (probe && probe->sentenceStarts)
             probe->sentenceStarts(int(i), int(sentences.size()));
-        const QString kana = speech::reading(sentences[i].text);
-        if (kana.isNull())
-            return Outcome::Failed; // MeCab did not start
-        if (!voice.speak(speech::speakableKana(kana)))
-            return Outcome::Failed;
+        for (const QString& piece : speech::readingPieces(sentences[i].text)) {
+            const QString kana = speech::reading(piece);
+            if (kana.isNull())
+                return Outcome::Failed; // MeCab did not start
+            // The voice pauses between clauses as it would in one call.
+            for (const speech::Clause& clause : speech::splitClauses(speech::speakableKana(kana))) {
+                if ((room && !room()) || !voice.speak(clause.text))
+                    return Outcome::Failed;
+            }
+        }
         voice.pauseAtLeast(sentences[i].after);
     }
     return voice.spokeSomething() ? Outcome::Spoken : Outcome::NothingToSay;
@@ -130,8 +208,8 @@ public:
     ~GstSpeechEngine() override
     {
         ++*generation_; // a synthesis still running gives up at its next chunk
+        teardown();     // or, waiting for room, at once
         pool_.waitForDone();
-        teardown();
     }
 
     // With the adjustments in use, read on the worker.
@@ -191,16 +269,20 @@ private:
         pending_ = true;
         std::shared_ptr<std::atomic<quint64>> current = generation_;
         std::shared_ptr<const speech::EngineProbe> probe = currentProbe();
+        std::shared_ptr<Flow> flow = playback_->flow;
         // The worker keeps its own reference to the source: a stop tears the
         // pipeline down meanwhile, and a push into it then only comes back flushing.
-        pool_.start([this, text, settings, gen, current, src, probe, rate] {
+        pool_.start([this, text, settings, gen, current, src, probe, rate, flow] {
             auto cancelled = [current, gen] { return current->load() != gen; };
+            const guint64 ahead = guint64(rate) * 2 * kAheadMs / 1000;
+            auto room = [&] { return flow->waitUntilAtMost(ahead) && !cancelled(); };
             guint64 pushed = 0; // samples so far
             auto push = [&](const qint16* samples, qsizetype count) {
                 if (cancelled() || count <= 0)
                     return;
                 if (probe && probe->samplesQueued)
                     probe->samplesQueued(reinterpret_cast<const char*>(samples), count * 2);
+                flow->pushed(guint64(count) * 2);
                 GstBuffer* buffer = gst_buffer_new_memdup(samples, gsize(count) * 2);
                 GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(pushed, GST_SECOND, guint64(rate));
                 pushed += guint64(count);
@@ -212,7 +294,8 @@ private:
             };
             const Outcome outcome = cancelled()
                 ? Outcome::Failed
-                : speakText(text, settings ? *settings : speech::voiceSettings(), push, cancelled, probe.get());
+                : speakText(text, settings ? *settings : speech::voiceSettings(), push, cancelled, probe.get(),
+                            room);
             if (!cancelled()) {
                 GstFlowReturn flow = GST_FLOW_OK;
                 g_signal_emit_by_name(src, "end-of-stream", &flow);
@@ -225,6 +308,7 @@ private:
 
     struct Playback {
         GstElement* pipeline = nullptr;
+        std::shared_ptr<Flow> flow = std::make_shared<Flow>();
         GstSpeechEngine* engine = nullptr;
         quint64 id = 0;
         std::atomic<bool> ended{false};
@@ -296,13 +380,14 @@ private:
                                             Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "S16LE" : "S16BE", "rate",
                                             G_TYPE_INT, rate, "channels", G_TYPE_INT, 1, "layout",
                                             G_TYPE_STRING, "interleaved", nullptr);
-        // max-bytes 0: the worker never waits for the playback (it pushes while
-        // it holds the voice), so a long text is queued whole.
+        // The source itself never blocks (max-bytes 0): the worker pushes while it
+        // holds the voice's lock, and waits for room between clauses instead (Flow).
         g_object_set(src, "caps", caps, "format", GST_FORMAT_TIME, "max-bytes", guint64(0), nullptr);
         gst_caps_unref(caps);
         watchSamples(src);
 
         auto playback = std::make_unique<Playback>();
+        watchFlow(src, playback->flow);
         playback->pipeline = pipeline;
         playback->engine = this;
         playback->id = ++playbackIds_;
@@ -327,7 +412,8 @@ private:
         GstBus* bus = gst_element_get_bus(pipeline);
         gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
         gst_object_unref(bus);
-        gst_object_unref(pipeline);
+        gst_object_unref(pipeline); // and with it every buffer it held
+        playback_->flow->close();
         playback_.reset();
     }
 

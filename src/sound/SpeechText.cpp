@@ -13,6 +13,7 @@
 #include <mecab.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -553,8 +554,11 @@ QString spokenEntry(const QString& word, const QString& yomi)
 // ---- the reading dictionary -------------------------------------------------
 
 struct Dictionary {
-    // Entries by their first character, longest first.
-    QHash<QChar, std::vector<std::pair<QString, QString>>> byFirst;
+    // The readings by their whole (folded) word.
+    QHash<QString, QString> byWord;
+    // The lengths of the words that begin with a character, longest first: a
+    // place in the text is looked up once for each, not once for each entry.
+    QHash<QChar, std::vector<qsizetype>> lengthsByFirst;
 };
 
 std::mutex g_dictLock;
@@ -625,10 +629,12 @@ std::shared_ptr<const Dictionary> dictionary()
             words.insert(w, r); // the user's reading wins
     auto dict = std::make_shared<Dictionary>();
     for (auto it = words.cbegin(); it != words.cend(); ++it)
-        dict->byFirst[it.key().front()].emplace_back(it.key(), it.value());
-    for (auto& list : dict->byFirst)
-        std::sort(list.begin(), list.end(),
-                  [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+        dict->lengthsByFirst[it.key().front()].push_back(it.key().size());
+    for (auto& lengths : dict->lengthsByFirst) {
+        std::sort(lengths.begin(), lengths.end(), std::greater<>());
+        lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+    }
+    dict->byWord = std::move(words);
     g_dict = std::move(dict);
     g_loaded = true;
     g_loadedPath = path;
@@ -733,6 +739,63 @@ QString speech::numberReading(QStringView number, QStringView after, int* usedCo
     out = withCounter(out, digits.size() > 16 ? 0 : digits.toULongLong(), after, &used);
     if (usedCounter)
         *usedCounter = used;
+    return out;
+}
+
+std::vector<QString> speech::readingPieces(const QString& sentence, qsizetype longest)
+{
+    std::vector<QString> out;
+    const QStringView s(sentence);
+    longest = std::max<qsizetype>(longest, 2);
+    qsizetype from = 0; // where the piece being cut begins
+    auto isHiragana = [](QChar c) { return c >= u'\u3041' && c <= u'\u309F'; };
+    auto inNumber = [&](qsizetype i) {
+        const QChar before = s[i - 1], at = s[i];
+        const bool digitBefore =
+            isAsciiDigit(before) || ((before == u',' || before == u'.') && i >= 2 && isAsciiDigit(s[i - 2]));
+        return digitBefore && (isAsciiDigit(at) || at == u',' || at == u'.');
+    };
+    // Where a cut before s[i] is best: 2 after a clause mark (not the comma of
+    // 2,500), 1 where kana gives way to kanji, katakana or a number, 0 anywhere
+    // else, -1 inside a number (only when nothing else is near), and never
+    // inside a character.
+    auto rank = [&](qsizetype i) {
+        const QChar before = s[i - 1], at = s[i];
+        if (at.isLowSurrogate())
+            return -2;
+        if (inNumber(i))
+            return -1;
+        // After a run of marks and closing brackets with a mark in it, as
+        // splitClauses cuts (a closing bracket stays with the mark before it).
+        auto closing = [](QChar c) { return QStringView(u"」』）)］】〉》").contains(c); };
+        if (pauseAt(at) == Pause::None && !closing(at)) {
+            bool mark = false;
+            for (qsizetype j = i - 1; j >= from && (pauseAt(s[j]) != Pause::None || closing(s[j])); --j)
+                mark = mark || pauseAt(s[j]) != Pause::None;
+            if (mark)
+                return 2;
+        }
+        if (isHiragana(before) && (isKanjiOrKatakana(at) || isAsciiDigit(at)))
+            return 1;
+        return 0;
+    };
+    while (s.size() - from > longest) {
+        qsizetype cut = -1;
+        int best = -2;
+        for (qsizetype i = from + longest; i > from; --i) {
+            const int r = rank(i);
+            if (r > best) {
+                best = r;
+                cut = i;
+            }
+            if (best == 2)
+                break;
+        }
+        out.push_back(s.mid(from, cut - from).toString());
+        from = cut;
+    }
+    if (from < s.size() || out.empty())
+        out.push_back(s.mid(from).toString());
     return out;
 }
 
@@ -1000,13 +1063,21 @@ std::vector<Unit> withEntries(const QString& t, const std::vector<Unit>& in, con
     for (size_t k = 0; k < in.size(); ++k) {
         const Unit& u = in[k];
         bool matched = false;
-        if (auto it = dict.byFirst.constFind(tf[u.start]); u.kind != Unit::Space && it != dict.byFirst.cend()) {
-            for (const auto& [word, yomi] : *it) {
-                const auto last = endingAt.constFind(u.start + word.size());
-                if (last == endingAt.cend() || *last < k || !QStringView(tf).mid(u.start).startsWith(word))
+        const auto lengths = dict.lengthsByFirst.constFind(tf[u.start]);
+        if (u.kind != Unit::Space && lengths != dict.lengthsByFirst.cend()) {
+            // The longest first; only lengths that fit in the rest of the text.
+            const auto fits =
+                std::lower_bound(lengths->begin(), lengths->end(), tf.size() - u.start, std::greater<>());
+            for (auto len = fits; len != lengths->end(); ++len) {
+                const auto last = endingAt.constFind(u.start + *len);
+                if (last == endingAt.cend() || *last < k)
                     continue;
-                out.push_back({Unit::Entry, u.start, u.start + word.size(), t.mid(u.start, word.size()),
-                               spokenEntry(word, yomi), {}, {}, {}, {}, false});
+                const QString word = tf.mid(u.start, *len);
+                const auto entry = dict.byWord.constFind(word);
+                if (entry == dict.byWord.cend())
+                    continue;
+                out.push_back({Unit::Entry, u.start, u.start + *len, t.mid(u.start, *len), spokenEntry(word, *entry), {},
+                               {}, {}, {}, false});
                 k = *last;
                 matched = true;
                 break;

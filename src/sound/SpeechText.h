@@ -57,6 +57,15 @@ QString stopNameReading(const QString& name);
 // ズ, hiragana as katakana.
 QString soundForm(const QString& kana);
 
+// A sentence in the pieces it is read in, in order; together they are the
+// sentence. One of up to `longest` characters is read whole; a longer one (an
+// entry without marks) is cut where a clause ends (、), else where kana gives
+// way to kanji, katakana or a number, else anywhere but inside a number (there
+// only when nothing else is near): MeCab's work and the voice's clause stay
+// small however long the entry is.
+inline constexpr qsizetype kLongestPiece = 60;
+std::vector<QString> readingPieces(const QString& sentence, qsizetype longest = kLongestPiece);
+
 // The words our reading dictionary holds before a user adds any.
 const std::vector<std::pair<QString, QString>>& defaultReadings();
 
