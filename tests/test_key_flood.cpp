@@ -25,7 +25,6 @@
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -329,8 +328,8 @@ TEST_F(KeyFloodTest, ClearingTheDisplayDuringABurstEndsDark)
 
 // With the step sound played to its end, keys pressed meanwhile wait for it;
 // once the keys stop, what is left runs within one step or two, however many
-// keys came: a stream deck's burst at once, or a key every few milliseconds
-// as a held key repeats.
+// keys came: a stream deck's burst at once, or a key held down that repeats
+// faster than the sound lasts.
 TEST_F(KeyFloodTest, AfterTheKeysStopAtMostTheStepsOfThatMomentRun)
 {
     if (!inChild())
@@ -340,41 +339,33 @@ TEST_F(KeyFloodTest, AfterTheKeysStopAtMostTheStepsOfThatMomentRun)
     o->stepSoundWaitChoice->setChecked(true);
     struct Row {
         const char* what;
-        int keys;
-        int everyMs; // 0: all at once
+        int atOnce;      // keys posted before the first step
+        int duringEach;  // keys that arrive while each of the first sounds plays
+        int soundsHeld;  // how many sounds the key is held through
     };
-    const Row rows[] = {{"200 keys at once", 200, 0}, {"a key every 5 ms", 100, 5}};
+    const Row rows[] = {{"200 keys at once", 200, 0, 0}, {"10 keys during each of 20 sounds", 1, 10, 20}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         setRoute(2);
         forwardClicks = backClicks = 0;
-        bool allPosted = false;
+        bool released = row.soundsHeld == 0;
         int plays = 0, playsAfterTheKeys = 0;
         SoundChannels::setPlayObserver([&](const QString&, const QString& channel, int wait) {
             if (channel != QStringLiteral("S2"))
                 return;
             EXPECT_NE(wait, 0) << "the step sound is played to its end";
             ++plays;
-            if (allPosted)
+            if (released) {
                 ++playsAfterTheKeys;
+                return;
+            }
+            // Pressed while this sound plays: the keys reach the program in the middle of it.
+            for (int i = 0; i < row.duringEach; ++i)
+                post(Qt::Key_PageDown);
+            released = plays == row.soundsHeld;
         });
-        if (row.everyMs == 0) {
-            for (int i = 0; i < row.keys; ++i)
-                post(Qt::Key_PageDown);
-            allPosted = true;
-        } else {
-            QTimer repeat;
-            int left = row.keys;
-            QObject::connect(&repeat, &QTimer::timeout, [&] {
-                post(Qt::Key_PageDown);
-                if (--left == 0) {
-                    repeat.stop();
-                    allPosted = true;
-                }
-            });
-            repeat.start(row.everyMs);
-            ASSERT_TRUE(waitFor([&] { return allPosted; }, 120000));
-        }
+        for (int i = 0; i < row.atOnce; ++i)
+            post(Qt::Key_PageDown);
         waitForKeys();
         SoundChannels::setPlayObserver(nullptr);
         EXPECT_GE(plays, 2) << "the keys stepped";
