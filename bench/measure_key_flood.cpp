@@ -104,14 +104,14 @@ int main(int argc, char** argv)
     clock.start();
     Taken taken(clock);
     std::vector<qint64> idleAt; // each moment the queue ran dry
-    QObject::connect(&console.actions, &ActionQueue::idle, [&] { idleAt.push_back(clock.nsecsElapsed()); });
+    QObject::connect(&console.actionQueue, &ActionQueue::idle, [&] { idleAt.push_back(clock.nsecsElapsed()); });
 
     int absorbed = 0;
     std::printf("rate (keys/s)  latency median / 99%% / longest (ms)  steps run / keys\n");
     for (int rate : {100, 250, 500, 1000, 2000, 4000, 8000, 16000, 32000, 64000, 128000}) {
         taken.at.clear();
         idleAt.clear();
-        const quint64 stepsBefore = console.actions.actionsRun();
+        const quint64 stepsBefore = console.actionQueue.actionsRun();
         std::vector<qint64> due;
         const qint64 start = clock.nsecsElapsed();
         const int keys = rate; // one second's worth
@@ -132,7 +132,7 @@ int main(int argc, char** argv)
                 tick.stop();
         });
         tick.start(1);
-        while (int(taken.at.size()) < keys || console.actions.busy())
+        while (int(taken.at.size()) < keys || console.actionQueue.busy())
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QCoreApplication::processEvents();
 
@@ -147,7 +147,7 @@ int main(int argc, char** argv)
         const double longest = *std::max_element(latency.begin(), latency.end());
         std::printf("%13d  %8.2f / %6.2f / %8.2f               %llu / %d\n", rate, percentile(latency, 0.5),
                     percentile(latency, 0.99), longest,
-                    static_cast<unsigned long long>(console.actions.actionsRun() - stepsBefore), keys);
+                    static_cast<unsigned long long>(console.actionQueue.actionsRun() - stepsBefore), keys);
         std::fflush(stdout);
         if (longest <= kAbsorbedMs)
             absorbed = rate;

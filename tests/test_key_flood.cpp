@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -372,5 +373,80 @@ TEST_F(KeyFloodTest, AfterTheKeysStopAtMostTheStepsOfThatMomentRun)
         EXPECT_EQ(plays, forwardClicks) << "each step played its sound";
         EXPECT_LE(playsAfterTheKeys, 2) << "steps went on long after the last key";
         expectOneStopWhole(2, 2);
+    }
+}
+
+// Toggles and the backlight pressed while a route set runs, by key and by
+// mouse alike: each ends as the last press asked, and the panel agrees with
+// the buttons.
+TEST_F(KeyFloodTest, TogglesPressedDuringAnActionEndAsTheLastPressAsked)
+{
+    if (!inChild())
+        return;
+    auto click = [](QAbstractButton* b) {
+        const QPointF at = QRectF(b->rect()).center();
+        for (QEvent::Type t : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            const Qt::MouseButtons held = t == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+            QCoreApplication::postEvent(b, new QMouseEvent(t, at, b->mapToGlobal(at), Qt::LeftButton, held,
+                                                           Qt::NoModifier));
+        }
+    };
+    struct Row {
+        const char* what;
+        std::function<void()> presses;
+        bool cleared, lateNight;
+        int stop;
+        Backlight light;
+    };
+    const std::vector<Row> rows = {
+        {"表示消去 three times", [&] { for (int i = 0; i < 3; ++i) post(Qt::Key_Delete); }, true, false, 2,
+         Backlight::Off},
+        {"表示消去 twice, then a step", [&] { post(Qt::Key_Delete); post(Qt::Key_Delete); post(Qt::Key_PageDown); },
+         false, false, 3, Backlight::Off},
+        {"深夜料金 three times, then a step",
+         [&] { for (int i = 0; i < 3; ++i) post(Qt::Key_F12); post(Qt::Key_PageDown); }, false, true, 3,
+         Backlight::Off},
+        {"表示消去 clicked twice, pressed once, a step after it",
+         [&] { click(c->clearDisplayButton); click(c->clearDisplayButton); post(Qt::Key_Delete);
+               post(Qt::Key_PageDown); },
+         true, false, 2, Backlight::Off},
+        {"ON1, ON2, OFF by key, ON2 clicked",
+         [&] { post(Qt::Key_F10); post(Qt::Key_F11); post(Qt::Key_F9); click(c->backlightButtons[2]); }, false,
+         false, 2, Backlight::On2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        if (c->clearDisplayButton->isChecked())
+            c->clearDisplayButton->click();
+        c->lateNightFareCheck->setChecked(false);
+        c->backlightButtons[0]->click();
+        setRoute(2);
+        forwardClicks = backClicks = 0;
+        bool clicksDone = false;
+        duringTheReset([&] {
+            row.presses();
+            // Delivered after every event posted before it, the clicks among them.
+            QMetaObject::invokeMethod(qApp, [&] { clicksDone = true; }, Qt::QueuedConnection);
+        });
+        c->keypadResetButton->click();
+        waitForKeys();
+        ASSERT_TRUE(waitFor([&] { return clicksDone; }, 120000));
+        EXPECT_EQ(c->clearDisplayButton->isChecked(), row.cleared);
+        EXPECT_EQ(c->lateNightFareCheck->isChecked(), row.lateNight);
+        EXPECT_EQ(int(c->backlight()), int(row.light));
+        EXPECT_EQ(prog->route().stopIndex + 1, row.stop);
+        if (row.cleared) {
+            expectBlankPanel();
+            continue;
+        }
+        const int k = row.stop;
+        std::string others;
+        for (int i = 1; i <= 24; ++i) {
+            const int fare = i < 2 ? 0 : (row.lateNight ? 2 : 1) * (100 * k + i);
+            if (!(cell(i) == DigitValue(fare)))
+                others += " " + std::to_string(i);
+        }
+        EXPECT_EQ(others, "") << "cells that do not show stop " << k;
+        EXPECT_TRUE(stripShows(stopName(k)));
     }
 }

@@ -123,16 +123,16 @@ void ConsoleWindow::connectHandlers()
     // Every handler of a console action runs through the queue: an action of
     // its own when nothing runs, else within the running one (its own click).
     auto whenClicked = [this](QAbstractButton* b, std::function<void()> handler) {
-        connect(b, &QAbstractButton::clicked, this, [this, handler] { actions.run(handler); });
+        connect(b, &QAbstractButton::clicked, this, [this, handler] { actionQueue.run(handler); });
     };
     for (int i = 0; i < 12; ++i)
         whenClicked(keypadKeys[i], [this, i] { onKeypadKey(i); });
     // A list's Click follows its selection, also when the selection is set from code.
     for (QListWidget* list : routeDigitLists)
-        connect(list, &QListWidget::currentRowChanged, this, [this] { actions.run([this] { onRouteDigitChosen(); }); });
+        connect(list, &QListWidget::currentRowChanged, this, [this] { actionQueue.run([this] { onRouteDigitChosen(); }); });
     for (QListWidget* list : sectionDigitLists)
         connect(list, &QListWidget::currentRowChanged, this,
-                [this] { actions.run([this] { onSectionDigitChosen(); }); });
+                [this] { actionQueue.run([this] { onSectionDigitChosen(); }); });
     digitListPanel->installEventFilter(this);
     keypadPanel->installEventFilter(this);
     whenClicked(listResetButton, [this] { setRoute(EntryPanel::DigitLists); });
@@ -142,11 +142,11 @@ void ConsoleWindow::connectHandlers()
     for (HScrollBar* bar : {scrollSpeedBar, scrollPauseBar})
         connect(bar, &HScrollBar::logicalValueChanged, this, &ConsoleWindow::onScrollBarChanged);
     connect(clearDisplayButton, &QAbstractButton::toggled, this,
-            [this] { actions.run([this] { onClearDisplayToggled(); }); });
+            [this] { actionQueue.run([this] { onClearDisplayToggled(); }); });
     for (int i = 0; i < 3; ++i) {
         connect(backlightButtons[i], &QAbstractButton::toggled, this, [this, i](bool on) {
             if (on)
-                actions.run([this, i] { setBacklight(Backlight(i)); });
+                actionQueue.run([this, i] { setBacklight(Backlight(i)); });
         });
     }
     whenClicked(tapeNextButton, [this] { onTapeNext(); });
@@ -173,11 +173,11 @@ void ConsoleWindow::connectHandlers()
     for (GraphicalButton* light : backlightButtons)
         pressables_.push_back({light, backlightFrame, J::Latest});
     for (const Pressable& p : pressables_)
-        actions.gate(p.control, p.group, p.joins);
+        actionQueue.gate(p.control, p.group, p.joins);
     for (QListWidget* list : routeDigitLists)
-        actions.gate(list);
+        actionQueue.gate(list);
     for (QListWidget* list : sectionDigitLists)
-        actions.gate(list);
+        actionQueue.gate(list);
 }
 
 void ConsoleWindow::press(QAbstractButton* control)
@@ -189,11 +189,11 @@ void ConsoleWindow::press(QAbstractButton* control)
     };
     for (const Pressable& p : pressables_) {
         if (p.control == control) {
-            actions.press(p.group, p.joins, click);
+            actionQueue.press(p.group, p.joins, click);
             return;
         }
     }
-    actions.press(control, ActionQueue::Joins::Once, click);
+    actionQueue.press(control, ActionQueue::Joins::Once, click);
 }
 
 void ConsoleWindow::buildKeypadPanel()

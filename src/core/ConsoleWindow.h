@@ -67,7 +67,7 @@ public:
     void stepBack();
     void stepForward();
     // Composes the panel for stop n (1-based). Its yield before the stop name
-    // paints; a press made meanwhile waits in `actions` until this action ends.
+    // paints; a press made meanwhile waits in `actionQueue` until this action ends.
     void showStop(int n);
     // "表示消去": clears the display when pressed in, restores it when released.
     void onClearDisplayToggled();
@@ -155,7 +155,7 @@ public:
     std::array<QRegion, 12> keyShapes{};
 
     // Runs the console's actions one after another, never one inside another.
-    ActionQueue actions;
+    ActionQueue actionQueue;
 
     KeypadTarget keypadTarget = KeypadTarget::Section;
     // The date the route was set, for tickets that carry it.
