@@ -250,12 +250,13 @@ void install(ConsoleWindow& console, std::initializer_list<QWidget*> windows)
                 shortcut->setContext(Qt::WindowShortcut);
                 // One press, one click: a held key does not repeat a route set.
                 shortcut->setAutoRepeat(false);
-                // The click itself: a disabled control ignores its key as it
-                // ignores a click. A window shortcut fires only in the active
-                // window, which a modal dialog never leaves to the windows it blocks.
+                // The click itself, once no other action runs (ConsoleWindow::press):
+                // a disabled control ignores its key as it ignores a click. A
+                // window shortcut fires only in the active window, which a modal
+                // dialog never leaves to the windows it blocks.
                 QObject::connect(shortcut, &QShortcut::activated, &console, [&console, control] {
                     if (QAbstractButton* target = pressedControl(console, control))
-                        target->click();
+                        console.press(target);
                 });
             }
         }

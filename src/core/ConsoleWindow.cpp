@@ -24,6 +24,7 @@
 #include "core/Modal.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 #include <QDate>
 #include <QTime>
 
@@ -111,31 +112,88 @@ void ConsoleWindow::setTooltips()
     ticketPreview->setToolTip(QStringLiteral("整理券プレビュー（右クリックでコピー）"));
 }
 
+namespace {
+// Both リセット are one control to the queue: the route is set once, from the
+// entry as the keys before the last press left it.
+const char kResetGroup = 0;
+} // namespace
+
 void ConsoleWindow::connectHandlers()
 {
+    // Every handler of a console action runs through the queue: an action of
+    // its own when nothing runs, else within the running one (its own click).
+    auto whenClicked = [this](QAbstractButton* b, std::function<void()> handler) {
+        connect(b, &QAbstractButton::clicked, this, [this, handler] { actionQueue.run(handler); });
+    };
     for (int i = 0; i < 12; ++i)
-        connect(keypadKeys[i], &QAbstractButton::clicked, this, [this, i] { onKeypadKey(i); });
+        whenClicked(keypadKeys[i], [this, i] { onKeypadKey(i); });
     // A list's Click follows its selection, also when the selection is set from code.
     for (QListWidget* list : routeDigitLists)
-        connect(list, &QListWidget::currentRowChanged, this, &ConsoleWindow::onRouteDigitChosen);
+        connect(list, &QListWidget::currentRowChanged, this, [this] { actionQueue.run([this] { onRouteDigitChosen(); }); });
     for (QListWidget* list : sectionDigitLists)
-        connect(list, &QListWidget::currentRowChanged, this, &ConsoleWindow::onSectionDigitChosen);
+        connect(list, &QListWidget::currentRowChanged, this,
+                [this] { actionQueue.run([this] { onSectionDigitChosen(); }); });
     digitListPanel->installEventFilter(this);
     keypadPanel->installEventFilter(this);
-    connect(listResetButton, &QAbstractButton::clicked, this, [this] { setRoute(EntryPanel::DigitLists); });
-    connect(keypadResetButton, &QAbstractButton::clicked, this, [this] { setRoute(EntryPanel::Keypad); });
-    connect(stepBackButton, &QAbstractButton::clicked, this, &ConsoleWindow::stepBack);
-    connect(stepForwardButton, &QAbstractButton::clicked, this, &ConsoleWindow::stepForward);
+    whenClicked(listResetButton, [this] { setRoute(EntryPanel::DigitLists); });
+    whenClicked(keypadResetButton, [this] { setRoute(EntryPanel::Keypad); });
+    whenClicked(stepBackButton, [this] { stepBack(); });
+    whenClicked(stepForwardButton, [this] { stepForward(); });
     for (HScrollBar* bar : {scrollSpeedBar, scrollPauseBar})
         connect(bar, &HScrollBar::logicalValueChanged, this, &ConsoleWindow::onScrollBarChanged);
-    connect(clearDisplayButton, &QAbstractButton::toggled, this, [this] { onClearDisplayToggled(); });
-    connect(tapeNextButton, &QAbstractButton::clicked, this, &ConsoleWindow::onTapeNext);
-    connect(tapeBackButton, &QAbstractButton::clicked, this, &ConsoleWindow::onTapeBack);
-    connect(tapeStopButton, &QAbstractButton::clicked, this, [] { AnnouncementTape::stop(); });
-    connect(tapeAdjustButton, &QAbstractButton::clicked, this, [this] { AnnouncementTape::adjust(prog_); });
-    connect(optionsButton, &QAbstractButton::clicked, this, &ConsoleWindow::openOptions);
-    connect(versionButton, &QAbstractButton::clicked, this, &ConsoleWindow::showVersion);
+    connect(clearDisplayButton, &QAbstractButton::toggled, this,
+            [this] { actionQueue.run([this] { onClearDisplayToggled(); }); });
+    for (int i = 0; i < 3; ++i) {
+        connect(backlightButtons[i], &QAbstractButton::toggled, this, [this, i](bool on) {
+            if (on)
+                actionQueue.run([this, i] { setBacklight(Backlight(i)); });
+        });
+    }
+    whenClicked(tapeNextButton, [this] { onTapeNext(); });
+    whenClicked(tapeBackButton, [this] { onTapeBack(); });
+    whenClicked(tapeStopButton, [] { AnnouncementTape::stop(); });
+    whenClicked(tapeAdjustButton, [this] { AnnouncementTape::adjust(prog_); });
+    whenClicked(optionsButton, [this] { openOptions(); });
+    whenClicked(versionButton, [this] { showVersion(); });
     connectPreviewPane();
+
+    // How presses join while they wait (ActionQueue.h), and the controls
+    // whose clicks wait as presses while an action runs.
+    using J = ActionQueue::Joins;
+    for (GraphicalButton* key : keypadKeys)
+        pressables_.push_back({key, key, J::InTurn});
+    for (QPushButton* reset : {keypadResetButton, listResetButton})
+        pressables_.push_back({reset, &kResetGroup, J::Latest});
+    for (QAbstractButton* once : std::initializer_list<QAbstractButton*>{
+             stepBackButton, stepForwardButton, tapeBackButton, tapeNextButton, tapeStopButton, tapeAdjustButton,
+             optionsButton, versionButton})
+        pressables_.push_back({once, once, J::Once});
+    for (QAbstractButton* toggle : std::initializer_list<QAbstractButton*>{clearDisplayButton, lateNightFareCheck})
+        pressables_.push_back({toggle, toggle, J::Toggle});
+    for (GraphicalButton* light : backlightButtons)
+        pressables_.push_back({light, backlightFrame, J::Latest});
+    for (const Pressable& p : pressables_)
+        actionQueue.gate(p.control, p.group, p.joins);
+    for (QListWidget* list : routeDigitLists)
+        actionQueue.gate(list);
+    for (QListWidget* list : sectionDigitLists)
+        actionQueue.gate(list);
+}
+
+void ConsoleWindow::press(QAbstractButton* control)
+{
+    QPointer<QAbstractButton> target = control;
+    const auto click = [target] {
+        if (target)
+            target->click();
+    };
+    for (const Pressable& p : pressables_) {
+        if (p.control == control) {
+            actionQueue.press(p.group, p.joins, click);
+            return;
+        }
+    }
+    actionQueue.press(control, ActionQueue::Joins::Once, click);
 }
 
 void ConsoleWindow::buildKeypadPanel()
@@ -254,12 +312,6 @@ void ConsoleWindow::buildRightSide()
         backlightButtons[i] = b;
     }
     backlightButtons[0]->setChecked(true);
-    for (int i = 0; i < 3; ++i) {
-        connect(backlightButtons[i], &QAbstractButton::toggled, this, [this, i](bool on) {
-            if (on)
-                setBacklight(Backlight(i));
-        });
-    }
 
     scrollFrame = blackFrame(this, QStringLiteral("Frame6"), QString(), 230, 52, 115, 94);
     scrollSpeedCaption = colouredLabel(scrollFrame, arrayName("Label3", 0), QStringLiteral("ｽｸﾛｰﾙ速度"), 4, 10, 65, 14,
@@ -609,24 +661,22 @@ void ConsoleWindow::step(int direction)
         showStop(d.stopIndex + 1);
         return;
     }
-    // One that does not wait starts once the new stop is on the screen. A stop
-    // overtaken in its composition's yield (a later step, a display clear) is
-    // never shown whole, and its sound is not started either.
-    if (showStop(d.stopIndex + 1) && sound) {
+    // One that does not wait starts once the new stop is on the screen.
+    showStop(d.stopIndex + 1);
+    if (sound) {
         platform::paintNow(&prog_.panel());
         SoundChannels::play(*sound, QStringLiteral("S2"), 0, 0);
     }
 }
 
-bool ConsoleWindow::showStop(int n)
+void ConsoleWindow::showStop(int n)
 {
     if (n < 1 || n > RouteData::kRows)
-        return false;
+        return;
     const OptionsWindow& opt = prog_.options();
     PanelWindow& panel = prog_.panel();
     const RouteData& d = prog_.route();
     const FareRecord& rec = d.fareRecord(n);
-    const quint64 composition = ++panelChanges_;
 
     // Doubling is done in 32 bits, so a fare beyond the 16-bit range shows as it is.
     const bool lateNight = lateNightFareCheck->isChecked();
@@ -663,13 +713,9 @@ bool ConsoleWindow::showStop(int n)
                               rec.ticketNumber, std::int16_t(n), std::int16_t(companyList->currentIndex()));
         ticketPreview->update();
     }
+    // The fares and the preview paint; a press made meanwhile waits its turn.
     platform::processPendingEvents();
-    // A click held back by the reset's wait or a sound runs in that yield: a
-    // stop it composed, or a display clear, is newer than this one.
-    if (composition != panelChanges_)
-        return false;
     panel.setStopName(rec.stopName);
-    return true;
 }
 
 void ConsoleWindow::onClearDisplayToggled()
@@ -678,7 +724,6 @@ void ConsoleWindow::onClearDisplayToggled()
     // The entry panels, the stepping buttons and the scroll settings rest while the display is cleared.
     QWidget* const resting[] = {digitListPanel, keypadPanel, stepBackButton, stepForwardButton, scrollFrame};
     if (clearDisplayButton->isChecked()) {
-        ++panelChanges_;
         panel.clearDisplay();
         for (QWidget* w : resting)
             w->setEnabled(false);

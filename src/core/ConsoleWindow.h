@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include "core/ActionQueue.h"
 #include "core/Widgets.h"
 #include "settings/OptionTypes.h"
 
@@ -8,6 +9,7 @@
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <vector>
 
 class Program;
 namespace settings {
@@ -65,9 +67,8 @@ public:
     void stepBack();
     void stepForward();
     // Composes the panel for stop n (1-based). Its yield before the stop name
-    // lets held clicks run; if one of them composes a stop or clears the
-    // display, that later change keeps the strip, and this returns false.
-    bool showStop(int n);
+    // paints; a press made meanwhile waits in `actionQueue` until this action ends.
+    void showStop(int n);
     // "表示消去": clears the display when pressed in, restores it when released.
     void onClearDisplayToggled();
     void onScrollBarChanged();
@@ -94,6 +95,10 @@ public:
     void resizeTicketPreview(QSize size);
     void clearCompanyNames();
     void loadCompanyNames(const QString& pluginPath);
+
+    // A press of one of the console's controls (by its key, or a click while
+    // another action runs): clicks it once its turn comes (ActionQueue).
+    void press(QAbstractButton* control);
 
     // The settings file: part 7 of the record, from the console and back.
     void storeInRecord(settings::SettingsRecord& record) const;
@@ -149,6 +154,9 @@ public:
     // Keypad key shapes, one per key; each belongs to its key once set.
     std::array<QRegion, 12> keyShapes{};
 
+    // Runs the console's actions one after another, never one inside another.
+    ActionQueue actionQueue;
+
     KeypadTarget keypadTarget = KeypadTarget::Section;
     // The date the route was set, for tickets that carry it.
     QString routeSetDate;
@@ -182,10 +190,15 @@ private:
     // returns to. The settings file keeps this one.
     QPoint restingPosition() const;
 
+    // How a press of each gated control joins those that wait.
+    struct Pressable {
+        QAbstractButton* control;
+        const void* group;
+        ActionQueue::Joins joins;
+    };
+    std::vector<Pressable> pressables_;
+
     Program& prog_;
-    // Counts the compositions and display clears begun: a composition whose
-    // yield let a later one run leaves the stop name to it.
-    quint64 panelChanges_ = 0;
     struct PreviewShift {
         QPoint from, to;
     };
