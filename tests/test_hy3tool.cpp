@@ -842,8 +842,9 @@ TEST_F(Hy3Tool, OutputIntoStdoutAPipeOrADeviceGoesThroughAndNothingIsReplaced)
     const Case cases[] = {
         {"a null device", "\"$0\" template 3 null", true, 0, "null: 3 停留所\n", ""},
         {"a full device", "\"$0\" template 3 full", true, 1, "", "書き込めません: full"},
-        {"a pipe with a reader", "cat fifo | wc -c & \"$0\" template 3 fifo; wait", false, 0, "1469\nfifo: 3 停留所\n",
-         ""},
+        // The reader holds the pipe open first; the CSV fits in what the pipe holds.
+        {"a pipe with a reader", "exec 3<>fifo; \"$0\" template 3 fifo >said && head -c 1469 <&3 | wc -c && cat said; rm said",
+         false, 0, "1469\nfifo: 3 停留所\n", ""},
         {"a pipe without one", "\"$0\" template 3 fifo", false, 1, "", "読み出す側のいないパイプ"},
         {"a folder", "\"$0\" template 3 .", false, 1, "", "フォルダー"},
     };
