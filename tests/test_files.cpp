@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Reading and writing whole files, on real files, pipes, devices and a real
-// file-size limit; and paths through code page 932.
+// Reading and writing whole files, on real files, pipes, devices, a real
+// file-size limit and real kills; names byte for byte; the program's own
+// configuration files and pictures by real runs; and paths through code page 932.
 #include "FileFaults.h"
 
 #include "core/Cp932.h"
@@ -8,6 +9,7 @@
 #include "core/FileName.h"
 #include "core/FileRead.h"
 #include "core/FileWrite.h"
+#include "core/Hy3.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -684,4 +687,142 @@ TEST(FileWrite, InPlaceAFullDiskFailsBeforeAnyOldByteIsLost)
         GTEST_SKIP() << "a read-only folder still takes new files here";
     EXPECT_EQ(r.failedAt, fileio::WriteResult::Write);
     EXPECT_EQ(readAll(path), QByteArray(300, 'o'));
+}
+
+TEST(FileWrite, InPlaceAKilledWriteLeavesTheNewBytesAndOnlyLineFeedsAfterThem)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("ro"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString path = folder + QStringLiteral("/tabrino-speech.ini");
+    const QByteArray oldText = "[voice]\nrate=150\npitch=40\nvolume=80\n", newText = "[voice]\nrate=90\n";
+    ASSERT_TRUE(writeAll(path, oldText));
+    const QByteArray folderName = QFile::encodeName(folder);
+    ASSERT_EQ(::chmod(folderName.constData(), 0555), 0);
+    using fileio::testhook::Point;
+    struct Case {
+        const char* what;
+        Point point;
+        QByteArray left;
+    };
+    const Case cases[] = {
+        {"open", Point::InPlaceOpened, oldText},
+        // Blank lines, never "pitch=40" of the old text coming back.
+        {"written, not cut", Point::InPlaceWritten, newText + QByteArray(oldText.size() - newText.size(), '\n')},
+        {"cut, not synced", Point::InPlaceCut, newText},
+    };
+    bool folderTakesFiles = false;
+    {
+        filefaults::PermissionsApply asAnyone;
+        QFile probe(folder + QStringLiteral("/probe"));
+        folderTakesFiles = probe.open(QIODevice::WriteOnly);
+        for (const Case& c : cases) {
+            if (folderTakesFiles)
+                break;
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(writeAll(path, oldText));
+            filefaults::WriterStoppedAt writer(
+                c.point, [&] { fileio::writeFile(path, newText, fileio::WriteMode::InPlaceIfFolderIsReadOnly); });
+            ASSERT_TRUE(writer.stopped());
+            writer.kill();
+            EXPECT_EQ(readAll(path), c.left);
+        }
+    }
+    ::chmod(folderName.constData(), 0755);
+    if (folderTakesFiles)
+        GTEST_SKIP() << "a read-only folder still takes new files here";
+}
+
+// ---------------------------------------------------------------------------
+// The program's own configuration files and outputs, by a real run.
+
+TEST(ConfigurationFiles, APipeInPlaceOfAnyNeverHoldsUpAStartOrARender)
+{
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("config"));
+    ASSERT_TRUE(QDir().mkdir(config));
+    std::array<std::int16_t, hy3::kColumns> columns{};
+    columns[0] = 170;
+    std::vector<hy3::Record> stops;
+    for (int k = 1; k <= 3; ++k)
+        stops.push_back(*hy3::makeRecord(QStringLiteral("停留所%1").arg(k), std::int16_t(k), columns));
+    const QString route = dir.filePath(QStringLiteral("1.hy3"));
+    ASSERT_TRUE(writeAll(route, hy3::write(stops)));
+    const QString picture = dir.filePath(QStringLiteral("out.png"));
+
+    struct Case {
+        const char* name;
+        bool start; // also a normal start (the settings file: its save at the end would be refused)
+    };
+    const Case cases[] = {
+        {"tabrino-panel.ini", true},
+        {"tabrino-speech.ini", true},
+        {"tabrino-yomi.txt", true},
+        {"tabrino.in4", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QDir(config).filePath(QString::fromLatin1(c.name));
+        QFile::remove(name); // as an earlier start saved it
+        filefaults::FifoWatchdog fifo(name);
+        ASSERT_TRUE(fifo.created());
+        filefaults::Run r = filefaults::run(
+            QStringLiteral(TABRINO_PATH),
+            {QStringLiteral("--config"), config, QStringLiteral("--render"), route, QStringLiteral("1"),
+             QStringLiteral("2"), picture},
+            std::nullopt, 120000);
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(readAll(picture).startsWith("\x89PNG"));
+        QFile::remove(picture);
+        if (c.start) {
+            r = filefaults::run(QStringLiteral(TABRINO_PATH),
+                                {QStringLiteral("--config"), config, QStringLiteral("--quit-after-start")},
+                                std::nullopt, 120000);
+            EXPECT_TRUE(r.finished);
+            EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        }
+        EXPECT_FALSE(fifo.hadToUnblock()) << "a reader waited on the pipe";
+        EXPECT_EQ(kindAt(name), mode_t(S_IFIFO));
+        QFile::remove(name);
+    }
+}
+
+TEST(ConfigurationFiles, APictureGoesIntoADeviceOrAPipeAndNeverOverIt)
+{
+    QTemporaryDir dir;
+    std::array<std::int16_t, hy3::kColumns> columns{};
+    std::vector<hy3::Record> stops;
+    for (int k = 1; k <= 3; ++k)
+        stops.push_back(*hy3::makeRecord(QStringLiteral("停留所%1").arg(k), std::int16_t(k), columns));
+    const QString route = dir.filePath(QStringLiteral("1.hy3"));
+    ASSERT_TRUE(writeAll(route, hy3::write(stops)));
+    const QString config = dir.path();
+    auto render = [&](const QString& out) {
+        return filefaults::run(QStringLiteral(TABRINO_PATH),
+                               {QStringLiteral("--config"), config, QStringLiteral("--render"), route,
+                                QStringLiteral("1"), QStringLiteral("2"), out},
+                               std::nullopt, 120000);
+    };
+    // Into a pipe: its reader gets the picture.
+    const QString fifo = dir.filePath(QStringLiteral("fifo.png"));
+    {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        PipeReader reader(fifo);
+        const filefaults::Run r = render(fifo);
+        const QByteArray got = reader.finish();
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_TRUE(got.startsWith("\x89PNG"));
+        EXPECT_EQ(kindAt(fifo), mode_t(S_IFIFO));
+    }
+    // Into a full device: its error, a failure, and the device stays.
+    const QString full = dir.filePath(QStringLiteral("full.png"));
+    if (!filefaults::makeDevice(full, S_IFCHR, 1, 7))
+        GTEST_SKIP() << "no device node can be made here (mknod needs root)";
+    const filefaults::Run r = render(full);
+    EXPECT_TRUE(r.finished);
+    EXPECT_NE(r.exitCode, 0);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("画像を書き込めません"))) << r.err.toStdString();
+    EXPECT_EQ(kindAt(full), mode_t(S_IFCHR));
 }
