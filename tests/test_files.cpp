@@ -23,7 +23,6 @@
 #include <functional>
 #include <optional>
 #include <dirent.h>
-#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -538,17 +537,21 @@ TEST(FileWrite, APipeWhoseReaderLeavesIsToldApartFromAFailure)
     ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     // The reader takes one byte and goes: the rest of a write larger than the
     // pipe holds meets no reader. The process goes on (no SIGPIPE ends it).
-    const int readEnd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK);
+    // Our own writer holds the pipe from before the write until after it.
+    const QByteArray name = QFile::encodeName(path);
+    const int readEnd = ::open(name.constData(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(readEnd, 0);
+    const int ours = ::open(name.constData(), O_WRONLY);
+    ASSERT_GE(ours, 0);
     ::fcntl(readEnd, F_SETFL, 0);
     std::thread reader([readEnd] {
-        pollfd p{readEnd, POLLIN, 0};
         char c;
-        while (::poll(&p, 1, -1) < 0 || !(p.revents & POLLIN) || ::read(readEnd, &c, 1) != 1) {
+        while (::read(readEnd, &c, 1) < 0) { // a byte, or the end of all writers
         }
         ::close(readEnd);
     });
     const fileio::WriteResult r = fileio::writeFile(path, QByteArray(1 << 20, 'p'));
+    ::close(ours);
     reader.join();
     EXPECT_FALSE(r.ok());
     EXPECT_EQ(r.failedAt, fileio::WriteResult::Write);
