@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -818,6 +819,26 @@ TEST(ConfigurationFiles, APictureGoesIntoADeviceOrAPipeAndNeverOverIt)
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_TRUE(got.startsWith("\x89PNG"));
         EXPECT_EQ(kindAt(fifo), mode_t(S_IFIFO));
+    }
+    // Into a pipe whose reader stops early, as `| head -c 1`: no fault. The
+    // sheet of many stops is more than a pipe holds.
+    {
+        std::vector<hy3::Record> many;
+        for (int k = 1; k <= 100; ++k)
+            many.push_back(*hy3::makeRecord(QStringLiteral("停留所%1").arg(k), std::int16_t(k), columns));
+        ASSERT_TRUE(writeAll(dir.filePath(QStringLiteral("2.hy3")), hy3::write(many)));
+        ASSERT_TRUE(QFile::link(QStringLiteral("/dev/stdout"), dir.filePath(QStringLiteral("stdout.png"))));
+        QProcess p;
+        p.setWorkingDirectory(dir.path());
+        p.start(QStringLiteral("bash"),
+                {QStringLiteral("-c"),
+                 QStringLiteral("set -o pipefail; \"$0\" --config . --sheet 2.hy3 stdout.png | head -c 1 | wc -c"),
+                 QStringLiteral(TABRINO_PATH)});
+        const filefaults::Run r = filefaults::waitFor(p, 120000);
+        EXPECT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+        EXPECT_EQ(r.out.trimmed(), QStringLiteral("1"));
+        EXPECT_FALSE(r.err.contains(QStringLiteral("書き込めません"))) << r.err.toStdString();
     }
     // Into a full device: its error, a failure, and the device stays.
     const QString full = dir.filePath(QStringLiteral("full.png"));
