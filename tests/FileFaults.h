@@ -3,6 +3,8 @@
 // Real file faults for tests: a file-size limit (what a full disk looks like
 // to a writer), pipes and devices that would block or never end, huge sparse
 // files, and permissions that also bite when the suite runs as root.
+#include "core/FileWrite.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QProcess>
@@ -21,6 +23,9 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
+#include <functional>
 #include <thread>
 #include <unistd.h>
 
@@ -203,6 +208,74 @@ private:
     __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
     __user_cap_data_struct saved_[2]{};
     bool dropped_ = false;
+};
+
+// A device node (S_IFCHR or S_IFBLK) at `path`: needs the privilege to make
+// one, which a test without it skips for.
+inline bool makeDevice(const QString& path, mode_t type, unsigned major, unsigned minor)
+{
+    return ::mknod(QFile::encodeName(path).constData(), type | 0666, makedev(major, minor)) == 0;
+}
+
+// A child process that runs `body` and stops itself (SIGSTOP) when a write
+// reaches `point`, so that a test can kill it there, or let it go on.
+class WriterStoppedAt {
+public:
+    WriterStoppedAt(fileio::testhook::Point point, const std::function<void()>& body)
+    {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            stopAt() = point;
+            fileio::testhook::set([](fileio::testhook::Point p) {
+                if (p == stopAt())
+                    ::raise(SIGSTOP);
+            });
+            body();
+            ::_exit(0);
+        }
+        int status = 0;
+        if (pid_ > 0 && ::waitpid(pid_, &status, WUNTRACED) == pid_) {
+            stopped_ = WIFSTOPPED(status);
+            ended_ = !stopped_;
+        }
+    }
+    ~WriterStoppedAt() { kill(); }
+    WriterStoppedAt(const WriterStoppedAt&) = delete;
+    WriterStoppedAt& operator=(const WriterStoppedAt&) = delete;
+    // It reached the point (and has done nothing past it yet).
+    bool stopped() const { return stopped_; }
+    pid_t pid() const { return pid_; }
+    // kill -9 where it stands.
+    void kill() { end(SIGKILL); }
+    // Lets it go on to its end; true when it ended by itself with status 0.
+    bool resume()
+    {
+        if (!stopped_)
+            return false;
+        ::kill(pid_, SIGCONT);
+        int status = 0;
+        ended_ = true;
+        return ::waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
+private:
+    static fileio::testhook::Point& stopAt()
+    {
+        static fileio::testhook::Point point;
+        return point;
+    }
+    void end(int signal)
+    {
+        if (pid_ <= 0 || ended_)
+            return;
+        ::kill(pid_, signal);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+        ended_ = true;
+    }
+    pid_t pid_ = -1;
+    bool stopped_ = false;
+    bool ended_ = true;
 };
 
 } // namespace filefaults

@@ -791,3 +791,94 @@ TEST_F(Hy3Tool, HelpExplainsTheCommandsAndEveryColumn)
     // The usage text after wrong arguments is the same explanation.
     EXPECT_EQ(hy3tool({"halp"}).err, r.out);
 }
+
+namespace {
+// A shell line run by bash with the tool as $0: pipes and names in bytes
+// that a QProcess argument could not carry.
+filefaults::Run shell(const QString& script, const QString& workingDir)
+{
+    QProcess p;
+    p.setWorkingDirectory(workingDir);
+    p.start(QStringLiteral("bash"), {QStringLiteral("-c"), script, QStringLiteral(HY3TOOL_PATH)});
+    return filefaults::waitFor(p, 60000);
+}
+} // namespace
+
+TEST_F(Hy3Tool, OutputIntoStdoutAPipeOrADeviceGoesThroughAndNothingIsReplaced)
+{
+    ASSERT_EQ(hy3tool({"template", "301", path("big.csv")}).exitCode, 0);
+    ASSERT_EQ(hy3tool({"to-hy3", path("big.csv"), path("big.hy3")}).exitCode, 0);
+    const QByteArray csv = slurp(path("big.csv"));
+    ASSERT_GT(csv.size(), 100000) << "more than a pipe holds, so that `head` leaves before the end";
+    // The user's own /dev/stdout, by a link from here.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/stdout"), path("stdout")));
+
+    // Into stdout: the CSV itself, the line saying what was made on stderr.
+    filefaults::Run r = shell(QStringLiteral("\"$0\" template 301 stdout"), dir.path());
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out, QString::fromUtf8(csv));
+    EXPECT_EQ(r.err, u("stdout: 301 停留所\n"));
+    // A reader that stops early ends the tool quietly, as any filter.
+    r = shell(QStringLiteral("set -o pipefail; \"$0\" to-csv --excel big.hy3 stdout | head -c 100 | wc -c"),
+              dir.path());
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.trimmed(), u("100"));
+    EXPECT_EQ(r.err, QString());
+    EXPECT_EQ(QFileInfo(path("stdout")).symLinkTarget(), QStringLiteral("/dev/stdout"));
+
+    const bool devices = filefaults::makeDevice(path("null"), S_IFCHR, 1, 3)
+                         && filefaults::makeDevice(path("full"), S_IFCHR, 1, 7);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+    struct Case {
+        const char* what;
+        const char* script;
+        bool needsDevices;
+        int exitCode;
+        const char* out;
+        const char* err; // a part of stderr
+    };
+    const Case cases[] = {
+        {"a null device", "\"$0\" template 3 null", true, 0, "null: 3 停留所\n", ""},
+        {"a full device", "\"$0\" template 3 full", true, 1, "", "書き込めません: full"},
+        // The reader holds the pipe open first; the CSV fits in what the pipe holds.
+        {"a pipe with a reader", "exec 3<>fifo; \"$0\" template 3 fifo >said && head -c 1469 <&3 | wc -c && cat said; rm said",
+         false, 0, "1469\nfifo: 3 停留所\n", ""},
+        {"a pipe without one", "\"$0\" template 3 fifo", false, 1, "", "読み出す側のいないパイプ"},
+        {"a folder", "\"$0\" template 3 .", false, 1, "", "フォルダー"},
+    };
+    for (const Case& c : cases) {
+        if (c.needsDevices && !devices)
+            continue;
+        SCOPED_TRACE(c.what);
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System);
+        r = shell(QString::fromUtf8(c.script), dir.path());
+        ASSERT_TRUE(r.finished);
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
+        if (c.exitCode == 0) {
+            EXPECT_EQ(r.out, u(c.out));
+        }
+        EXPECT_TRUE(r.err.contains(u(c.err))) << r.err.toStdString();
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System), before);
+    }
+    for (const char* name : {"null", "full"}) {
+        if (devices) {
+            EXPECT_FALSE(QFileInfo(path(u(name))).isFile()) << name << " is still a device";
+        }
+    }
+    EXPECT_FALSE(QFileInfo(path("fifo")).isFile());
+    if (!devices)
+        GTEST_SKIP() << "no device node can be made here (mknod needs root): only stdout, pipes and a folder";
+}
+
+TEST_F(Hy3Tool, ANameThatIsNotUtf8IsOpenedAsGiven)
+{
+    ASSERT_EQ(hy3tool({"template", "3", path("a.csv")}).exitCode, 0);
+    const filefaults::Run r = shell(QStringLiteral("\"$0\" to-hy3 a.csv $'7.hy\\xff' && \"$0\" check $'7.hy\\xff'"
+                                                   " && \"$0\" to-csv --excel $'7.hy\\xff' $'b\\x89\\x77.csv' && cmp a.csv $'b\\x89\\x77.csv';"
+                                                   " s=$?; rm -f $'7.hy\\xff' $'b\\x89\\x77.csv'; exit $s"),
+                                    dir.path());
+    ASSERT_TRUE(r.finished);
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+}

@@ -478,6 +478,67 @@ TEST_F(SettingsTest, AFolderThatTakesNoNewFileStillSavesIntoTheFileThere)
     EXPECT_EQ(readAll(iniPath()).size(), 392 + 9);
 }
 
+TEST_F(SettingsTest, AKillDuringASaveInPlaceLeavesTheOldOrTheNewSettingsWhole)
+{
+    prog->start();
+    const QString oldFolder = QStringLiteral("/old/") + QString(200, QChar(u'o'));
+    const QString newFolder = QStringLiteral("/new"); // shorter: the old file's end must go
+    prog->options().routeFolder.pathEdit->setText(oldFolder);
+    SettingsFile::save(*prog);
+    const QByteArray oldBytes = readAll(iniPath());
+    ASSERT_EQ(oldBytes.size(), 392 + 205);
+    prog->options().routeFolder.pathEdit->setText(newFolder);
+
+    const QByteArray folder = QFile::encodeName(dir.path());
+    ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
+    using fileio::testhook::Point;
+    struct Case {
+        const char* what;
+        Point point;
+        QString loaded;
+    };
+    const Case cases[] = {
+        {"killed with the file open", Point::InPlaceOpened, oldFolder},
+        {"killed with the new bytes over the old, not yet cut", Point::InPlaceWritten, newFolder},
+        {"killed when cut, not yet synced", Point::InPlaceCut, newFolder},
+    };
+    bool folderTakesFiles = false;
+    {
+        filefaults::PermissionsApply asAnyone; // the child inherits it
+        const QString probe = dir.filePath(QStringLiteral("probe"));
+        folderTakesFiles = QFile(probe).open(QIODevice::WriteOnly);
+        for (const Case& c : cases) {
+            if (folderTakesFiles)
+                break;
+            SCOPED_TRACE(c.what);
+            ASSERT_TRUE(writeAll(iniPath(), oldBytes)); // the file itself takes writes
+            {
+                filefaults::WriterStoppedAt save(c.point, [&] { SettingsFile::save(*prog); });
+                ASSERT_TRUE(save.stopped()) << "the save did not reach the point";
+                save.kill();
+            }
+            // The next start reads whole settings, without a message.
+            EXPECT_TRUE(settings::readRecord(readAll(iniPath())).complete());
+            prog->options().routeFolder.pathEdit->setText(QStringLiteral("/before the load"));
+            boxes.clear();
+            SettingsFile::load(*prog);
+            EXPECT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
+            EXPECT_EQ(prog->options().routeFolder.pathEdit->text().toStdString(), c.loaded.toStdString());
+            prog->options().routeFolder.pathEdit->setText(newFolder);
+        }
+        ::chmod(folder.constData(), 0755);
+        if (folderTakesFiles) {
+            QFile::remove(probe);
+            GTEST_SKIP() << "a read-only folder still takes new files here";
+        }
+    }
+    // Saved whole once it may end.
+    boxes.clear();
+    SettingsFile::save(*prog);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(readAll(iniPath()).size(), 392 + 4);
+}
+
 TEST_F(SettingsTest, AFileThatCannotBeCreatedIsReportedWithoutAModuleLine)
 {
     struct Case {

@@ -6,6 +6,7 @@
 // back exactly is refused instead.
 #include "core/CommandLine.h"
 #include "core/Cp932.h"
+#include "core/FileName.h"
 #include "core/FileWrite.h"
 #include "core/Hy3.h"
 #include "core/RouteCsv.h"
@@ -14,7 +15,6 @@
 #include "core/WindowsPath.h"
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <QStringList>
 #include "ToolConfig.h"
@@ -98,10 +98,11 @@ int help()
     return 0;
 }
 
-// The one line a command prints when it has done its work.
-void done(const QString& file, qsizetype stops)
+// The one line a command prints when it has done its work: on stderr when
+// the work itself went to stdout (/dev/stdout), not into it.
+void done(const QString& file, qsizetype stops, bool toStderr = false)
 {
-    printTo(stdout, QStringLiteral("%1: %2 停留所").arg(file).arg(stops));
+    printTo(toStderr ? stderr : stdout, QStringLiteral("%1: %2 停留所").arg(file).arg(stops));
 }
 
 // The title of a CSV field (0-based) for messages.
@@ -163,15 +164,21 @@ std::optional<QByteArray> readWhole(const QString& path)
     return std::move(r.file.bytes);
 }
 
-// All or nothing: a failed write leaves any earlier file as it was.
-bool writeWhole(const QString& path, const QByteArray& bytes)
+// All or nothing: a failed write leaves any earlier file as it was. A device
+// or a pipe is written into, never replaced (fileio::writeFile); a reader that
+// stops reading (`| head`) ends the command quietly, as it ends any filter.
+// Says what was made; the command's exit status.
+int writeWhole(const QString& path, const QByteArray& bytes, qsizetype stops)
 {
     const fileio::WriteResult r = fileio::writeFile(path, bytes);
+    if (r.readerClosed)
+        return 0;
     if (!r.ok()) {
         err(QStringLiteral("ファイルに書き込めません: %1（%2）").arg(path, r.error));
-        return false;
+        return 1;
     }
-    return true;
+    done(path, stops, r.toStandardOutput);
+    return 0;
 }
 
 int toCsv(const QString& inPath, const QString& outPath, routecsv::Style style)
@@ -214,10 +221,7 @@ int toCsv(const QString& inPath, const QString& outPath, routecsv::Style style)
         return 1;
     if (*n > kRouteRows)
         err(QStringLiteral("警告: 停留所数%1は上限の%2を超えています。").arg(*n).arg(kRouteRows));
-    if (!writeWhole(outPath, routecsv::write(read.records, style)))
-        return 1;
-    done(outPath, *n);
-    return 0;
+    return writeWhole(outPath, routecsv::write(read.records, style), *n);
 }
 
 int toHy3(const QString& inPath, const QString& outPath)
@@ -252,10 +256,7 @@ int toHy3(const QString& inPath, const QString& outPath)
         err(QStringLiteral("警告: 停留所が1つもありません。"));
     else if (records.size() > size_t(kRouteRows))
         err(QStringLiteral("警告: 停留所数%1は上限の%2を超えています。").arg(records.size()).arg(kRouteRows));
-    if (!writeWhole(outPath, hy3::write(records)))
-        return 1;
-    done(outPath, qsizetype(records.size()));
-    return 0;
+    return writeWhole(outPath, hy3::write(records), qsizetype(records.size()));
 }
 
 int makeTemplate(const QString& countText, const QString& outPath)
@@ -266,10 +267,7 @@ int makeTemplate(const QString& countText, const QString& outPath)
         err(QStringLiteral("停留所数「%1」は1～%2の整数で指定してください。").arg(countText).arg(kRouteRows));
         return 1;
     }
-    if (!writeWhole(outPath, routecsv::write(routecsv::templateStops(n), routecsv::Style::Spreadsheet)))
-        return 1;
-    done(outPath, n);
-    return 0;
+    return writeWhole(outPath, routecsv::write(routecsv::templateStops(n), routecsv::Style::Spreadsheet), n);
 }
 
 int check(const QString& path)
@@ -333,7 +331,7 @@ int main(int argc, char** argv)
 {
     QStringList args;
     for (int i = 1; i < argc; ++i)
-        args.append(QFile::decodeName(argv[i]));
+        args.append(fileio::decodeName(argv[i])); // byte for byte: any name opens what it names
     if (args.size() == 1 && (args[0] == u"--version" || args[0] == u"-v")) {
         printTo(stdout, commandline::versionText(QStringLiteral("hy3tool")).chopped(1));
         return 0;

@@ -4,6 +4,7 @@
 // needed only to build) become one table (dot16::packBitmapFaces), compiled
 // into the programs as a resource, so that they need no X font package.
 #include "controls/GlyphSource.h"
+#include "core/FileName.h"
 #include "core/FileWrite.h"
 
 #include <QString>
@@ -22,7 +23,7 @@ int main(int argc, char** argv)
                      error.toUtf8().constData());
         return 1;
     }
-    if (!fileio::writeFile(QString::fromLocal8Bit(argv[1]), table).ok()) {
+    if (!fileio::writeFile(fileio::decodeName(argv[1]), table).ok()) {
         std::fprintf(stderr, "書き込めません: %s\n", argv[1]);
         return 1;
     }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the built-in panel picture: mkpanel resources/panel.png
+#include "core/FileName.h"
 #include "core/FileWrite.h"
 #include "panel/PanelPicture.h"
 
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!panelpicture::make().save(&buffer, "PNG")
-        || !fileio::writeFile(QString::fromLocal8Bit(argv[1]), png).ok()) {
+        || !fileio::writeFile(fileio::decodeName(argv[1]), png).ok()) {
         std::fprintf(stderr, "書き込めません: %s\n", argv[1]);
         return 1;
     }

@@ -9,6 +9,7 @@
 // The route is set as a user sets it, through the console's keypad and
 // buttons, and each picture is the window as it then stands.
 #include "core/ConsoleWindow.h"
+#include "core/FileWrite.h"
 #include "core/Modal.h"
 #include "core/Platform.h"
 #include "core/Program.h"
@@ -24,6 +25,7 @@
 #include "ToolOutput.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -97,9 +99,12 @@ private:
             std::sort(table.begin(), table.end());
             image = image.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither | Qt::AvoidDither);
         }
-        QImageWriter writer(path, "png");
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
         writer.setQuality(0); // PNG: the strongest compression
-        return writer.write(image);
+        return writer.write(image) && fileio::writeFile(path, png).ok();
     }
 
     QString out_;

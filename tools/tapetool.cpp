@@ -5,6 +5,7 @@
 // configuration folder a run would take (--config, TABRINO_CONFIG_DIR, or
 // ~/.config/tabrino).
 #include "core/CommandLine.h"
+#include "core/FileName.h"
 #include "core/FileRead.h"
 #include "core/WindowsPath.h"
 #include "sound/SpeechEngine.h"
@@ -15,7 +16,6 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QString>
 #include <QStringList>
@@ -93,7 +93,8 @@ bool speechReady()
     return true;
 }
 
-// The text spoken into a WAV file, written whole or not at all.
+// The text spoken into a WAV file, written whole or not at all; or into a
+// device or a pipe, where a reader that stops reading (`| head`) is no fault.
 bool writeSpoken(const QString& text, const QString& out)
 {
     int rate = 0;
@@ -103,7 +104,8 @@ bool writeSpoken(const QString& text, const QString& out)
         return false;
     }
     QString why;
-    if (!speech::writeWav(out, pcm, rate, &why)) {
+    fileio::WriteResult written;
+    if (!speech::writeWav(out, pcm, rate, &why, &written) && !written.readerClosed) {
         err(QStringLiteral("WAVファイルを書き込めません: %1（%2）").arg(out, why));
         return false;
     }
@@ -242,7 +244,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args;
     for (int i = 1; i < argc; ++i)
-        args.append(QFile::decodeName(argv[i]));
+        args.append(fileio::decodeName(argv[i])); // byte for byte: any name opens what it names
     if (args.size() == 1 && (args[0] == u"--help" || args[0] == u"-h")) {
         printTo(stdout, helpText());
         return 0;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/FileRead.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "core/FileName.h"
+
 
 #include <cerrno>
 #include <cstring>
@@ -32,14 +32,28 @@ struct Fd {
 
 fileio::ReadResult fileio::readFile(const QString& path, qint64 maxBytes)
 {
-    // O_NONBLOCK: opening a pipe that no one writes to returns at once instead
-    // of waiting; the type test below then refuses it.
-    const Fd f{::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
+    const QByteArray name = encodeName(path);
+    // The type is judged before the file is opened: opening a device does
+    // something (a tape rewinds, a pipe's writer is woken).
+    struct stat st {};
+    if (::stat(name.constData(), &st) != 0) {
+        const int e = errno;
+        return failed(e == ENOENT || e == ENOTDIR ? ReadStatus::NotFound : ReadStatus::CannotOpen, e);
+    }
+    if (!S_ISREG(st.st_mode))
+        return failed(ReadStatus::NotRegular);
+    if (st.st_size > maxBytes)
+        return failed(ReadStatus::TooLarge);
+
+    // O_NONBLOCK: should the name be swapped for a pipe after the test above,
+    // the open still returns at once, and the second test refuses what was
+    // opened. A regular file put in its place is read: a file saved by
+    // renaming a new one over it is still that file.
+    const Fd f{::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
     if (f.fd < 0) {
         const int e = errno;
         return failed(e == ENOENT || e == ENOTDIR ? ReadStatus::NotFound : ReadStatus::CannotOpen, e);
     }
-    struct stat st {};
     if (::fstat(f.fd, &st) != 0)
         return failed(ReadStatus::ReadError, errno);
     if (!S_ISREG(st.st_mode))
@@ -92,5 +106,6 @@ QString fileio::describe(const ReadResult& result, qint64 maxBytes)
 
 bool fileio::isPlainFile(const QString& path)
 {
-    return !path.isEmpty() && QFileInfo(path).isFile();
+    struct stat st {};
+    return !path.isEmpty() && ::stat(encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode);
 }

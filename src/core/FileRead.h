@@ -32,12 +32,15 @@ struct ReadResult {
 };
 
 // Reads the file at `path` whole, when it is a regular file of at most
-// `maxBytes` bytes. Never blocks on a pipe; symbolic links are followed and
-// judged by what they point at.
+// `maxBytes` bytes. The type is tested before the file is opened, so a pipe
+// or a device is never opened at all (and so never blocks or wakes anything),
+// and tested again on what was opened. Symbolic links are followed and judged
+// by what they point at. The name goes to the system byte for byte
+// (fileio::encodeName).
 ReadResult readFile(const QString& path, qint64 maxBytes = kMaxInputBytes);
 
 // True when a regular file exists at the path, taken literally: wildcards are
-// not expanded and folders do not count.
+// not expanded, folders do not count, the name is taken byte for byte.
 bool isPlainFile(const QString& path);
 
 // Why a read failed, in Japanese, for the tools' messages.

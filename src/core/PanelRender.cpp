@@ -180,8 +180,9 @@ void writePicture(const QImage& picture, const QString& path, const QByteArray& 
     QImageWriter writer(&buffer, format);
     if (!writer.write(picture))
         throw Refusal{QStringLiteral("画像を作れません（%1）: %2").arg(writer.errorString(), path)};
+    // Into a pipe whose reader stopped early (`| head -c`), as any filter: no fault.
     const fileio::WriteResult r = fileio::writeFile(path, bytes);
-    if (!r.ok())
+    if (!r.ok() && !r.readerClosed)
         throw Refusal{QStringLiteral("画像を書き込めません（%1）: %2").arg(r.error, path)};
 }
 

@@ -162,7 +162,10 @@ void SettingsFile::save(Program& prog)
         // The new content replaces the old file only when complete, so a failed
         // save never costs the last settings. A folder that takes no new file
         // (while the file itself may be written) gets the file rewritten in
-        // place rather than never saved.
+        // place rather than never saved; a kill there leaves the old record or
+        // the new one followed by line feeds, and the reader takes the record
+        // from the file's start to its own end (its texts carry their lengths,
+        // its counts are fixed), so what follows it is never read.
         const QString name = fileName(prog);
         const fileio::WriteResult written =
             fileio::writeFile(name, bytes, fileio::WriteMode::InPlaceIfFolderIsReadOnly);

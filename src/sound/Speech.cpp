@@ -465,7 +465,7 @@ QByteArray speech::synthesize(const QString& text, int* rate)
     return pcm;
 }
 
-bool speech::writeWav(const QString& path, const QByteArray& pcm, int rate, QString* why)
+bool speech::writeWav(const QString& path, const QByteArray& pcm, int rate, QString* why, fileio::WriteResult* result)
 {
     if (rate <= 0 || pcm.size() % 2 != 0 || quint64(pcm.size()) > 0xFFFFFFFFull - 36) {
         if (why)
@@ -508,5 +508,7 @@ bool speech::writeWav(const QString& path, const QByteArray& pcm, int rate, QStr
     const fileio::WriteResult written = fileio::writeFile(path, wav);
     if (!written.ok() && why)
         *why = written.error;
+    if (result)
+        *result = written;
     return written.ok();
 }

@@ -4,6 +4,8 @@
 // read into kana (MeCab), the kana spoken by espeak-ng's Japanese voice, and the
 // samples played through GStreamer. Speaking is asynchronous; a new speak first
 // stops the one before.
+#include "core/FileWrite.h"
+
 #include <QByteArray>
 #include <QString>
 #include <functional>
@@ -52,6 +54,9 @@ struct EngineProbe {
 void setEngineProbe(const EngineProbe& probe);
 
 // Writes PCM as a WAV file, all or nothing (an earlier file stays as it was
-// on failure); false on failure, with the reason in *why when given.
-bool writeWav(const QString& path, const QByteArray& pcm, int rate, QString* why = nullptr);
+// on failure), or into a device or a pipe (fileio::writeFile); false on
+// failure, with the reason in *why and the write's outcome in *written when
+// given.
+bool writeWav(const QString& path, const QByteArray& pcm, int rate, QString* why = nullptr,
+              fileio::WriteResult* written = nullptr);
 } // namespace speech
