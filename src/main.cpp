@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/CommandLine.h"
 #include "core/ConfigFolder.h"
+#include "core/FileName.h"
 #include "core/MessageBox.h"
 #include "core/PanelRender.h"
 #include "core/Program.h"
@@ -129,9 +130,14 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(commandline::version());
     setupApplication(app);
 
+    // The words Qt left after taking its own options, byte for byte: a route
+    // file's name that is not UTF-8 still names the file.
+    QStringList words;
+    for (int i = 0; i < argc; ++i)
+        words << fileio::decodeName(argv[i]);
     QCommandLineParser args;
     args.addOptions(options.help.options);
-    args.process(app);
+    args.process(words);
     const StartupPreload::QtPart preloadQtPart(preload);
 
     const QCommandLineOption &config = options.config, &seed = options.seed, &quit = options.quit,

@@ -375,10 +375,12 @@ TEST(ConfigFolderRun, AnUnattendedRunTellsItsFailuresOnStderrAndEndsWithAFailure
         } else {
             ASSERT_TRUE(QDir().mkpath(folder));
         }
-        if (!c.settings.isEmpty())
+        if (!c.settings.isEmpty()) {
             ASSERT_TRUE(writeAll(folder + QStringLiteral("/tabrino.in4"), c.settings));
-        if (c.readOnlyFolder)
+        }
+        if (c.readOnlyFolder) {
             ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+        }
         const filefaults::Run r = program.runWith(QStringList{QStringLiteral("--config"), folder} + c.args, {},
                                                   c.readOnlyFolder);
         if (c.readOnlyFolder && r.exitCode == 0 && QFileInfo::exists(folder + QStringLiteral("/tabrino.in4"))) {
@@ -561,9 +563,10 @@ TEST_F(ConfigFolderTest, ASeededRunReadsTheSamplesStopNamesWithTheirReadings)
     prog->seedSamples = samples;
     prog->start();
     EXPECT_EQ(readAll(readings), readAll(samples + QStringLiteral("/tabrino-yomi.txt")));
-    if (speech::readerAvailable())
+    if (speech::readerAvailable()) {
         EXPECT_TRUE(speech::reading(QStringLiteral("次は、新田です。")).contains(QStringLiteral("ニッタ")))
             << speech::reading(QStringLiteral("次は、新田です。")).toStdString();
+    }
     speech::setFilesFolder(QString());
 
     // A folder whose settings are gone but whose dictionary is the user's keeps it.

@@ -382,6 +382,29 @@ TEST_F(PanelRenderTest, SheetHoldsEveryStopInOrderUnderItsCaption)
     }
 }
 
+TEST_F(PanelRenderTest, ARouteFileWhoseNameIsNotUtf8IsDrawnAsGiven)
+{
+    // Names in bytes a QProcess argument could not carry: bash passes them as
+    // typed. The picture must be the one the same file draws under a plain name.
+    QProcess p;
+    p.setWorkingDirectory(dir.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(v));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("bash"),
+            {QStringLiteral("-c"),
+             QStringLiteral("cp routes/5.hy3 $'5.hy\\xff' && \"$0\" --config \"$1\" --render $'5.hy\\xff' 2 5 odd.png"
+                            " && \"$0\" --config \"$1\" --render routes/5.hy3 2 5 plain.png; s=$?; rm -f $'5.hy\\xff'; exit $s"),
+             QStringLiteral(TABRINO_PATH), configDir.path()});
+    const filefaults::Run r = filefaults::waitFor(p, 120000);
+    ASSERT_TRUE(r.finished);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QImage odd(dir.filePath(QStringLiteral("odd.png")));
+    ASSERT_FALSE(odd.isNull());
+    EXPECT_EQ(odd, QImage(dir.filePath(QStringLiteral("plain.png"))));
+}
+
 TEST_F(PanelRenderTest, RefusedRequestsSayWhyAndWriteNothing)
 {
     writeFile(QStringLiteral("routes/0.hy3"), hy3::write({}));

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/WindowsPath.h"
 
+#include "core/FileName.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
@@ -85,7 +86,7 @@ struct FolderStamp {
     static std::optional<FolderStamp> of(const QString& folder)
     {
         struct stat st {};
-        if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        if (::stat(fileio::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
             return std::nullopt;
         return FolderStamp{st.st_dev, st.st_ino, st.st_mtim, st.st_ctim, st.st_size, st.st_nlink};
     }
@@ -96,6 +97,13 @@ struct FolderStamp {
             && changed.tv_nsec == o.changed.tv_nsec && size == o.size && links == o.links;
     }
 };
+
+// Byte for byte: a name that is not UTF-8 is found as the command line gave it.
+bool existsAsWritten(const QString& path)
+{
+    struct stat st {};
+    return ::stat(fileio::encodeName(path).constData(), &st) == 0;
+}
 
 std::atomic<quint64> listings{0};
 
@@ -271,17 +279,17 @@ winpath::Resolved winpath::resolve(const QString& path)
     // The common case costs one look-up; it also finds a file in a folder
     // that may be passed through but not listed. A name made here with "\"
     // in it is found as it is.
-    if (QFileInfo::exists(path))
+    if (existsAsWritten(path))
         return Resolved{Match::Exact, path, {}, false};
     const QString slashed = withSlashes(path);
-    if (slashed != path && QFileInfo::exists(slashed))
+    if (slashed != path && existsAsWritten(slashed))
         return Resolved{Match::Exact, slashed, {}, false};
     return resolveBy(path, [](const QString& folder, const QString& name) -> std::optional<Lookup> {
         // A name that is there as it is needs no listing: one stat, and the
         // folders on the way (the home folder, /tmp) are never read.
         const QString entry = folder == u"/" ? folder + name : folder + u'/' + name;
         struct stat st {};
-        if (::lstat(QFile::encodeName(entry).constData(), &st) == 0)
+        if (::lstat(fileio::encodeName(entry).constData(), &st) == 0)
             return Lookup{true, {}};
         return folderCache().lookup(folder, name);
     });
