@@ -10,7 +10,6 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QFile>
 #include <QFileInfo>
 #include <QTimer>
 #include <optional>
@@ -88,6 +87,16 @@ QString folderError(const QCommandLineParser& args, const Options& o)
     return QString();
 }
 
+// The command line's words, byte for byte: a file's name that is not UTF-8
+// still names the file.
+QStringList argumentWords(int argc, char** argv)
+{
+    QStringList words;
+    for (int i = 0; i < argc; ++i)
+        words << fileio::decodeName(argv[i]);
+    return words;
+}
+
 // The whole run's status: a run nobody attends that told of a failure on
 // stderr has failed, whatever it went on to do.
 int statusOf(int status)
@@ -108,12 +117,9 @@ int main(int argc, char** argv)
     if (const QString wrong = commandline::usageError(argc, argv, options.help); !wrong.isEmpty())
         return commandline::refuseUsage(wrong, options.name);
     {
-        QStringList words;
-        for (int i = 0; i < argc; ++i)
-            words << QFile::decodeName(argv[i]);
         QCommandLineParser early;
         early.addOptions(options.help.options);
-        early.parse(words);
+        early.parse(argumentWords(argc, argv));
         if (const QString wrong = folderError(early, options); !wrong.isEmpty())
             return commandline::refuseUsage(wrong, options.name);
     }
@@ -130,14 +136,10 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationVersion(commandline::version());
     setupApplication(app);
 
-    // The words Qt left after taking its own options, byte for byte: a route
-    // file's name that is not UTF-8 still names the file.
-    QStringList words;
-    for (int i = 0; i < argc; ++i)
-        words << fileio::decodeName(argv[i]);
+    // The words Qt left after taking its own options.
     QCommandLineParser args;
     args.addOptions(options.help.options);
-    args.process(words);
+    args.process(argumentWords(argc, argv));
     const StartupPreload::QtPart preloadQtPart(preload);
 
     const QCommandLineOption &config = options.config, &seed = options.seed, &quit = options.quit,
