@@ -55,9 +55,26 @@ std::optional<Frames> runProgram(xsession::XServer& display, const QString& fold
     std::optional<Frames> frames;
     if (panel && console)
         frames = Frames{x.outerRect(*console), x.outerRect(*panel).topLeft()};
+    else
+        ADD_FAILURE() << "the program's windows were not found: panel " << panel.has_value() << ", console "
+                      << console.has_value();
     probe.write("save\n");
     probe.closeWriteChannel();
-    if (!probe.waitForFinished(xsession::kGuardMs) || probe.exitCode() != 0)
+    if (!probe.waitForFinished(xsession::kGuardMs) || probe.exitStatus() != QProcess::NormalExit
+        || probe.exitCode() != 0) {
+        ADD_FAILURE() << "the program did not end well: status " << probe.exitStatus() << ", code " << probe.exitCode()
+                      << "\n" << probe.readAllStandardError().toStdString();
+        return std::nullopt;
+    }
+    // The server takes the windows of a client that has gone away only once it
+    // reads the end of its connection: until then the next run would find the
+    // old windows under the same titles.
+    if (!x.waitUntil(
+            [&] {
+                return !x.mappedWindow(QStringLiteral("タブリノ - 型番:tabrino"))
+                       && !x.mappedWindow(QStringLiteral("集中操作盤"));
+            },
+            xsession::kGuardMs, 20))
         return std::nullopt;
     return frames;
 }
