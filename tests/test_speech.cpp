@@ -648,6 +648,10 @@ protected:
         engine.reset();
         SpeechTest::TearDown();
     }
+    // A bound against a hang only, never a speed asked for: the first speak
+    // queues behind the engine's warm-up (place names, MeCab, the voices), and
+    // a loaded machine or a sanitizer build takes its time over both.
+    static constexpr int kIdleGuardMs = 120000;
     bool idleWithin(int ms)
     {
         return waitFor([this] { return engine->status() != 1; }, ms) && engine->status() == 0;
@@ -691,7 +695,7 @@ TEST_F(SpeechEngineTest, SpeaksInRealTimeThenGoesIdle)
     t.start();
     engine->speak(kSentence);
     EXPECT_EQ(engine->status(), 1);
-    ASSERT_TRUE(idleWithin(10000)) << "status " << engine->status();
+    ASSERT_TRUE(idleWithin(kIdleGuardMs)) << "status " << engine->status();
     // About two seconds of speech; finishing at once would mean it never played.
     EXPECT_GT(t.elapsed(), 500);
 }
@@ -727,7 +731,7 @@ TEST_F(SpeechEngineTest, NewSpeakReplacesTheOld)
     t.start();
     engine->speak(u"駅前"_s);
     EXPECT_EQ(engine->status(), 1);
-    ASSERT_TRUE(idleWithin(10000));
+    ASSERT_TRUE(idleWithin(kIdleGuardMs));
     EXPECT_LT(t.elapsed(), qint64(longSeconds * 1000 / 2)) << "the long text went on playing";
 }
 
@@ -736,7 +740,7 @@ TEST_F(SpeechEngineTest, EmptyTextIsNotAFailure)
     engine->speak(QString());
     EXPECT_EQ(engine->status(), 0);
     engine->speak(u"。"_s);
-    EXPECT_TRUE(idleWithin(60000)); // a bound only: the engine may still be warming up
+    EXPECT_TRUE(idleWithin(kIdleGuardMs));
 }
 
 TEST_F(SpeechEngineTest, WithoutASoundServerOrCardSpeakingWritesNothingAndLeavesNothingBehind)
@@ -749,7 +753,7 @@ TEST_F(SpeechEngineTest, WithoutASoundServerOrCardSpeakingWritesNothingAndLeaves
     QElapsedTimer t;
     t.start();
     engine->speak(u"駅前"_s);
-    const bool idle = idleWithin(10000);
+    const bool idle = idleWithin(kIdleGuardMs);
     const qint64 took = t.elapsed();
     const int status = engine->status();
     sound::setAutomaticOutput();

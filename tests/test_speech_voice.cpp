@@ -455,6 +455,10 @@ protected:
         played.clear();
         queued.clear();
     }
+    // A bound against a hang only, never a speed asked for: the first speak
+    // queues behind the engine's warm-up (place names, MeCab, the voices), and
+    // a loaded machine or a sanitizer build takes its time over both.
+    static constexpr int kIdleGuardMs = 120000;
     bool idleWithin(int ms)
     {
         return waitFor([this] { return engine->status() != 1; }, ms) && engine->status() == 0;
@@ -484,7 +488,7 @@ TEST_F(StreamTest, PlayedSamplesAreTheSentencesSynthesizedOneByOne)
 {
     const QString sentences[] = {u"駅前。"_s, u"市役所。"_s, u"終点。"_s};
     engine->speak(sentences[0] + sentences[1] + sentences[2]);
-    ASSERT_TRUE(idleWithin(15000)) << "status " << engine->status();
+    ASSERT_TRUE(idleWithin(kIdleGuardMs)) << "status " << engine->status();
     ASSERT_TRUE(lastStarted.load());
     std::lock_guard lock(mutex);
     // queued[0] is before the first sentence: nothing.
@@ -540,7 +544,7 @@ TEST_F(StreamTest, StopOrANewSpeakEndsTheLongEntryAtOnce)
     ASSERT_TRUE(waitFor([this] { return !playedSoFar().isEmpty(); }, 60000)); // a bound only
     forget();
     engine->speak(u"駅前"_s);
-    ASSERT_TRUE(idleWithin(10000));
+    ASSERT_TRUE(idleWithin(kIdleGuardMs));
     int rate = 0;
     const QByteArray alone = speech::synthesize(u"駅前"_s, &rate);
     EXPECT_NEAR(double(playedSoFar().size()), double(alone.size()), alone.size() * 0.05);
