@@ -15,6 +15,7 @@
 #include "sound/TapeFile.h"
 #include "sound/SoundChannels.h"
 #include "sound/AnnouncementTape.h"
+#include "sound/AudioStatus.h"
 
 #include <QDir>
 #include <QFile>
@@ -232,6 +233,49 @@ TEST_F(TapeTest, EngineEnablesTheFrameAndALoadEnablesTheButtons)
     setRoute("12");
     EXPECT_FALSE(c->tapeFrame->isEnabled());
     EXPECT_EQ(AnnouncementTape::entryCount(), 0);
+}
+
+// Without the audio module there is no engine; the tape frame says why, and
+// keeps saying so above what each route's load found.
+class TapeWithoutSoundTest : public TapeTest {
+protected:
+    AnnouncementTape::EngineFactory engine() override
+    {
+        return [] { return std::unique_ptr<SpeechEngine>(); };
+    }
+    void SetUp() override
+    {
+        sound::setUnavailableNote(kNote);
+        TapeTest::SetUp();
+    }
+    void TearDown() override
+    {
+        TapeTest::TearDown();
+        sound::setUnavailableNote({});
+    }
+    const QString kNote = QStringLiteral("音声ライブラリを読み込めないため、音と音声合成は使えません。\nlibx.so がありません");
+};
+
+TEST_F(TapeWithoutSoundTest, TheTapeFrameSaysWhyAboveEachLoadsNote)
+{
+    EXPECT_EQ(c->tapeFrame->title(), QStringLiteral("音合使用不可"));
+    EXPECT_TRUE(c->tapeFrame->toolTip().startsWith(kNote)) << c->tapeFrame->toolTip().toStdString();
+    struct Load {
+        const char* name;
+        const char* tape;
+        const char* said;
+    } loads[] = {
+        {"two entries", "一,0,0\r\n二,0,0\r\n", "2件の案内"},
+        {"a bad line", "一,0\r\n", "1行目の形式"},
+    };
+    for (const Load& l : loads) {
+        SCOPED_TRACE(l.name);
+        writeTape(l.tape);
+        setRoute("12");
+        const QString tip = c->tapeFrame->toolTip();
+        EXPECT_TRUE(tip.startsWith(kNote + u'\n')) << tip.toStdString();
+        EXPECT_TRUE(tip.contains(QString::fromUtf8(l.said))) << tip.toStdString();
+    }
 }
 
 TEST_F(TapeTest, ARefusedRouteLeavesTheAnnouncementsOfTheRouteThatRuns)

@@ -8,6 +8,7 @@
 #include "core/Program.h"
 #include "core/ConsoleWindow.h"
 #include "settings/OptionsWindow.h"
+#include "sound/AudioStatus.h"
 #include "sound/SpeechEngine.h"
 #include "sound/SpeechText.h"
 #include "sound/SoundChannels.h"
@@ -20,6 +21,7 @@ struct TapeState {
     std::unique_ptr<SpeechEngine> engine;
     bool usable = false;             // the speech engine started
     AnnouncementTape::EngineFactory factory;
+    QString loadNote; // what the last load found, for the tape frame's tooltip
 };
 
 TapeState& state()
@@ -64,6 +66,16 @@ QString loadNote(const winpath::Resolved& where, const fileio::ReadResult& file,
     return QStringLiteral("案内ファイル: %1\n%2").arg(shown, what);
 }
 
+// The tape frame's tooltip: why there is no sound, when there is none, above
+// what the last load found.
+QString withAudioNote(const QString& text)
+{
+    const QString note = sound::unavailableNote();
+    if (note.isEmpty())
+        return text;
+    return text.isEmpty() ? note : note + u'\n' + text;
+}
+
 // The console's 送り tooltip names the entry a press speaks next.
 void showNext(Program& prog)
 {
@@ -88,6 +100,8 @@ void AnnouncementTape::start(Program& prog)
         s.engine = s.factory ? s.factory() : speech::createEngine();
     s.usable = bool(s.engine);
     ctl.showSpeechAvailable(s.usable);
+    if (!sound::unavailableNote().isEmpty())
+        ctl.setTapeTooltip(withAudioNote(s.loadNote));
     showNext(prog);
 }
 
@@ -122,7 +136,8 @@ void AnnouncementTape::take(Program& prog, Pending pending)
         return;
     TapeState& s = state();
     ConsoleWindow& ctl = prog.console();
-    ctl.setTapeTooltip(pending.note);
+    s.loadNote = pending.note;
+    ctl.setTapeTooltip(withAudioNote(s.loadNote));
     // A failed load leaves no announcements: the old route's must not speak for the new one.
     s.entries = std::move(pending.entries);
     // The route's stops are read as units: the same name the same in every sentence.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sound/SpeechText.h"
+#include "sound/MecabTagger.h"
 #include "sound/PlaceNameLexicon.h"
 #include "sound/SpeechEngine.h"
 #include "sound/SpeechVoice.h"
@@ -50,7 +51,7 @@ std::unique_ptr<MeCab::Tagger> tryTagger(const QList<QByteArray>& args)
     std::vector<char*> argv;
     for (QByteArray& a : storage)
         argv.push_back(a.data());
-    std::unique_ptr<MeCab::Tagger> t(MeCab::createTagger(int(argv.size()), argv.data()));
+    std::unique_ptr<MeCab::Tagger> t(speech::createTagger(int(argv.size()), argv.data()));
     if (t && !isUtf8(t.get()))
         t.reset(); // an EUC-JP dictionary would hand back bytes we cannot read
     return t;
