@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Typed views of the options, for the windows that act on them: the options
-// window's controls stay the only store, and these are read from them on demand.
+// The types the options are made of (see Options.h).
 
 // The console's three backlight states, in the order of its buttons and of
 // the panel pictures and label colours that go with them.
@@ -28,4 +27,5 @@ struct InfoDigits {
     bool showColumnValue = false;
     int columnValueCell = 0;
     int valueColumn = 0; // 1..150, 0 = none chosen
+    bool operator==(const InfoDigits&) const = default;
 };

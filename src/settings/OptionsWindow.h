@@ -2,7 +2,7 @@
 #pragma once
 #include "controls/SegmentDigit.h"
 #include "core/Widgets.h"
-#include "settings/OptionTypes.h"
+#include "settings/Options.h"
 
 #include <QWidget>
 #include <array>
@@ -57,6 +57,10 @@ public:
     // to 3 of column 100, the samples' chime column, when chosen) and the
     // pre-announcement chime.
     void useSampleSounds(const QString& soundsFolder);
+
+    // The options as the controls show them, and the controls set to show `options`.
+    Options editedOptions() const;
+    void showOptions(const Options& options);
 
     // The settings file: parts 1 to 6 of the record, from the controls and back.
     void storeInRecord(settings::SettingsRecord& record) const;
