@@ -878,6 +878,23 @@ TEST_F(SpeechEngineTest, AdjustDialogTryItSpeaksAndClosingSilences)
 
 } // namespace
 
+// Each name, as the route's stop, said in 次は、Xです。 as its published
+// reading says (long vowels and ヂ/ジ alike).
+struct StopCase {
+    QString name, kana;
+};
+template <size_t N>
+void expectReadAsTheStop(const StopCase (&cases)[N])
+{
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(u8(c.name));
+        speech::setStopNames({c.name});
+        const QString said = speech::reading(u"次は、"_s + c.name + u"です。"_s);
+        EXPECT_EQ(u8(speech::soundForm(said)), u8(speech::soundForm(u"ツギワ、"_s + c.kana + u"デス。"_s))) << u8(said);
+    }
+    speech::setStopNames({});
+}
+
 // Real names with their published readings (bench/data/: a public station
 // list and Japan Post's town list; README there), spoken as the route's stop.
 // The whole lists are measured by bench/measure_readings; these rows are the
@@ -885,10 +902,7 @@ TEST_F(SpeechEngineTest, AdjustDialogTryItSpeaksAndClosingSilences)
 // numbers inside names, ヶ and ケ, variant kanji, エイ across two kanji.
 TEST_F(SpeechTest, RealStationAndTownNamesReadAsPublishedWhenTheyAreTheRoutesStops)
 {
-    struct Case {
-        QString name, kana;
-    };
-    const Case cases[] = {
+    const StopCase cases[] = {
         {u"鈴木町"_s, u"スズキチョウ"_s},     {u"盆栽町"_s, u"ボンサイチョウ"_s},     {u"御成橋町"_s, u"オナリバシチョウ"_s},
         {u"瑠璃小路町"_s, u"ルリコウジチョウ"_s}, {u"半頭町"_s, u"ハンガシラチョウ"_s}, {u"東柳原町"_s, u"ヒガシヤナギハラチョウ"_s},
         {u"魚町"_s, u"ウオマチ"_s},           {u"首里"_s, u"シュリ"_s},               {u"麻布十番"_s, u"アザブジュウバン"_s},
@@ -904,13 +918,7 @@ TEST_F(SpeechTest, RealStationAndTownNamesReadAsPublishedWhenTheyAreTheRoutesSto
         {u"藤心"_s, u"フジゴコロ"_s},         {u"呼塚"_s, u"ヨバツカ"_s},             {u"浜行川"_s, u"ハマナメガワ"_s},
         {u"潤井戸"_s, u"ウルイド"_s},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(u8(c.name));
-        speech::setStopNames({c.name});
-        const QString said = speech::reading(u"次は、"_s + c.name + u"です。"_s);
-        EXPECT_EQ(u8(speech::soundForm(said)), u8(speech::soundForm(u"ツギワ、"_s + c.kana + u"デス。"_s))) << u8(said);
-    }
-    speech::setStopNames({});
+    expectReadAsTheStop(cases);
 }
 
 // Real town names of bench/data/places.tsv with a stop's suffix, as the
@@ -922,10 +930,7 @@ TEST_F(SpeechTest, RealStationAndTownNamesReadAsPublishedWhenTheyAreTheRoutesSto
 // 柏原市|役所, nor 高野口 split).
 TEST_F(SpeechTest, APlaceNameBeforeAStopsSuffixIsFoundWhereMecabsWordsCrossIt)
 {
-    struct Case {
-        QString name, kana;
-    };
-    const Case cases[] = {
+    const StopCase cases[] = {
         {u"墨名前"_s, u"トナマエ"_s},           {u"小羽戸前"_s, u"コバドマエ"_s},
         {u"大和田口"_s, u"オオワダグチ"_s},     {u"古川口"_s, u"フルカワグチ"_s},
         {u"天羽田口"_s, u"アモウダグチ"_s},     {u"小折口"_s, u"コオリグチ"_s},
@@ -940,13 +945,7 @@ TEST_F(SpeechTest, APlaceNameBeforeAStopsSuffixIsFoundWhereMecabsWordsCrossIt)
         {u"高野口"_s, u"コウヤグチ"_s},               {u"藤心入口"_s, u"フジゴコロイリグチ"_s},
         {u"呼塚二丁目"_s, u"ヨバツカニチョウメ"_s},   {u"潤井戸営業所"_s, u"ウルイドエイギョウショ"_s},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(u8(c.name));
-        speech::setStopNames({c.name});
-        const QString said = speech::reading(u"次は、"_s + c.name + u"です。"_s);
-        EXPECT_EQ(u8(speech::soundForm(said)), u8(speech::soundForm(u"ツギワ、"_s + c.kana + u"デス。"_s))) << u8(said);
-    }
-    speech::setStopNames({});
+    expectReadAsTheStop(cases);
 }
 
 // A stop name is read alone, once, by the same rules: every sentence that
