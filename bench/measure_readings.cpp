@@ -2,7 +2,8 @@
 // How many real names the announcements read right: station names and town
 // names with their published readings (bench/data/, see its README), each
 // spoken as the route's stop in "次は、Xです。", and each town name again
-// with the suffixes bus stops add to a place (X駅前, X二丁目, X入口, X営業所).
+// with the suffixes bus stops add to a place (X駅前, X二丁目, X入口, X営業所),
+// and with others that MeCab may read together with the name's end (X前, X口).
 // Long vowels and ヂ/ジ, ヅ/ズ count as equal (speech::soundForm).
 //
 //   measure_readings [--hold-out] [--misses]
@@ -13,36 +14,17 @@
 #include "sound/SpeechText.h"
 #include "sound/SpeechEngine.h"
 
+#include "ReadingNames.h"
+
 #include <QCoreApplication>
-#include <QFile>
 #include <QSet>
 #include <QStringList>
 
 #include <cstdio>
 
-#ifndef TABRINO_SOURCE_DIR
-#define TABRINO_SOURCE_DIR "."
-#endif
-
 namespace {
 
-struct Name {
-    QString written, kana;
-};
-
-std::vector<Name> readList(const QString& path)
-{
-    std::vector<Name> out;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return out;
-    for (const QByteArray& line : f.readAll().split('\n')) {
-        const QList<QByteArray> parts = line.trimmed().split('\t');
-        if (parts.size() == 2 && !line.startsWith('#'))
-            out.push_back({QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1])});
-    }
-    return out;
-}
+using readingnames::Name;
 
 bool readsRight(const QString& stop, const QString& kana)
 {
@@ -78,9 +60,9 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const bool holdOut = args.contains(QStringLiteral("--hold-out"));
     const bool misses = args.contains(QStringLiteral("--misses"));
-    const QString dir = QStringLiteral(TABRINO_SOURCE_DIR "/bench/data/");
-    const std::vector<Name> stations = readList(dir + QStringLiteral("stations.tsv"));
-    const std::vector<Name> places = readList(dir + QStringLiteral("places.tsv"));
+    const QString dir = readingnames::dataFolder();
+    const std::vector<Name> stations = readingnames::readList(QStringLiteral("stations.tsv"));
+    const std::vector<Name> places = readingnames::readList(QStringLiteral("places.tsv"));
     if (stations.empty() || places.empty() || !speech::readerAvailable()) {
         std::fprintf(stderr, "measure_readings: no data in %s, or MeCab does not start\n", qUtf8Printable(dir));
         return 1;
@@ -102,6 +84,17 @@ int main(int argc, char** argv)
              {QStringLiteral("二丁目"), QStringLiteral("ニチョオメ")},
              {QStringLiteral("入口"), QStringLiteral("イリグチ")},
              {QStringLiteral("営業所"), QStringLiteral("エエギョオショ")}},
+            misses);
+    // Suffixes MeCab may join to the name's last kanji (墨名前 墨|名前).
+    measure("place name + other stop suffixes", places,
+            {{QStringLiteral("前"), QStringLiteral("マエ")},
+             {QStringLiteral("口"), QStringLiteral("グチ")},
+             {QStringLiteral("東口"), QStringLiteral("ヒガシグチ")},
+             {QStringLiteral("市役所"), QStringLiteral("シヤクショ")},
+             {QStringLiteral("三丁目"), QStringLiteral("サンチョオメ")},
+             {QStringLiteral("団地"), QStringLiteral("ダンチ")},
+             {QStringLiteral("小学校前"), QStringLiteral("ショオガッコオマエ")},
+             {QStringLiteral("公民館"), QStringLiteral("コオミンカン")}},
             misses);
     return 0;
 }

@@ -882,6 +882,23 @@ TEST_F(SpeechEngineTest, AdjustDialogTryItSpeaksAndClosingSilences)
 
 } // namespace
 
+// Each name, as the route's stop, said in 次は、Xです。 as its published
+// reading says (long vowels and ヂ/ジ alike).
+struct StopCase {
+    QString name, kana;
+};
+template <size_t N>
+void expectReadAsTheStop(const StopCase (&cases)[N])
+{
+    for (const StopCase& c : cases) {
+        SCOPED_TRACE(u8(c.name));
+        speech::setStopNames({c.name});
+        const QString said = speech::reading(u"次は、"_s + c.name + u"です。"_s);
+        EXPECT_EQ(u8(speech::soundForm(said)), u8(speech::soundForm(u"ツギワ、"_s + c.kana + u"デス。"_s))) << u8(said);
+    }
+    speech::setStopNames({});
+}
+
 // Real names with their published readings (bench/data/: a public station
 // list and Japan Post's town list; README there), spoken as the route's stop.
 // The whole lists are measured by bench/measure_readings; these rows are the
@@ -889,10 +906,7 @@ TEST_F(SpeechEngineTest, AdjustDialogTryItSpeaksAndClosingSilences)
 // numbers inside names, ヶ and ケ, variant kanji, エイ across two kanji.
 TEST_F(SpeechTest, RealStationAndTownNamesReadAsPublishedWhenTheyAreTheRoutesStops)
 {
-    struct Case {
-        QString name, kana;
-    };
-    const Case cases[] = {
+    const StopCase cases[] = {
         {u"鈴木町"_s, u"スズキチョウ"_s},     {u"盆栽町"_s, u"ボンサイチョウ"_s},     {u"御成橋町"_s, u"オナリバシチョウ"_s},
         {u"瑠璃小路町"_s, u"ルリコウジチョウ"_s}, {u"半頭町"_s, u"ハンガシラチョウ"_s}, {u"東柳原町"_s, u"ヒガシヤナギハラチョウ"_s},
         {u"魚町"_s, u"ウオマチ"_s},           {u"首里"_s, u"シュリ"_s},               {u"麻布十番"_s, u"アザブジュウバン"_s},
@@ -908,13 +922,34 @@ TEST_F(SpeechTest, RealStationAndTownNamesReadAsPublishedWhenTheyAreTheRoutesSto
         {u"藤心"_s, u"フジゴコロ"_s},         {u"呼塚"_s, u"ヨバツカ"_s},             {u"浜行川"_s, u"ハマナメガワ"_s},
         {u"潤井戸"_s, u"ウルイド"_s},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(u8(c.name));
-        speech::setStopNames({c.name});
-        const QString said = speech::reading(u"次は、"_s + c.name + u"です。"_s);
-        EXPECT_EQ(u8(speech::soundForm(said)), u8(speech::soundForm(u"ツギワ、"_s + c.kana + u"デス。"_s))) << u8(said);
-    }
-    speech::setStopNames({});
+    expectReadAsTheStop(cases);
+}
+
+// Real town names of bench/data/places.tsv with a stop's suffix, as the
+// route's stop. MeCab reads the suffix's first kanji with the name's last one
+// (墨|名前, 小羽|戸前, 大和|田口), so no place name ends where its words do;
+// the name is found as the lexicon's longest name before the suffix. The
+// second half are names MeCab already parts before a suffix, or holds whole:
+// they keep that reading (not 春日町駅|前 read as a station's name, nor
+// 柏原市|役所, nor 高野口 split).
+TEST_F(SpeechTest, APlaceNameBeforeAStopsSuffixIsFoundWhereMecabsWordsCrossIt)
+{
+    const StopCase cases[] = {
+        {u"墨名前"_s, u"トナマエ"_s},           {u"小羽戸前"_s, u"コバドマエ"_s},
+        {u"大和田口"_s, u"オオワダグチ"_s},     {u"古川口"_s, u"フルカワグチ"_s},
+        {u"天羽田口"_s, u"アモウダグチ"_s},     {u"小折口"_s, u"コオリグチ"_s},
+        {u"小谷田口"_s, u"コヤタグチ"_s},       {u"柏原口"_s, u"カシワバラグチ"_s},
+        {u"浜行川口"_s, u"ハマナメガワグチ"_s}, {u"鷲野谷口"_s, u"ワシノヤグチ"_s},
+
+        {u"春日町駅前"_s, u"カスガマチエキマエ"_s}, {u"末広町駅前"_s, u"スエヒロマチエキマエ"_s},
+        {u"本郷町駅前"_s, u"ホンゴウマチエキマエ"_s}, {u"錦町駅前"_s, u"ニシキマチエキマエ"_s},
+        {u"若松町駅前"_s, u"ワカマツマチエキマエ"_s}, {u"天王町駅前"_s, u"テンノウマチエキマエ"_s},
+        {u"栄町東口"_s, u"サカエマチヒガシグチ"_s},   {u"大和田駅前"_s, u"オオワダエキマエ"_s},
+        {u"神崎駅前"_s, u"カンザキエキマエ"_s},       {u"柏原市役所"_s, u"カシワバラシヤクショ"_s},
+        {u"高野口"_s, u"コウヤグチ"_s},               {u"藤心入口"_s, u"フジゴコロイリグチ"_s},
+        {u"呼塚二丁目"_s, u"ヨバツカニチョウメ"_s},   {u"潤井戸営業所"_s, u"ウルイドエイギョウショ"_s},
+    };
+    expectReadAsTheStop(cases);
 }
 
 // A stop name is read alone, once, by the same rules: every sentence that

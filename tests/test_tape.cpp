@@ -12,6 +12,7 @@
 #include "core/ConsoleWindow.h"
 #include "settings/OptionsWindow.h"
 #include "sound/SpeechEngine.h"
+#include "sound/SpeechText.h"
 #include "sound/TapeFile.h"
 #include "sound/SoundChannels.h"
 #include "sound/AnnouncementTape.h"
@@ -512,6 +513,70 @@ TEST_F(TapeTest, TheTapeFrameTellsWhichFileItLookedForAndWhy)
     EXPECT_TRUE(tip.contains(path)) << tip.toStdString();
     EXPECT_TRUE(tip.contains(QStringLiteral("3件"))) << tip.toStdString();
     EXPECT_FALSE(tip.contains(QStringLiteral("ません"))) << tip.toStdString();
+}
+
+// tapetool check reads the stops of N.hy3 beside Ntp.csv as a route set does:
+// each entry's kana is the one the run speaks. 立花 alone is タチバナ, but
+// MeCab reads it リッカ before です; without route data beside the file the
+// entries read as plain text, and nothing is said about stops.
+TEST_F(TapeTest, TapetoolReadsTheRoutesStopsAsTheRunDoes)
+{
+    const QStringList entries = {QStringLiteral("次は、立花です。"), QStringLiteral("このバスは、日出行きです。"),
+                                 QStringLiteral("立花、日出方面")};
+    QString tape;
+    for (const QString& e : entries)
+        tape += e + QStringLiteral(",0,0\r\n");
+    QFile::remove(dir.filePath(QStringLiteral("12.hy3")));
+    QFile tapeFile(dir.filePath(QStringLiteral("12TP.csv")));
+    ASSERT_TRUE(tapeFile.open(QIODevice::WriteOnly));
+    tapeFile.write(cp932::fromUnicode(tape));
+    tapeFile.close();
+    speech::setDictionaryFile(dir.filePath(QStringLiteral("tabrino-yomi.txt"))); // none, as tapetool's --config
+    auto toolReadings = [&](QString* err) {
+        QProcess p;
+        p.start(QStringLiteral(TAPETOOL_PATH), {QStringLiteral("--config"), dir.path(), QStringLiteral("check"),
+                                                dir.filePath(QStringLiteral("12tp.csv"))});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 0);
+        *err = QString::fromUtf8(p.readAllStandardError());
+        QStringList kana;
+        for (const QString& line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+            if (line.startsWith(QStringLiteral("\t読み=")))
+                kana << line.mid(4).section(u'\t', 0, 0);
+        return kana.join(u'\n').toStdString();
+    };
+    auto plainReadings = [&] {
+        speech::setStopNames({});
+        QStringList kana;
+        for (const QString& e : entries)
+            kana << speech::reading(e);
+        return kana.join(u'\n').toStdString();
+    };
+
+    QString err;
+    EXPECT_EQ(toolReadings(&err), plainReadings());
+    EXPECT_FALSE(err.contains(QStringLiteral("停留所名"))) << err.toStdString();
+
+    std::vector<hy3::Record> r;
+    int k = 0;
+    for (const char* stop : {"駅前", "立花", "日出", "終点"})
+        r.push_back(*hy3::makeRecord(QString::fromUtf8(stop), std::int16_t(++k), {}));
+    QFile route(dir.filePath(QStringLiteral("12.HY3")));
+    ASSERT_TRUE(route.open(QIODevice::WriteOnly));
+    route.write(hy3::write(r));
+    route.close();
+    setRoute("12");
+    ASSERT_EQ(AnnouncementTape::entryCount(), 3);
+    QStringList spokenKana;
+    for (const QString& e : entries)
+        spokenKana << speech::reading(e);
+    const std::string run = spokenKana.join(u'\n').toStdString();
+    EXPECT_NE(run, plainReadings()) << "立花 read alone differs from 立花 in the sentence";
+    EXPECT_EQ(toolReadings(&err), run);
+    EXPECT_TRUE(err.contains(QStringLiteral("停留所名: ") + dir.filePath(QStringLiteral("12.HY3")) + QStringLiteral("（4 件）")))
+        << err.toStdString();
+    speech::setStopNames({});
+    speech::setDictionaryFile(QString());
 }
 
 TEST(TapeTool, CheckListsEntriesOrNamesTheBadLine)

@@ -7,6 +7,8 @@
 #include "core/CommandLine.h"
 #include "core/FileName.h"
 #include "core/FileRead.h"
+#include "core/RouteData.h"
+#include "core/RtError.h"
 #include "core/WindowsPath.h"
 #include "sound/SpeechEngine.h"
 #include "sound/SpeechText.h"
@@ -155,6 +157,41 @@ bool encodingAccepted(const QString& path, tapefile::Encoding encoding)
     return false;
 }
 
+// The route's stop names from N.hy3 beside Ntp.csv (any letter case, as a
+// route set finds them), given to the reader as a route set gives them, so the
+// stops read as they will in the run. Without route data beside the file,
+// nothing is said and the entries read without stops.
+void takeRouteStops(const QString& tapePath)
+{
+    const QString resolved = winpath::resolve(tapePath).path;
+    const QFileInfo tape(resolved.isEmpty() ? tapePath : resolved);
+    const QString suffix = QStringLiteral("tp.csv");
+    if (!tape.fileName().endsWith(suffix, Qt::CaseInsensitive) || tape.fileName().size() == suffix.size())
+        return;
+    const QString base = tape.fileName().chopped(suffix.size());
+    const winpath::Resolved where = winpath::resolve(tape.dir().filePath(base + QStringLiteral(".hy3")));
+    if (where.match == winpath::Match::NotFound)
+        return;
+    const QString shown = winpath::shownPath(where);
+    if (where.match == winpath::Match::Ambiguous) {
+        err(QStringLiteral("停留所名: %1（%2。停留所名なしで読みます）").arg(shown, winpath::ambiguityNote(where)));
+        return;
+    }
+    QStringList stops;
+    try {
+        RouteData::FareFile file = RouteData::FareFile::open(where.path);
+        RouteData route;
+        file.transfer(route);
+        for (int row = 1; row <= file.count() && row <= RouteData::kRows; ++row)
+            stops << route.fareRecord(row).stopName;
+    } catch (const RtError& e) {
+        err(QStringLiteral("停留所名: %1（%2。停留所名なしで読みます）").arg(shown, e.description()));
+        return;
+    }
+    speech::setStopNames(stops);
+    err(QStringLiteral("停留所名: %1（%2 件）").arg(shown).arg(stops.size()));
+}
+
 // Which form of "wav": an existing .csv file and an existing folder mean one
 // WAV per entry; anything else is a text and the WAV file to speak it into.
 bool isTapeFileAndFolder(const QString& file, const QString& folder)
@@ -170,6 +207,7 @@ int wavPerEntry(const QString& path, const QString& folder)
     const std::optional<tapefile::Parsed> parsed = readTape(path);
     if (!parsed || !speechReady())
         return 1;
+    takeRouteStops(path);
     const int width = std::max(3, int(QString::number(parsed->records.size()).size()));
     int n = 0;
     for (const TapeRecord& r : parsed->records) {
@@ -226,8 +264,10 @@ int check(const QString& path)
     if (!read || !encodingAccepted(path, read->encoding))
         return 1;
     const tapefile::Parsed& parsed = *read;
-    if (speech::readerAvailable())
+    if (speech::readerAvailable()) {
         sayDictionary();
+        takeRouteStops(path);
+    }
     int n = 0;
     bool allRead = true;
     for (const TapeRecord& r : parsed.records) {

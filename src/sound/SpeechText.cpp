@@ -835,6 +835,9 @@ const std::vector<std::pair<QString, QString>>& speech::defaultReadings()
         {u"中央バスターミナル"_s, u"チュウオウバスターミナル"_s},
         {u"市民センター"_s, u"シミンセンター"_s},
         {u"北口"_s, u"キタグチ"_s},
+        {u"東口"_s, u"ヒガシグチ"_s},
+        {u"西口"_s, u"ニシグチ"_s},
+        {u"南口"_s, u"ミナミグチ"_s},
         {u"いーあす"_s, u"イーアス"_s},
         {u"グリーンヒル入口"_s, u"グリーンヒルイリグチ"_s},
         {u"県立こども病院前"_s, u"ケンリツコドモビョウインマエ"_s},
@@ -1296,16 +1299,84 @@ QString voiceSafe(const QString& kana)
     return out;
 }
 
+// The words a bus stop adds to a place's name. MeCab may read the first of
+// them together with the name's last kanji (墨名前 墨|名前, 小羽戸前 小羽|戸前),
+// and then no place name ends where its words do.
+bool isStopSuffix(QStringView s)
+{
+    static const char16_t* const suffixes[] = {
+        u"前",     u"口",     u"入口",     u"東口",   u"西口",     u"南口",   u"北口",   u"駅",     u"駅前",
+        u"駅入口", u"駅東口", u"駅西口",   u"駅南口", u"駅北口",   u"市役所", u"役所",   u"役場",   u"役場前",
+        u"町役場", u"営業所", u"車庫",     u"車庫前", u"団地",     u"小学校", u"小学校前", u"中学校", u"中学校前",
+        u"高校前", u"公民館", u"公民館前", u"郵便局", u"郵便局前", u"病院前", u"神社前", u"中央",   u"入口前",
+    };
+    for (const char16_t* suffix : suffixes)
+        if (s == QStringView(suffix))
+            return true;
+    // N丁目, N丁目前
+    QStringView rest = s;
+    if (rest.endsWith(u"前"))
+        rest.chop(1);
+    if (!rest.endsWith(u"丁目") || rest.size() == 2)
+        return false;
+    rest.chop(2);
+    return std::all_of(rest.begin(), rest.end(),
+                       [](QChar c) { return isAsciiDigit(c) || QStringView(u"一二三四五六七八九十").contains(c); });
+}
+
+// A stop name that is a place name and a stop's suffix where MeCab's words do
+// not part between them: the length of the place name (the longest the
+// lexicon holds), 0 for any other name. Where MeCab parts a suffix off the
+// name itself (住吉町|駅前, not 住吉町駅|前; 柏原|市役所, not 柏原市|役所), or
+// holds the whole as one word (高野口), the name is read as any other.
+qsizetype placeBeforeSuffix(const QString& t)
+{
+    qsizetype longest = 0;
+    for (qsizetype n = t.size() - 1; n >= 2 && !longest; --n)
+        if (isKanji(t[n - 1]) && isStopSuffix(QStringView(t).mid(n)) && !placenames::readings(QStringView(t).left(n)).isEmpty())
+            longest = n;
+    if (!longest)
+        return 0;
+    const std::vector<Unit> us = units(t, {});
+    if (us.size() == 1)
+        return 0;
+    for (const Unit& u : us)
+        if (u.end < t.size() && isStopSuffix(QStringView(t).mid(u.end)))
+            return 0;
+    return longest;
+}
+
+Reading readWith(const QString& text, bool wholeName);
+
 Reading readText(const QString& text)
+{
+    return readWith(text, t_readingStop);
+}
+
+// `wholeName`: the text is a stop name read alone. The route's stop names are
+// read as units only in other text.
+Reading readWith(const QString& text, bool wholeName)
 {
     // NFKC makes full-width digits and letters plain, half-width kana full.
     const QString t = text.normalized(QString::NormalizationForm_KC);
     const std::shared_ptr<const Dictionary> dict = dictionary();
+    if (wholeName && !dict->byWord.contains(normalizedKey(t))) {
+        if (const qsizetype n = placeBeforeSuffix(t)) {
+            // The place as a name alone, the suffix as words (口 after a name is グチ).
+            Reading r = readWith(t.left(n), true);
+            const QString suffix = t.mid(n);
+            const Reading tail = suffix.startsWith(u'口') ? readWith(suffix.mid(1), false) : readWith(suffix, false);
+            r.kana += (suffix.startsWith(u'口') ? u"グチ"_s : QString()) + tail.kana;
+            for (const QString& g : tail.guessed)
+                if (!r.guessed.contains(g))
+                    r.guessed << g;
+            return r;
+        }
+    }
     QStringList stops;
     if (!t_readingStop)
         for (const QString& s : stopNames())
             stops << s.normalized(QString::NormalizationForm_KC);
-    const bool wholeName = t_readingStop;
     // A stop name is read alone, by the same rules, whatever sentence it is in.
     std::vector<Unit> us = units(t, stops);
     us = withEntries(t, us, *dict);
