@@ -725,14 +725,25 @@ TEST_F(SpeechEngineTest, NewSpeakReplacesTheOld)
     const double longSeconds = seconds(longPcm, rate);
     ASSERT_GT(longSeconds, 4.0);
 
+    // Counted in samples, not in time: what reaches the pipeline after the
+    // second speak is its own word, not the rest of the long text.
+    std::atomic<qsizetype> played{0};
+    speech::EngineProbe probe;
+    probe.samplesPlayed = [&played](const char*, qsizetype bytes) { played += bytes; };
+    speech::setEngineProbe(probe);
     engine->speak(longText);
-    pump(100);
-    QElapsedTimer t;
-    t.start();
+    ASSERT_TRUE(waitFor([&] { return played.load() > 0; }, kIdleGuardMs)) << "the long text never sounded";
+    const qsizetype atReplace = played.load();
     engine->speak(u"駅前"_s);
     EXPECT_EQ(engine->status(), 1);
     ASSERT_TRUE(idleWithin(kIdleGuardMs));
-    EXPECT_LT(t.elapsed(), qint64(longSeconds * 1000 / 2)) << "the long text went on playing";
+    const QByteArray alone = speech::synthesize(u"駅前"_s, &rate);
+    const qsizetype after = played.load() - atReplace;
+    engine.reset(); // no pipeline left to call the probe
+    speech::setEngineProbe({});
+    EXPECT_LT(after, alone.size() + longPcm.size() / 4)
+        << "the long text went on playing: " << after << " bytes after the new speak, the word alone " << alone.size()
+        << ", the long text " << longPcm.size() << " (" << longSeconds << " s)";
 }
 
 TEST_F(SpeechEngineTest, EmptyTextIsNotAFailure)
