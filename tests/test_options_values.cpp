@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The options as one value: read from and written to the settings record as
 // the options window's controls take and give them, and shown in the window.
+#include "ControlsRecord.h"
 #include "TestSupport.h"
 
 #include "core/RouteData.h"
@@ -210,6 +211,14 @@ TEST(OptionsModelTest, EveryCommitIsSignalledAndAHoldIsNot)
     model.hold(before);
     EXPECT_EQ(spy.count(), 2);
     EXPECT_TRUE(model.options() == before);
+
+    // The options in force committed again, as start-up does to apply them.
+    model.hold(after);
+    model.commit(model.options());
+    ASSERT_EQ(spy.count(), 3);
+    EXPECT_TRUE(model.options() == after);
+    EXPECT_TRUE(spy[2][0].value<Options>() == after);
+    EXPECT_TRUE(spy[2][1].value<Options>() == after);
 }
 
 class OptionsWindowValuesTest : public ProgramTest {};
@@ -225,7 +234,7 @@ TEST_F(OptionsWindowValuesTest, TheControlsShowTheOptionsAndGiveThemBack)
     // What the controls show as the window's own record says.
     w.showOptions(unusualOptions());
     settings::SettingsRecord fromWindow, fromOptions;
-    w.storeInRecord(fromWindow);
+    controlsrecord::store(w, fromWindow);
     settings::writeOptions(unusualOptions(), fromOptions);
     EXPECT_EQ(settings::writeRecord(fromWindow), settings::writeRecord(fromOptions));
 }
@@ -258,11 +267,11 @@ TEST_F(OptionsWindowValuesTest, RealFilesReadAndWriteAsTheWindowDoes)
         const Options start = startupOptions(QDate(2024, 1, 1));
         w.showOptions(start);
         settings::SettingsRecord base;
-        w.storeInRecord(base);
+        controlsrecord::store(w, base);
         settings::SettingsRecord rec = settings::readRecord(files[i], base).record;
         rec.ticketPreview.pluginPath.clear();
 
-        const std::optional<int> windowRefused = refusal([&] { w.loadFromRecord(rec); });
+        const std::optional<int> windowRefused = refusal([&] { controlsrecord::load(w, rec); });
         Options o = start;
         const std::optional<int> optionsRefused = refusal([&] { settings::readOptions(rec, o); });
         EXPECT_EQ(optionsRefused, windowRefused);
@@ -270,7 +279,7 @@ TEST_F(OptionsWindowValuesTest, RealFilesReadAndWriteAsTheWindowDoes)
         EXPECT_TRUE(w.editedOptions() == o);
 
         settings::SettingsRecord byWindow = rec, byOptions = rec;
-        w.storeInRecord(byWindow);
+        controlsrecord::store(w, byWindow);
         settings::writeOptions(o, byOptions);
         EXPECT_EQ(settings::writeRecord(byOptions), settings::writeRecord(byWindow));
         if (i == 0 || !windowRefused) {
