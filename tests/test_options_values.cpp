@@ -4,6 +4,10 @@
 #include "ControlsRecord.h"
 #include "TestSupport.h"
 
+#include "core/ConsoleWindow.h"
+#include "core/Hy3.h"
+#include "panel/PanelWindow.h"
+#include "controls/SegmentDigit.h"
 #include "core/RouteData.h"
 #include "core/RtError.h"
 #include "settings/Options.h"
@@ -16,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <functional>
 #include <optional>
 
@@ -237,6 +242,79 @@ TEST_F(OptionsWindowValuesTest, TheControlsShowTheOptionsAndGiveThemBack)
     controlsrecord::store(w, fromWindow);
     settings::writeOptions(unusualOptions(), fromOptions);
     EXPECT_EQ(settings::writeRecord(fromWindow), settings::writeRecord(fromOptions));
+}
+
+// Edits in the window reach nothing until OK (or the close box, which is OK),
+// which commits exactly what the controls show.
+TEST_F(OptionsWindowValuesTest, OkCommitsWhatTheControlsShowAndNothingBefore)
+{
+    prog->start();
+    OptionsWindow& w = prog->options();
+    const Options inForce = prog->optionsModel().options();
+    const OleColor cellBack = prog->panel().fareCells[1]->backColor();
+    Options edited = unusualOptions();
+    edited.perStatePictures = false; // no picture files to load here
+    edited.ticketPluginPath.clear();
+    ASSERT_NE(edited.digitBack, inForce.digitBack);
+    QSignalSpy spy(&prog->optionsModel(), &OptionsModel::committed);
+
+    const struct {
+        const char* what;
+        std::function<void()> ok;
+    } ways[] = {
+        {"OK", [&] { w.okButton->click(); }},
+        {"close box", [&] { w.close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        prog->optionsModel().commit(inForce);
+        spy.clear();
+        w.show();
+        w.showOptions(edited);
+        w.digitLitButton->setBackColor(rgb(0x102030)); // and one control by hand
+        EXPECT_EQ(spy.count(), 0);
+        EXPECT_TRUE(prog->optionsModel().options() == inForce);
+        EXPECT_EQ(prog->panel().fareCells[1]->backColor(), cellBack);
+
+        way.ok();
+        Options shown = edited;
+        shown.digitLit = rgb(0x102030);
+        ASSERT_EQ(spy.count(), 1);
+        EXPECT_TRUE(prog->optionsModel().options() == shown);
+        EXPECT_TRUE(w.editedOptions() == shown);
+        EXPECT_EQ(prog->panel().fareCells[1]->backColor(), edited.digitBack);
+        EXPECT_FALSE(w.isVisible());
+    }
+}
+
+// A committed option reaches the panel with no options window ever built.
+TEST_F(OptionsWindowValuesTest, ACommittedOptionReachesTheStopShownWithoutTheWindow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<hy3::Record> stops;
+    for (int k = 1; k <= 3; ++k)
+        stops.push_back(*hy3::makeRecord(QStringLiteral("停留所%1").arg(k), std::int16_t(k + 4), {}));
+    {
+        QFile out(QDir(dir.path()).filePath(QStringLiteral("1.hy3")));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(hy3::write(stops));
+    }
+    prog->start();
+    Options o = prog->optionsModel().options();
+    o.routeFolder = dir.path();
+    o.info.showTicketNumber = true;
+    o.info.ticketNumberCell = 9;
+    prog->optionsModel().commit(o);
+
+    ConsoleWindow& c = prog->console();
+    for (int key : {ConsoleWindow::kRouteKey, 1, ConsoleWindow::kSectionKey, 2})
+        c.keypadKeys[size_t(key)]->click();
+    c.keypadResetButton->click();
+    ASSERT_EQ(prog->route().routeNumber, QStringLiteral("1"));
+    c.showStop(2);
+    EXPECT_TRUE(prog->panel().fareCells[9]->value() == DigitValue(6)) << "stop 2's ticket number in cell 9";
+    EXPECT_FALSE(prog->optionsWindowBuilt());
 }
 
 TEST_F(OptionsWindowValuesTest, StartUpShowsTheStartUpOptions)

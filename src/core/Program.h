@@ -46,6 +46,7 @@ public:
     RouteData& route() { return *route_; }
 
     bool panelLoaded() const { return bool(panel_); }
+    bool optionsWindowBuilt() const { return bool(options_); }
     bool consoleLoaded() const { return bool(console_); }
     bool optionsLoaded() const { return bool(options_); }
 
