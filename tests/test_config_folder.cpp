@@ -510,6 +510,7 @@ TEST_F(ConfigFolderTest, TheFileBesideTheExecutableIsReadUntilTheConfigurationFo
     EXPECT_EQ(prog->options().routeFolder.pathEdit->text(), QStringLiteral("/data/old"));
     EXPECT_EQ(prog->console().scrollSpeedBar->logicalValue(), 700);
     prog->options().routeFolder.pathEdit->setText(QStringLiteral("/data/new"));
+    prog->options().onOkClicked();
     exitWithYes(*prog);
     EXPECT_TRUE(boxes.size() == 1) << "the exit question alone";
 
@@ -871,6 +872,7 @@ TEST_F(ConfigFolderTest, ASeededFolderLoadsWithTheSampleSoundsConnected)
 
     // A folder that has settings keeps them: the seed is for a first run only.
     next.options().resetSound.pathEdit->clear();
+    next.options().onOkClicked();
     SettingsFile::save(next);
     Program again;
     again.exeName = prog->exeName;

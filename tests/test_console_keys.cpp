@@ -46,6 +46,7 @@ protected:
         o = &prog->options();
         o->routeFolder.pathEdit->setText(dir.path());
         o->announcementFolder.pathEdit->setText(dir.path());
+        o->onOkClicked();
         std::vector<hy3::Record> r;
         for (int k = 1; k <= 5; ++k)
             r.push_back(*hy3::makeRecord(QStringLiteral("停留所%1").arg(k), std::int16_t(k), {}));

@@ -88,6 +88,7 @@ protected:
         f = &prog->panel();
         o = &prog->options();
         o->routeFolder.pathEdit->setText(dir.path());
+        o->onOkClicked();
         QFile out(dir.filePath(QStringLiteral("1.hy3")));
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
         out.write(routeFile(kStops));
@@ -338,6 +339,7 @@ TEST_F(KeyFloodTest, AfterTheKeysStopAtMostTheStepsOfThatMomentRun)
     o->stepSoundAlwaysChoice->setChecked(true);
     o->stepSound.pathEdit->setText(QStringLiteral(TABRINO_SOURCE_DIR "/examples/sounds/key.wav"));
     o->stepSoundWaitChoice->setChecked(true);
+    o->onOkClicked();
     struct Row {
         const char* what;
         int atOnce;      // keys posted before the first step

@@ -241,9 +241,18 @@ protected:
     {
         ProgramTest::SetUp();
         before = QDate::currentDate();
-        f = &prog->options();
+        // The window as it is built and loaded, before any options are shown in it.
+        window = std::make_unique<OptionsWindow>(*prog);
+        window->load();
+        f = window.get();
         after = QDate::currentDate();
     }
+    void TearDown() override
+    {
+        window.reset();
+        ProgramTest::TearDown();
+    }
+    std::unique_ptr<OptionsWindow> window;
 
     // Shown once, as 設定... shows it: the captions are fitted to their boxes then.
     void showOnce()

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The options as one value: read from and written to the settings record as
 // the options window's controls take and give them, and shown in the window.
+#include "ControlsRecord.h"
 #include "TestSupport.h"
 
+#include "core/ConsoleWindow.h"
+#include "core/Hy3.h"
+#include "panel/PanelWindow.h"
+#include "controls/SegmentDigit.h"
 #include "core/RouteData.h"
 #include "core/RtError.h"
 #include "settings/Options.h"
@@ -15,6 +20,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <functional>
 #include <optional>
 
@@ -210,6 +216,14 @@ TEST(OptionsModelTest, EveryCommitIsSignalledAndAHoldIsNot)
     model.hold(before);
     EXPECT_EQ(spy.count(), 2);
     EXPECT_TRUE(model.options() == before);
+
+    // The options in force committed again, as start-up does to apply them.
+    model.hold(after);
+    model.commit(model.options());
+    ASSERT_EQ(spy.count(), 3);
+    EXPECT_TRUE(model.options() == after);
+    EXPECT_TRUE(spy[2][0].value<Options>() == after);
+    EXPECT_TRUE(spy[2][1].value<Options>() == after);
 }
 
 class OptionsWindowValuesTest : public ProgramTest {};
@@ -225,9 +239,82 @@ TEST_F(OptionsWindowValuesTest, TheControlsShowTheOptionsAndGiveThemBack)
     // What the controls show as the window's own record says.
     w.showOptions(unusualOptions());
     settings::SettingsRecord fromWindow, fromOptions;
-    w.storeInRecord(fromWindow);
+    controlsrecord::store(w, fromWindow);
     settings::writeOptions(unusualOptions(), fromOptions);
     EXPECT_EQ(settings::writeRecord(fromWindow), settings::writeRecord(fromOptions));
+}
+
+// Edits in the window reach nothing until OK (or the close box, which is OK),
+// which commits exactly what the controls show.
+TEST_F(OptionsWindowValuesTest, OkCommitsWhatTheControlsShowAndNothingBefore)
+{
+    prog->start();
+    OptionsWindow& w = prog->options();
+    const Options inForce = prog->optionsModel().options();
+    const OleColor cellBack = prog->panel().fareCells[1]->backColor();
+    Options edited = unusualOptions();
+    edited.perStatePictures = false; // no picture files to load here
+    edited.ticketPluginPath.clear();
+    ASSERT_NE(edited.digitBack, inForce.digitBack);
+    QSignalSpy spy(&prog->optionsModel(), &OptionsModel::committed);
+
+    const struct {
+        const char* what;
+        std::function<void()> ok;
+    } ways[] = {
+        {"OK", [&] { w.okButton->click(); }},
+        {"close box", [&] { w.close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        prog->optionsModel().commit(inForce);
+        spy.clear();
+        w.show();
+        w.showOptions(edited);
+        w.digitLitButton->setBackColor(rgb(0x102030)); // and one control by hand
+        EXPECT_EQ(spy.count(), 0);
+        EXPECT_TRUE(prog->optionsModel().options() == inForce);
+        EXPECT_EQ(prog->panel().fareCells[1]->backColor(), cellBack);
+
+        way.ok();
+        Options shown = edited;
+        shown.digitLit = rgb(0x102030);
+        ASSERT_EQ(spy.count(), 1);
+        EXPECT_TRUE(prog->optionsModel().options() == shown);
+        EXPECT_TRUE(w.editedOptions() == shown);
+        EXPECT_EQ(prog->panel().fareCells[1]->backColor(), edited.digitBack);
+        EXPECT_FALSE(w.isVisible());
+    }
+}
+
+// A committed option reaches the panel with no options window ever built.
+TEST_F(OptionsWindowValuesTest, ACommittedOptionReachesTheStopShownWithoutTheWindow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::vector<hy3::Record> stops;
+    for (int k = 1; k <= 3; ++k)
+        stops.push_back(*hy3::makeRecord(QStringLiteral("停留所%1").arg(k), std::int16_t(k + 4), {}));
+    {
+        QFile out(QDir(dir.path()).filePath(QStringLiteral("1.hy3")));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(hy3::write(stops));
+    }
+    prog->start();
+    Options o = prog->optionsModel().options();
+    o.routeFolder = dir.path();
+    o.info.showTicketNumber = true;
+    o.info.ticketNumberCell = 9;
+    prog->optionsModel().commit(o);
+
+    ConsoleWindow& c = prog->console();
+    for (int key : {ConsoleWindow::kRouteKey, 1, ConsoleWindow::kSectionKey, 2})
+        c.keypadKeys[size_t(key)]->click();
+    c.keypadResetButton->click();
+    ASSERT_EQ(prog->route().routeNumber, QStringLiteral("1"));
+    c.showStop(2);
+    EXPECT_TRUE(prog->panel().fareCells[9]->value() == DigitValue(6)) << "stop 2's ticket number in cell 9";
+    EXPECT_FALSE(prog->optionsWindowBuilt());
 }
 
 TEST_F(OptionsWindowValuesTest, StartUpShowsTheStartUpOptions)
@@ -258,11 +345,11 @@ TEST_F(OptionsWindowValuesTest, RealFilesReadAndWriteAsTheWindowDoes)
         const Options start = startupOptions(QDate(2024, 1, 1));
         w.showOptions(start);
         settings::SettingsRecord base;
-        w.storeInRecord(base);
+        controlsrecord::store(w, base);
         settings::SettingsRecord rec = settings::readRecord(files[i], base).record;
         rec.ticketPreview.pluginPath.clear();
 
-        const std::optional<int> windowRefused = refusal([&] { w.loadFromRecord(rec); });
+        const std::optional<int> windowRefused = refusal([&] { controlsrecord::load(w, rec); });
         Options o = start;
         const std::optional<int> optionsRefused = refusal([&] { settings::readOptions(rec, o); });
         EXPECT_EQ(optionsRefused, windowRefused);
@@ -270,7 +357,7 @@ TEST_F(OptionsWindowValuesTest, RealFilesReadAndWriteAsTheWindowDoes)
         EXPECT_TRUE(w.editedOptions() == o);
 
         settings::SettingsRecord byWindow = rec, byOptions = rec;
-        w.storeInRecord(byWindow);
+        controlsrecord::store(w, byWindow);
         settings::writeOptions(o, byOptions);
         EXPECT_EQ(settings::writeRecord(byOptions), settings::writeRecord(byWindow));
         if (i == 0 || !windowRefused) {

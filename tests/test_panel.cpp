@@ -269,7 +269,7 @@ TEST_F(PanelTest, ApplyingTheOptionsPaintsTheCellsAndLeavesTheSpareCellAlone)
     o->zeroPadLabelsCheck->setChecked(true);
     o->stripFontList->setCurrentIndex(1);
     o->stripBoldCheck->setChecked(true);
-    o->applyToPanel();
+    o->onOkClicked();
 
     for (int i = 1; i <= 24; ++i) {
         EXPECT_EQ(labelColour(i), rgb(0x123456)) << "ON1 takes Command5(1), label " << i;
@@ -287,16 +287,16 @@ TEST_F(PanelTest, ApplyingTheOptionsPaintsTheCellsAndLeavesTheSpareCellAlone)
 
     // Back to scheme 0: label 1 gets its number face and caption again.
     o->labelSchemeList->setCurrentIndex(0);
-    o->applyToPanel();
+    o->onOkClicked();
     EXPECT_EQ(faceOf(1), QStringLiteral("Z_NumC2"));
     EXPECT_EQ(f->ticketLabels[1]->text(), QStringLiteral("０１"));
 
     o->autoTicketLabelsCheck->setChecked(false);
-    o->applyToPanel();
+    o->onOkClicked();
     for (int i = 1; i <= 24; ++i)
         EXPECT_FALSE(f->ticketLabels[size_t(i)]->isVisible());
     const QImage before = shown();
-    o->applyToPanel();
+    o->onOkClicked();
     EXPECT_EQ(shown(), before) << "running it twice changes nothing";
     EXPECT_TRUE(boxes.empty());
 }
@@ -308,6 +308,7 @@ protected:
         o->perStatePicturesChoice->setChecked(true);
         o->statePictures[size_t(state)].userChoice->setChecked(true);
         o->statePictures[size_t(state)].pathEdit->setText(path);
+        o->onOkClicked();
     }
     QString write(const char* name, const QImage& img, const char* format)
     {
@@ -329,6 +330,7 @@ TEST_F(BacklightTest, BuiltInPicturesOnlyChangeTheLabelColour)
     }
     // "個別に設定する" with "内蔵" for a state shows the built-in picture.
     o->perStatePicturesChoice->setChecked(true);
+    o->onOkClicked();
     c->backlightButtons[1]->setChecked(true);
     EXPECT_EQ(shown(), built);
     EXPECT_TRUE(boxes.empty());
@@ -361,7 +363,7 @@ TEST_F(BacklightTest, AUsersPictureShowsOnlyWhileThePicturesAreSetPerState)
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
         s.choice->click();
-        o->applyToPanel(); // as the options' OK does
+        o->onOkClicked();
         for (int k : {1, 2, 0}) {
             SCOPED_TRACE(k);
             c->backlightButtons[size_t(k)]->setChecked(true);
@@ -415,6 +417,7 @@ TEST_F(BacklightTest, NotAPictureIs481AndTheLabelsAreStillColoured)
     text.write("this is not a picture\n");
     text.close();
     o->labelColourButtons[1]->setBackColor(rgb(0x0000FF));
+    o->onOkClicked();
     useUserPanel(1, path);
     answers = {QStringLiteral("OK")};
     c->backlightButtons[1]->setChecked(true);
@@ -466,8 +469,9 @@ TEST_F(BacklightTest, BadPicturesAsATable)
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(r.bytes);
         file.close();
-        useUserPanel(1, path);
+        // Chosen at OFF, so the OK loads none of them yet.
         c->backlightButtons[0]->setChecked(true);
+        useUserPanel(1, path);
         boxes.clear();
         answers = {QStringLiteral("OK")};
         c->backlightButtons[1]->setChecked(true);

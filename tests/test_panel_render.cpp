@@ -82,6 +82,7 @@ protected:
         c = &prog->console();
         f = &prog->panel();
         prog->options().routeFolder.pathEdit->setText(dir.filePath(QStringLiteral("routes")));
+        prog->options().onOkClicked();
         // The strip's scroll on the test's clock: it moves only when the test moves it.
         f->stopNameStrip->setClock([this] { return clockNs; });
     }
@@ -146,7 +147,7 @@ protected:
         o.showStopNumberCheck->setChecked(true);
         o.stopNumberCellList->setCurrentIndex(0);
         o.countStopsFromZeroCheck->setChecked(true);
-        o.applyToPanel();
+        o.onOkClicked();
         c->lateNightFareCheck->setChecked(true);
         SettingsFile::save(*prog);
         ASSERT_TRUE(QFileInfo::exists(SettingsFile::fileName(*prog)));

@@ -74,6 +74,7 @@ protected:
         f = &prog->panel();
         o = &prog->options();
         o->routeFolder.pathEdit->setText(dir.path());
+        o->onOkClicked();
     }
 
     void writeRoute(const QString& file, const std::vector<hy3::Record>& records)
@@ -190,6 +191,7 @@ TEST_F(RouteTest, RouteSetRunsTheResetAndShowsTheStartingStop)
     // The fixed date option takes Label10's caption.
     o->fixedDateChoice->setChecked(true);
     o->fixedDateLabel->setText(QStringLiteral("2009/03/05"));
+    o->onOkClicked();
     c->keypadResetButton->click();
     EXPECT_EQ(c->routeSetDate, QStringLiteral("2009/03/05"));
     EXPECT_EQ(slept.size(), 2u) << "every route set runs the whole reset";
@@ -234,6 +236,7 @@ TEST_F(RouteTest, RefusedRoutesKeepThePreviousRoute)
     writeRoute(QStringLiteral("1.hy3"), route(6));
     o->showRouteNumberCheck->setChecked(true); // the route number into cell 1, below the section
     o->routeNumberCellList->setCurrentIndex(0);
+    o->onOkClicked();
     setRoute("1", "2");
     ASSERT_TRUE(boxes.empty());
     c->stepForwardButton->click(); // stop 3
@@ -402,12 +405,14 @@ TEST_F(RouteTest, InfoDigitsOverwriteInTheirOrderAndLateNightDoubles)
     o->showColumnValueCheck->setChecked(true); // column 100 into cell 8, not doubled
     o->valueColumnList->setCurrentIndex(99);
     o->columnValueCellList->setCurrentIndex(7);
+    o->onOkClicked();
     c->showStop(2);
     EXPECT_TRUE(cell(6) == DigitValue(QStringLiteral("00012")));
     EXPECT_TRUE(cell(7) == DigitValue(2));
     EXPECT_TRUE(cell(8) == DigitValue(300));
     o->showRouteNumberCheck->setChecked(false);
     o->countStopsFromZeroCheck->setChecked(true); // count from 0
+    o->onOkClicked();
     c->showStop(1);
     EXPECT_TRUE(cell(6) == DigitValue(0));
     EXPECT_TRUE(slept.size() == 1u);
@@ -482,6 +487,7 @@ TEST_P(QueuedClickTest, PanelEndsShowingOneStopWhole)
         o->stepSoundAlwaysChoice->setChecked(true);
         o->stepSound.pathEdit->setText(QStringLiteral(TABRINO_SOURCE_DIR "/examples/sounds/key.wav"));
         o->stepSoundWaitChoice->setChecked(true); // played to its end, then the fares change
+        o->onOkClicked();
         int plays = 0;
         SoundChannels::setPlayObserver([&](const QString&, const QString& channel, int) {
             if (channel == QStringLiteral("S2") && plays++ == 0)
@@ -637,6 +643,7 @@ TEST_F(RouteTest, BundledFirstRouteLoadsFromTheWorkingFolder)
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(QStringLiteral(TABRINO_SOURCE_DIR "/examples")));
     o->routeFolder.pathEdit->clear();
+    o->onOkClicked();
     setRoute("1", "1");
     QDir::setCurrent(before);
     EXPECT_TRUE(boxes.empty());
@@ -679,6 +686,7 @@ TEST_F(RouteTest, SteppingSoundComesFromTheStopArrivedAtAndPrecedesTheFares)
     o->stepSoundByColumnChoice->setChecked(true); // by column
     o->stepSoundColumnList->setCurrentIndex(99);  // column 100
     o->stepSoundWaitChoice->setChecked(true);     // synchronous
+    o->onOkClicked();
     c->stepForwardButton->click();                // to stop 2: value 2
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].file, o->stepSoundsByValue[1].pathEdit->text());
@@ -698,6 +706,7 @@ TEST_F(RouteTest, SteppingSoundComesFromTheStopArrivedAtAndPrecedesTheFares)
 
     o->stepSoundAlwaysChoice->setChecked(true); // always the one sound, asynchronously
     o->stepSoundOverlapChoice->setChecked(true);
+    o->onOkClicked();
     c->stepBackButton->click();
     ASSERT_EQ(heard.size(), 4u);
     EXPECT_EQ(heard[3].file, o->stepSound.pathEdit->text());
@@ -708,6 +717,7 @@ TEST_F(RouteTest, SteppingSoundComesFromTheStopArrivedAtAndPrecedesTheFares)
     const QString keySound = dir.filePath(QStringLiteral("key.wav"));
     QFile(keySound).open(QIODevice::WriteOnly);
     o->resetSound.pathEdit->setText(keySound);
+    o->onOkClicked();
     heard.clear();
     SoundChannels::setPlayObserver([&](const QString& f, const QString& ch, int w) { heard.push_back({f, ch, w, {}}); });
     c->keypadKeys[10]->click();
@@ -756,6 +766,7 @@ TEST_F(RouteTest, ASoundThatDoesNotWaitStartsOnceThePanelIsPainted)
     o->stepSoundOverlapChoice->setChecked(true);
     o->stepSound.pathEdit->setText(stepSound);
     o->routeSetSound.pathEdit->setText(routeSetSound);
+    o->onOkClicked();
     const PaintedPanel painted(f);
     QCoreApplication::processEvents();
     const std::vector<QImage> blank = painted.now();

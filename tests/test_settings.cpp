@@ -381,6 +381,7 @@ TEST_F(SettingsTest, ShutdownWritesTheFileOnceConfirmed)
 {
     prog->start();
     prog->options().routeFolder.pathEdit->setText(QStringLiteral("abc漢字"));
+    prog->options().onOkClicked();
     answers = {QStringLiteral("はい(&Y)")};
     EXPECT_TRUE(prog->console().close());
     const QByteArray got = readAll(iniPath());
@@ -397,6 +398,7 @@ TEST_F(SettingsTest, ShorterTextsLeaveAFileExactlyAsLongAsItsContent)
     ASSERT_EQ(prog->options().routeFolder.pathEdit->text().size(), 300);
     prog->options().routeFolder.pathEdit->clear();
     prog->options().ticketPluginEdit->clear();
+    prog->options().onOkClicked();
     SettingsFile::save(*prog);
     EXPECT_EQ(QFileInfo(iniPath()).size(), 382 + 10);
 }
@@ -413,6 +415,7 @@ TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFileByteForByte)
     const qsizetype newSize = 392 + cp932::fromUnicode(folder).size();
     ASSERT_EQ(newSize, 710);
     prog->options().routeFolder.pathEdit->setText(folder);
+    prog->options().onOkClicked();
     prog->console().scrollSpeedBar->setLogicalValue(500);
     struct Case {
         const char* what;
@@ -455,6 +458,7 @@ TEST_F(SettingsTest, AFolderThatTakesNoNewFileStillSavesIntoTheFileThere)
     SettingsFile::save(*prog);
     ASSERT_EQ(readAll(iniPath()).size(), 392);
     prog->options().routeFolder.pathEdit->setText(QStringLiteral("/data/hy3"));
+    prog->options().onOkClicked();
 
     const QByteArray folder = QFile::encodeName(dir.path());
     ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
@@ -484,10 +488,12 @@ TEST_F(SettingsTest, AKillDuringASaveInPlaceLeavesTheOldOrTheNewSettingsWhole)
     const QString oldFolder = QStringLiteral("/old/") + QString(200, QChar(u'o'));
     const QString newFolder = QStringLiteral("/new"); // shorter: the old file's end must go
     prog->options().routeFolder.pathEdit->setText(oldFolder);
+    prog->options().onOkClicked();
     SettingsFile::save(*prog);
     const QByteArray oldBytes = readAll(iniPath());
     ASSERT_EQ(oldBytes.size(), 392 + 205);
     prog->options().routeFolder.pathEdit->setText(newFolder);
+    prog->options().onOkClicked();
 
     const QByteArray folder = QFile::encodeName(dir.path());
     ASSERT_EQ(::chmod(folder.constData(), 0555), 0);
@@ -520,11 +526,13 @@ TEST_F(SettingsTest, AKillDuringASaveInPlaceLeavesTheOldOrTheNewSettingsWhole)
             // The next start reads whole settings, without a message.
             EXPECT_TRUE(settings::readRecord(readAll(iniPath())).complete());
             prog->options().routeFolder.pathEdit->setText(QStringLiteral("/before the load"));
+            prog->options().onOkClicked();
             boxes.clear();
             SettingsFile::load(*prog);
             EXPECT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
             EXPECT_EQ(prog->options().routeFolder.pathEdit->text().toStdString(), c.loaded.toStdString());
             prog->options().routeFolder.pathEdit->setText(newFolder);
+            prog->options().onOkClicked();
         }
         ::chmod(folder.constData(), 0755);
         if (folderTakesFiles) {
@@ -1107,6 +1115,7 @@ TEST_F(SettingsTest, PathsWithTheWaveDashFamilyComeBackAsTheyStandOnDisk)
             p.start();
             p.options().routeFolder.pathEdit->setText(folder);
             p.options().routeSetSound.pathEdit->setText(sound);
+            p.options().onOkClicked();
             SettingsFile::save(p);
         }
         const QByteArray bytes = readAll(iniPath());

@@ -72,6 +72,7 @@ TEST_F(SoakTest, TenThousandActionsLeaveTheConsoleWorking)
     OptionsWindow& o = prog->options();
     o.routeFolder.pathEdit->setText(data.path());
     o.announcementFolder.pathEdit->setText(data.path());
+    o.onOkClicked();
 
     std::mt19937 rng(20261220);
     auto pick = [&](int n) { return int(rng() % unsigned(n)); };
@@ -110,6 +111,7 @@ TEST_F(SoakTest, TenThousandActionsLeaveTheConsoleWorking)
                     o.zeroPadLabelsCheck->setChecked(pick(2));
                     o.labelSchemeList->setCurrentIndex(pick(12));
                     o.stripFontList->setCurrentIndex(pick(5));
+                    o.onOkClicked();
                     {
                         QCheckBox* const shows[] = {o.showStopNumberCheck, o.showTicketNumberCheck,
                                                     o.showRouteNumberCheck, o.showColumnValueCheck};

@@ -429,6 +429,7 @@ TEST_F(DeviceStartTest, InputBeforeTheDevicesStartIsHandledWithThemUp)
     o.routeFolder.pathEdit->setText(data.path());
     o.announcementFolder.pathEdit->setText(data.path());
     o.resetSound.pathEdit->setText(key);
+    o.onOkClicked();
     ASSERT_FALSE(prog->devicesStarted());
 
     // 系統 1 区間 1 リセット, before any event has run.

@@ -173,6 +173,7 @@ protected:
         o = &prog->options();
         o->routeFolder.pathEdit->setText(dir.path());
         o->announcementFolder.pathEdit->setText(dir.path());
+        o->onOkClicked();
         // Sound files that exist, so the player is really asked to play them.
         OptionsWindow::SoundRow* rows[] = {&o->preAnnouncementSound, &o->preAnnouncementSoundsByFlag[0],
                                            &o->preAnnouncementSoundsByFlag[1], &o->preAnnouncementSoundsByFlag[2]};
@@ -351,6 +352,7 @@ TEST_F(TapeTest, PreAnnouncementSoundsByOptionAndChannel)
     // "常に右記のサウンドを鳴らす": 送り plays sound 3 on S3; 戻し still chooses by flag, on S2.
     o->preAnnouncementAlwaysChoice->setChecked(true);
     o->preAnnouncementWaitChoice->setChecked(true); // synchronous
+    o->onOkClicked();
     c->tapeNextButton->click();
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].file, o->preAnnouncementSound.pathEdit->text());
@@ -369,6 +371,7 @@ TEST_F(TapeTest, PreAnnouncementSoundsByOptionAndChannel)
     // By flag, asynchronously.
     o->preAnnouncementByFlagChoice->setChecked(true);
     o->preAnnouncementOverlapChoice->setChecked(true);
+    o->onOkClicked();
     played.clear();
     c->tapeNextButton->click(); // entry 2, flag 4: spoken without a sound
     EXPECT_TRUE(played.empty());

@@ -1060,6 +1060,7 @@ protected:
         }
         writeFile(dir.filePath(QStringLiteral("7.hy3")), hy3::write(records));
         o->routeFolder.pathEdit->setText(dir.path());
+        o->onOkClicked();
     }
     void setRoute(const char* route, const char* section)
     {
@@ -1097,6 +1098,7 @@ TEST_F(PreviewCompositionTest, DrawnForEachStopOnlyWhileTheBoxIsTicked)
     o->ticketPreviewCheck->setChecked(true);
     o->fixedDateChoice->setChecked(true);
     o->fixedDateLabel->setText(QStringLiteral("2009/03/05"));
+    o->onOkClicked();
 
     setRoute("7", "2");
     ASSERT_TRUE(boxes.empty());
@@ -1109,12 +1111,14 @@ TEST_F(PreviewCompositionTest, DrawnForEachStopOnlyWhileTheBoxIsTicked)
               expected(simple, QStringLiteral("停留所3"), QStringLiteral("2009/03/05"), 23, 3));
 
     o->systemDateChoice->setChecked(true); // today's date, month-day-year
+    o->onOkClicked();
     c->stepBackButton->click();
     EXPECT_EQ(c->ticketPreview->image(),
               expected(simple, QStringLiteral("停留所2"), QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy")),
                        22, 2));
 
     o->ticketPreviewCheck->setChecked(false);
+    o->onOkClicked();
     c->stepForwardButton->click();
     EXPECT_TRUE(blank(c->ticketPreview->image())) << "cleared at the composition and left blank";
 }
@@ -1123,9 +1127,11 @@ TEST_F(PreviewCompositionTest, APathThatIsNotAPluginLeavesThePaneBlank)
 {
     choose(simple);
     o->ticketPreviewCheck->setChecked(true);
+    o->onOkClicked();
     setRoute("7", "1");
     ASSERT_FALSE(blank(c->ticketPreview->image()));
     o->ticketPluginEdit->setText(notAPlugin()); // typed in by hand
+    o->onOkClicked();
     c->stepForwardButton->click();
     EXPECT_TRUE(blank(c->ticketPreview->image()));
 }

@@ -423,6 +423,7 @@ TEST_F(WindowsNamesTest, EachKindOfFileIsFoundUnderANameInAnotherCase)
             prog->route().stopCount = 0;
             o->routeFolder.pathEdit->setText(asked);
             o->announcementFolder.pathEdit->setText(dir.path());
+            o->onOkClicked();
             setRoute("7");
             if (k.ambiguous) {
                 EXPECT_EQ(boxes.size(), 1u);
@@ -442,6 +443,7 @@ TEST_F(WindowsNamesTest, EachKindOfFileIsFoundUnderANameInAnotherCase)
         case Kind::Announcement: {
             o->routeFolder.pathEdit->setText(dir.path());
             o->announcementFolder.pathEdit->setText(asked);
+            o->onOkClicked();
             setRoute("12");
             EXPECT_TRUE(boxes.empty());
             const QString tip = c->tapeFrame->toolTip();
@@ -459,6 +461,7 @@ TEST_F(WindowsNamesTest, EachKindOfFileIsFoundUnderANameInAnotherCase)
         case Kind::Sound: {
             SoundChannels::closeAll();
             o->resetSound.pathEdit->setText(asked);
+            o->onOkClicked();
             c->keypadKeys[1]->click(); // a key sound on S1
             const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(QStringLiteral("S1"));
             EXPECT_TRUE(boxes.empty()) << "sounds fail silently";
@@ -477,6 +480,7 @@ TEST_F(WindowsNamesTest, EachKindOfFileIsFoundUnderANameInAnotherCase)
             o->perStatePicturesChoice->setChecked(true);
             o->statePictures[1].userChoice->setChecked(true);
             o->statePictures[1].pathEdit->setText(asked);
+            o->onOkClicked();
             c->backlightButtons[1]->setChecked(true);
             if (k.ambiguous) {
                 EXPECT_EQ(boxes.size(), 1u);
@@ -497,6 +501,7 @@ TEST_F(WindowsNamesTest, EachKindOfFileIsFoundUnderANameInAnotherCase)
         }
         case Kind::Plugin: {
             o->pluginPropertiesList->clear();
+            o->onOkClicked();
             const long loaded = o->loadTicketPlugin(asked);
             EXPECT_TRUE(boxes.empty());
             if (k.ambiguous) {
@@ -528,10 +533,12 @@ TEST_F(WindowsNamesTest, ADrivePathIsNotFoundEvenWhereAFolderOfThatNameExists)
     make(u"C:/d/panel.bmp"_s, contentOf(Kind::Picture));
     make(u"C:/d/ticket.4SP"_s, contentOf(Kind::Plugin));
     o->announcementFolder.pathEdit->setText(dir.path());
+    o->onOkClicked();
     {
         SCOPED_TRACE("route file");
         answers = {u"OK"_s};
         o->routeFolder.pathEdit->setText(u"C:\\d"_s);
+        o->onOkClicked();
         setRoute("7");
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, QStringLiteral("指定した系統のデータがありません...\r\n  C:\\d\\7.hy3"))
@@ -542,6 +549,7 @@ TEST_F(WindowsNamesTest, ADrivePathIsNotFoundEvenWhereAFolderOfThatNameExists)
         SCOPED_TRACE("announcement file");
         o->routeFolder.pathEdit->setText(dir.path());
         o->announcementFolder.pathEdit->setText(u"C:\\d"_s);
+        o->onOkClicked();
         setRoute("12");
         EXPECT_EQ(AnnouncementTape::entryCount(), 0);
         EXPECT_EQ(c->tapeFrame->toolTip(), u"案内ファイル: C:\\d\\12tp.csv\n見つかりません"_s);
@@ -551,6 +559,7 @@ TEST_F(WindowsNamesTest, ADrivePathIsNotFoundEvenWhereAFolderOfThatNameExists)
         SCOPED_TRACE("sound");
         SoundChannels::closeAll();
         o->resetSound.pathEdit->setText(u"C:/d/key.wav"_s);
+        o->onOkClicked();
         c->keypadKeys[1]->click();
         EXPECT_EQ(SoundChannels::channelInfo(u"S1"_s).state, SoundChannels::ChannelState::Closed);
     }
@@ -560,6 +569,7 @@ TEST_F(WindowsNamesTest, ADrivePathIsNotFoundEvenWhereAFolderOfThatNameExists)
         o->perStatePicturesChoice->setChecked(true);
         o->statePictures[1].userChoice->setChecked(true);
         o->statePictures[1].pathEdit->setText(u"C:/d/panel.bmp"_s);
+        o->onOkClicked();
         c->backlightButtons[1]->setChecked(true);
         EXPECT_EQ(prog->panel().picture(), before);
     }

@@ -17,6 +17,8 @@
 #include "core/RouteData.h"
 #include "companion/Companion.h"
 #include "panel/PanelWindow.h"
+#include "settings/FirstRun.h"
+#include "settings/OptionsModel.h"
 #include "settings/OptionsWindow.h"
 #include "sound/AnnouncementTape.h"
 #include "sound/SoundChannels.h"
@@ -123,16 +125,18 @@ bool waitFor(const std::function<bool()>& done, int ms)
 
 // The choices a hobbyist makes in the options before the first run: the
 // sample sounds, the sample ticket plug-in, and a fixed ticket date.
-void chooseOptions(OptionsWindow& opt)
+void chooseOptions(Program& prog)
 {
-    opt.useSampleSounds(QStringLiteral("sounds"));
+    Options o = prog.optionsModel().options();
+    firstrun::useSampleSounds(o, QStringLiteral("sounds"));
 
-    opt.ticketPreviewCheck->setChecked(true);
+    o.ticketPreview = true;
     const QString plugin = QStringLiteral("plugins/standard.4SP");
-    if (opt.loadTicketPlugin(plugin) != 0)
-        opt.ticketPluginEdit->setText(plugin);
-    opt.fixedDateChoice->setChecked(true);
-    opt.fixedDateLabel->setText(kFixedDate);
+    if (prog.console().useTicketPlugin(plugin))
+        o.ticketPluginPath = plugin;
+    o.ticketDate = TicketDate::Fixed;
+    o.fixedDate = kFixedDate;
+    prog.optionsModel().commit(o);
 }
 
 // Every page of the options window, opened from the console's "設定..." and
@@ -163,12 +167,12 @@ void shootOptions(Program& prog, Shooter& shoot)
 void redrawTicketAtFixedTime(Program& prog)
 {
     ConsoleWindow& ctl = prog.console();
-    const OptionsWindow& opt = prog.options();
+    const Options& opt = prog.optionsModel().options();
     const RouteData& d = prog.route();
     const int n = d.stopIndex + 1;
     const FareRecord& rec = d.fareRecord(n);
     ctl.ticketPreview->clearPicture();
-    companion::drawTicket(opt.ticketPluginPath(), &ctl.ticketPreview->image(), rec.stopName, opt.fixedDate(),
+    companion::drawTicket(opt.ticketPluginPath, &ctl.ticketPreview->image(), rec.stopName, opt.fixedDate,
                           kFixedTime, std::int32_t(RouteData::leadingNumber(d.routeNumber, 2147483647LL)),
                           rec.ticketNumber, std::int16_t(n), std::int16_t(ctl.companyList->currentIndex()));
     ctl.ticketPreview->update();
@@ -223,7 +227,7 @@ int run(const QString& examples, const QString& outFolder)
     ConsoleWindow& ctl = prog.console();
     PanelWindow& panel = prog.panel();
 
-    chooseOptions(prog.options());
+    chooseOptions(prog);
     shootOptions(prog, shoot);
 
     // 系統 1 区間 1 リセット, as keyed on the console.

@@ -10,7 +10,8 @@
 #include "controls/StopNameStrip.h"
 #include "core/RtError.h"
 #include "panel/PanelWindow.h"
-#include "settings/OptionsWindow.h"
+#include "panel/TicketLabels.h"
+#include "settings/OptionsModel.h"
 #include "settings/RecordControls.h"
 #include "settings/SettingsRecord.h"
 #include "sound/SoundChannels.h"
@@ -368,6 +369,7 @@ void ConsoleWindow::load()
     // runs only when a value changes, and neither the design nor a settings
     // file that keeps a bar's value changes it.
     onScrollBarChanged();
+    connect(&prog_.optionsModel(), &OptionsModel::committed, this, [this] { applyOptions(); });
     // The keys work wherever the driver's eyes are: on the console and on the panel.
     consolekeys::install(*this, {this, &prog_.panel()});
     // The speech engine (AnnouncementTape::start) comes up with the sound
@@ -421,7 +423,7 @@ Backlight ConsoleWindow::backlight() const
 
 void ConsoleWindow::setBacklight(Backlight state)
 {
-    const OptionsWindow& opt = prog_.options();
+    const Options& opt = prog_.optionsModel().options();
     PanelWindow& panel = prog_.panel();
     try {
         if (const std::optional<QString> path = opt.userPictureFor(state)) {
@@ -438,7 +440,7 @@ void ConsoleWindow::setBacklight(Backlight state)
     } catch (const RtError& e) {
         msgbox::show(backlightErrorText(e.number()), msgbox::OkOnly | msgbox::Critical, QStringLiteral("エラー"), this);
     }
-    const OleColor colour = opt.labelColourFor(state);
+    const OleColor colour = opt.labelColours[size_t(state)];
     for (int i = 1; i <= PanelWindow::kFareCells; ++i)
         panel.setLabelColor(i, colour);
 }
@@ -446,6 +448,20 @@ void ConsoleWindow::setBacklight(Backlight state)
 void ConsoleWindow::reapplyBacklight()
 {
     setBacklight(backlight());
+}
+
+void ConsoleWindow::applyOptions()
+{
+    const Options& o = prog_.optionsModel().options();
+    PanelWindow& panel = prog_.panel();
+    panel.setTicketLabelsVisible(o.autoTicketLabels);
+    TicketLabels::apply(panel, o.labelScheme, o.zeroPadLabels ? 1 : 0);
+    const OleColor labelColour = o.labelColours[size_t(backlight())];
+    for (int i = 1; i <= PanelWindow::kFareCells; ++i)
+        panel.setLabelColor(i, labelColour);
+    panel.setDigitColours(o.digitBack, o.digitUnlit, o.digitLit);
+    panel.setStripLook(o.stripBack, o.stripLit, std::int16_t(o.stripFont), o.stripBold);
+    reapplyBacklight();
 }
 
 namespace {
@@ -470,7 +486,7 @@ void ConsoleWindow::playClick(const QString& sound)
 
 void ConsoleWindow::onKeypadKey(int key)
 {
-    playClick(prog_.options().resetSoundPath());
+    playClick(prog_.optionsModel().options().resetSound);
     if (key <= 9) {
         QLabel* target = keypadTarget == KeypadTarget::Route ? keyedRoute : keyedSection;
         const int room = keypadTarget == KeypadTarget::Route ? 5 : 3;
@@ -487,12 +503,12 @@ void ConsoleWindow::onKeypadKey(int key)
 
 void ConsoleWindow::onRouteDigitChosen()
 {
-    playClick(prog_.options().resetSoundPath());
+    playClick(prog_.optionsModel().options().resetSound);
 }
 
 void ConsoleWindow::onSectionDigitChosen()
 {
-    playClick(prog_.options().routeSetSoundPath());
+    playClick(prog_.optionsModel().options().routeSetSound);
 }
 
 QGroupBox* ConsoleWindow::entryPanel(EntryPanel panel) const
@@ -536,14 +552,14 @@ bool ConsoleWindow::eventFilter(QObject* watched, QEvent* event)
 
 void ConsoleWindow::setRoute(EntryPanel from)
 {
-    const OptionsWindow& opt = prog_.options();
+    const Options& opt = prog_.optionsModel().options();
     RouteData& d = prog_.route();
 
-    const QString fareFolder = opt.routeFolderPath();
-    const QString tapeFolder = opt.announcementFolderPath();
+    const QString fareFolder = opt.routeFolder;
+    const QString tapeFolder = opt.announcementFolder;
     // The route-set sound plays whatever happens next: once the reset is on the
     // screen (runReset), or before a message says why the route was not set.
-    const QString sound = opt.routeSetSoundPath();
+    const QString sound = opt.routeSetSound;
     auto refuse = [&](const QString& text) {
         playClick(sound);
         msgbox::show(text, msgbox::OkOnly, QString(), this);
@@ -618,7 +634,6 @@ void ConsoleWindow::setRoute(EntryPanel from)
 void ConsoleWindow::runReset(const QString& routeSetSound)
 {
     PanelWindow& panel = prog_.panel();
-    const OptionsWindow& opt = prog_.options();
     panel.setStopName(QStringLiteral("系統選別中"));
     panel.lightAllSegments();
     // Seen, then heard: the sound's start (a MIDI file to prepare) must not
@@ -632,7 +647,8 @@ void ConsoleWindow::runReset(const QString& routeSetSound)
     stepBackButton->setEnabled(true);
     stepForwardButton->setEnabled(true);
     clearDisplayButton->setEnabled(true);
-    routeSetDate = opt.ticketDate() == TicketDate::Fixed ? opt.fixedDate() : todayMonthDayYear();
+    const Options& opt = prog_.optionsModel().options();
+    routeSetDate = opt.ticketDate == TicketDate::Fixed ? opt.fixedDate : todayMonthDayYear();
     showStop(prog_.route().stopIndex + 1);
 }
 
@@ -653,9 +669,9 @@ void ConsoleWindow::step(int direction)
         return;
     d.stopIndex = std::int16_t(d.stopIndex + direction);
 
-    const OptionsWindow& opt = prog_.options();
+    const Options& opt = prog_.optionsModel().options();
     const std::optional<QString> sound = opt.stepSoundFor(d.fareRecord(d.stopIndex + 1));
-    if (sound && opt.stepSoundWaits()) {
+    if (sound && opt.stepSoundWaits) {
         // Played to its end, then the fares change.
         SoundChannels::play(*sound, QStringLiteral("S2"), -1, 0);
         showStop(d.stopIndex + 1);
@@ -673,7 +689,7 @@ void ConsoleWindow::showStop(int n)
 {
     if (n < 1 || n > RouteData::kRows)
         return;
-    const OptionsWindow& opt = prog_.options();
+    const Options& opt = prog_.optionsModel().options();
     PanelWindow& panel = prog_.panel();
     const RouteData& d = prog_.route();
     const FareRecord& rec = d.fareRecord(n);
@@ -687,7 +703,7 @@ void ConsoleWindow::showStop(int n)
         panel.showFare(i, v);
     }
 
-    const InfoDigits info = opt.infoDigits();
+    const InfoDigits info = opt.info;
     auto showInfo = [&](bool shown, int cell, const DigitValue& value) {
         if (shown && cell >= 1 && cell <= PanelWindow::kFareCells)
             panel.showFare(cell, value);
@@ -699,16 +715,16 @@ void ConsoleWindow::showStop(int n)
         showInfo(info.showColumnValue, info.columnValueCell, int(rec.column(info.valueColumn)));
 
     QString dateText;
-    switch (opt.ticketDate()) {
+    switch (opt.ticketDate) {
     case TicketDate::System: dateText = todayMonthDayYear(); break;
     case TicketDate::RouteSet: dateText = routeSetDate; break;
-    case TicketDate::Fixed: dateText = opt.fixedDate(); break;
+    case TicketDate::Fixed: dateText = opt.fixedDate; break;
     }
 
     ticketPreview->clearPicture();
-    if (opt.ticketPreviewEnabled()) {
+    if (opt.ticketPreview) {
         const long long routeValue = RouteData::leadingNumber(d.routeNumber, 2147483647LL);
-        companion::drawTicket(opt.ticketPluginPath(), &ticketPreview->image(), rec.stopName, dateText,
+        companion::drawTicket(opt.ticketPluginPath, &ticketPreview->image(), rec.stopName, dateText,
                               QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), std::int32_t(routeValue),
                               rec.ticketNumber, std::int16_t(n), std::int16_t(companyList->currentIndex()));
         ticketPreview->update();
@@ -749,7 +765,7 @@ void ConsoleWindow::openOptions()
     PanelWindow& panel = prog_.panel();
     panel.setEnabled(false);
     setEnabled(false);
-    modal::execWindow(&prog_.options());
+    prog_.editOptions();
     panel.setEnabled(true);
     setEnabled(true);
     // While the display is cleared the name stays off, as the fares do.

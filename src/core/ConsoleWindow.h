@@ -47,6 +47,10 @@ public:
     void setBacklight(Backlight state);
     // The panel picture and label colour again, after the options behind them changed.
     void reapplyBacklight();
+    // The look of the options in force on the panel (labels, digit and strip
+    // colours), then the backlight's picture and label colour: at every
+    // commit of the options.
+    void applyOptions();
 
     // Route entry.
     void onKeypadKey(int key);
@@ -95,6 +99,9 @@ public:
     void resizeTicketPreview(QSize size);
     void clearCompanyNames();
     void loadCompanyNames(const QString& pluginPath);
+    // A ticket plug-in's preview size and company names; false, and nothing
+    // changed, when the path is empty or not a plug-in.
+    bool useTicketPlugin(const QString& path);
 
     // A press of one of the console's controls (by its key, or a click while
     // another action runs): clicks it once its turn comes (ActionQueue).

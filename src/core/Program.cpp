@@ -4,9 +4,11 @@
 #include "core/RouteData.h"
 #include "core/ConsoleWindow.h"
 #include "panel/PanelWindow.h"
+#include "settings/OptionsModel.h"
 #include "settings/OptionsWindow.h"
 
 #include "core/ConfigFolder.h"
+#include "core/Modal.h"
 #include "core/Faces.h"
 #include "core/Platform.h"
 #include "settings/SettingsFile.h"
@@ -15,6 +17,7 @@
 #include "sound/SpeechVoice.h"
 
 #include <QApplication>
+#include <QDate>
 #include <QDir>
 #include <QFileInfo>
 #include <QLibraryInfo>
@@ -24,7 +27,9 @@
 #include <algorithm>
 #include <vector>
 
-Program::Program() : route_(std::make_unique<RouteData>())
+Program::Program()
+    : route_(std::make_unique<RouteData>()),
+      optionsModel_(std::make_unique<OptionsModel>(startupOptions(QDate::currentDate())))
 {
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     exeName = exe.completeBaseName();
@@ -49,8 +54,16 @@ OptionsWindow& Program::options()
     if (!options_) {
         options_ = std::make_unique<OptionsWindow>(*this);
         options_->load();
+        options_->showOptions(optionsModel_->options());
     }
     return *options_;
+}
+
+void Program::editOptions()
+{
+    OptionsWindow& window = options();
+    window.showOptions(optionsModel_->options());
+    modal::execWindow(&window);
 }
 
 ConsoleWindow& Program::console()

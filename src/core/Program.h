@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// One run of the program: the shared operating state and the three windows
-// that live from start-up to shutdown. Windows are loaded on first access,
+// One run of the program: the shared operating state, the options in force
+// and the three windows that live from start-up to shutdown. Windows are loaded on first access,
 // as the start-up order relies on (the first touch of the options window
 // runs its load handler, the first touch of the control panel runs its own).
 #include <QString>
@@ -14,6 +14,7 @@ class QObject;
 class PanelWindow;
 class ConsoleWindow;
 class OptionsWindow;
+class OptionsModel;
 struct RouteData;
 
 class Program {
@@ -35,10 +36,17 @@ public:
 
     PanelWindow& panel();
     ConsoleWindow& console();
+    // The options window, which only edits a copy of the options: the rest
+    // read the options in force from optionsModel().
     OptionsWindow& options();
+    OptionsModel& optionsModel() { return *optionsModel_; }
+    const OptionsModel& optionsModel() const { return *optionsModel_; }
+    // The options window, modally, showing the options in force; its OK commits them.
+    void editOptions();
     RouteData& route() { return *route_; }
 
     bool panelLoaded() const { return bool(panel_); }
+    bool optionsWindowBuilt() const { return bool(options_); }
     bool consoleLoaded() const { return bool(console_); }
     bool optionsLoaded() const { return bool(options_); }
 
@@ -74,6 +82,7 @@ private:
     void startDevices();
 
     std::unique_ptr<RouteData> route_;
+    std::unique_ptr<OptionsModel> optionsModel_;
     std::unique_ptr<OptionsWindow> options_;
     std::unique_ptr<ConsoleWindow> console_;
     std::unique_ptr<PanelWindow> panel_;

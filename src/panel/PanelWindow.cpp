@@ -15,7 +15,7 @@
 #include "core/ConsoleWindow.h"
 #include "panel/PanelPicture.h"
 #include "panel/ZoomEffect.h"
-#include "settings/OptionsWindow.h"
+#include "settings/OptionsModel.h"
 #include "settings/RecordControls.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
@@ -572,12 +572,13 @@ void PanelWindow::setTicketLabelsVisible(bool visible)
 
 void PanelWindow::applyDefaults()
 {
-    OptionsWindow& opt = prog_.options();
-    opt.setDefaultTicketLabels();
     setPicture(builtInPictures[0]);
     builtInPictures[1] = builtInPictures[0];
     builtInPictures[2] = builtInPictures[0];
-    opt.applyToPanel();
+    // The start-up options take effect as a commit does: the console, which
+    // observes the commits, is up first.
+    prog_.console();
+    prog_.optionsModel().commit(prog_.optionsModel().options());
 }
 
 void PanelWindow::load()

@@ -4,7 +4,7 @@
 #include "core/FileRead.h"
 #include "core/FileWrite.h"
 #include "core/Program.h"
-#include "settings/OptionsWindow.h"
+#include "settings/OptionsModel.h"
 #include "settings/SettingsFile.h"
 
 #include <QDir>
@@ -13,7 +13,9 @@
 void firstrun::apply(Program& prog)
 {
     if (!prog.seedSamples.isEmpty()) {
-        useSamples(prog.options(), prog.seedSamples);
+        Options o = prog.optionsModel().options();
+        useSamples(o, prog.seedSamples);
+        prog.optionsModel().commit(o);
         SettingsFile::save(prog);
         copySampleReadings(prog.seedSamples, prog.configDir);
         return;
@@ -21,7 +23,9 @@ void firstrun::apply(Program& prog)
     // Only where the empty folders, the current directory, would find nothing.
     if (!prog.installedSamples.isEmpty() && holdsRouteData(prog.installedSamples)
         && !holdsRouteData(QDir::currentPath())) {
-        prog.options().setDataFolders(prog.installedSamples);
+        Options o = prog.optionsModel().options();
+        o.routeFolder = o.announcementFolder = prog.installedSamples;
+        prog.optionsModel().commit(o);
         copySampleReadings(prog.installedSamples, prog.configDir);
     }
 }
@@ -37,11 +41,24 @@ bool firstrun::copySampleReadings(const QString& samples, const QString& configD
     return fileio::writeFile(QDir(configDir).filePath(name), readings.bytes).ok();
 }
 
-void firstrun::useSamples(OptionsWindow& opt, const QString& samples)
+void firstrun::useSamples(Options& o, const QString& samples)
 {
     const QString folder = QDir::cleanPath(QFileInfo(samples).absoluteFilePath());
-    opt.setDataFolders(folder);
-    opt.useSampleSounds(folder + QStringLiteral("/sounds"));
+    o.routeFolder = o.announcementFolder = folder;
+    useSampleSounds(o, folder + QStringLiteral("/sounds"));
+}
+
+void firstrun::useSampleSounds(Options& o, const QString& soundsFolder)
+{
+    // The data column whose value 1 to 3 chooses the stepping chime in the samples.
+    constexpr int kSampleStepColumn = 100;
+    auto sound = [&soundsFolder](const char* name) { return soundsFolder + u'/' + QLatin1String(name); };
+    o.resetSound = sound("key.wav");
+    o.routeSetSound = sound("reset.wav");
+    o.stepSound = sound("step1.wav");
+    o.stepSoundsByValue = {sound("step1.wav"), sound("step2.wav"), sound("step3.wav")};
+    o.stepSoundColumn = kSampleStepColumn;
+    o.preAnnouncementSound = sound("pre.wav");
 }
 
 bool firstrun::holdsRouteData(const QString& folder)

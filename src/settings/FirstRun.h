@@ -8,7 +8,7 @@
 #include <QString>
 
 class Program;
-class OptionsWindow;
+struct Options;
 
 namespace firstrun {
 
@@ -16,8 +16,12 @@ namespace firstrun {
 void apply(Program& prog);
 
 // The samples folder's settings: both data folders, and its sounds/ connected
-// (OptionsWindow::useSampleSounds).
-void useSamples(OptionsWindow& opt, const QString& samples);
+// (useSampleSounds): the key click, the route-set chime, the stepping chimes (the one sound, and
+// by the value 1 to 3 of column 100, the samples' chime column, when chosen)
+// and the pre-announcement chime.
+void useSamples(Options& options, const QString& samples);
+// The sounds part of that, from `soundsFolder`.
+void useSampleSounds(Options& options, const QString& soundsFolder);
 
 // The samples' reading dictionary (their stop names' readings, which the
 // built-in rules do not hold) copied into the configuration folder, where the

@@ -18,9 +18,10 @@ public:
 
     // The options take effect: `committed` follows at every commit, even of
     // unchanged options, for a commit is when the panel takes their look.
-    void commit(const Options& options)
+    // By value: the options in force may be committed again as they are.
+    void commit(Options options)
     {
-        const Options before = std::exchange(options_, options);
+        const Options before = std::exchange(options_, std::move(options));
         emit committed(before, options_);
     }
     // Options that the readers see at once but the panel only at the next

@@ -6,9 +6,8 @@
 #include "core/Faces.h"
 #include "core/RouteData.h"
 #include "core/Program.h"
-#include "core/ConsoleWindow.h"
-#include "panel/PanelWindow.h"
-#include "panel/TicketLabels.h"
+#include "settings/OptionsModel.h"
+#include "settings/SettingsRecord.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -477,9 +476,15 @@ void OptionsWindow::buildTicketPage()
 
 void OptionsWindow::load()
 {
+    // Hidden, the window shows the options in force as they change (a
+    // settings load, the first run's samples); open, the commit is its own OK.
+    connect(&prog_.optionsModel(), &OptionsModel::committed, this, [this](const Options&, const Options& after) {
+        if (!isVisible())
+            showOptions(after);
+    });
     digitPreview->setDigitSize(0);
     for (QComboBox* cells : {stopNumberCellList, ticketNumberCellList, routeNumberCellList, columnValueCellList}) {
-        for (int i = 1; i <= PanelWindow::kFareCells; ++i)
+        for (int i = 1; i <= settings::kCellCount; ++i)
             cells->addItem(QString::number(i));
         cells->setCurrentIndex(0);
     }
@@ -515,7 +520,7 @@ void OptionsWindow::fillLabelSchemes()
 
 void OptionsWindow::onOkClicked()
 {
-    applyToPanel();
+    prog_.optionsModel().commit(editedOptions());
     hide();
 }
 
@@ -535,157 +540,9 @@ void OptionsWindow::closeEvent(QCloseEvent* event)
     onOkClicked();
 }
 
-void OptionsWindow::applyToPanel()
-{
-    ConsoleWindow& ctl = prog_.console();
-    PanelWindow& panel = prog_.panel();
-
-    panel.setTicketLabelsVisible(autoTicketLabelsCheck->checkState() != Qt::Unchecked);
-    TicketLabels::apply(panel, labelSchemeList->currentIndex(), zeroPadLabelsCheck->isChecked() ? 1 : 0);
-    const OleColor labelColour = labelColourFor(ctl.backlight());
-    for (int i = 1; i <= PanelWindow::kFareCells; ++i)
-        panel.setLabelColor(i, labelColour);
-
-    panel.setDigitColours(digitBackButton->backColor(), digitUnlitButton->backColor(), digitLitButton->backColor());
-    panel.setStripLook(stripBackButton->backColor(), stripLitButton->backColor(),
-                       std::int16_t(stripFontList->currentIndex()), stripBoldCheck->checkState() == Qt::Checked);
-
-    ctl.reapplyBacklight();
-}
-
-void OptionsWindow::setDefaultTicketLabels()
-{
-    autoTicketLabelsCheck->setChecked(true);
-    labelColourButtons[size_t(Backlight::Off)]->setBackColor(rgb(0xFFFFFF));
-    labelColourButtons[size_t(Backlight::On1)]->setBackColor(rgb(0xC0FFC0));
-    labelColourButtons[size_t(Backlight::On2)]->setBackColor(rgb(0xC0FFC0));
-}
-
-void OptionsWindow::setDataFolders(const QString& folder)
-{
-    routeFolder.pathEdit->setText(folder);
-    announcementFolder.pathEdit->setText(folder);
-}
-
-void OptionsWindow::useSampleSounds(const QString& soundsFolder)
-{
-    // The data column whose value 1 to 3 chooses the stepping chime in the samples.
-    constexpr int kSampleStepColumn = 100;
-    auto sound = [&soundsFolder](const char* name) { return soundsFolder + u'/' + QLatin1String(name); };
-    resetSound.pathEdit->setText(sound("key.wav"));
-    routeSetSound.pathEdit->setText(sound("reset.wav"));
-    stepSound.pathEdit->setText(sound("step1.wav"));
-    const char* byValue[] = {"step1.wav", "step2.wav", "step3.wav"};
-    for (size_t i = 0; i < stepSoundsByValue.size(); ++i)
-        stepSoundsByValue[i].pathEdit->setText(sound(byValue[i]));
-    stepSoundColumnList->setCurrentIndex(kSampleStepColumn - 1);
-    preAnnouncementSound.pathEdit->setText(sound("pre.wav"));
-}
-
 void OptionsWindow::paintDigitPreview()
 {
     digitPreview->setBackColor(digitBackButton->backColor());
     digitPreview->setUnlitColor(digitUnlitButton->backColor());
     digitPreview->setLitColor(digitLitButton->backColor());
-}
-
-QString OptionsWindow::routeFolderPath() const
-{
-    return routeFolder.pathEdit->text();
-}
-
-QString OptionsWindow::announcementFolderPath() const
-{
-    return announcementFolder.pathEdit->text();
-}
-
-QString OptionsWindow::routeSetSoundPath() const
-{
-    return routeSetSound.pathEdit->text();
-}
-
-QString OptionsWindow::resetSoundPath() const
-{
-    return resetSound.pathEdit->text();
-}
-
-std::optional<QString> OptionsWindow::stepSoundFor(const FareRecord& stop) const
-{
-    if (stepSoundAlwaysChoice->isChecked())
-        return stepSound.pathEdit->text();
-    const int column = stepSoundColumnList->currentIndex() + 1;
-    const int value = column >= 1 ? stop.column(column) : 0;
-    if (value < 1 || value > 3)
-        return std::nullopt;
-    return stepSoundsByValue[size_t(value - 1)].pathEdit->text();
-}
-
-bool OptionsWindow::stepSoundWaits() const
-{
-    return stepSoundWaitChoice->isChecked();
-}
-
-QString OptionsWindow::preAnnouncementSoundFor(int flag, bool byFlagOnly) const
-{
-    if (!byFlagOnly && preAnnouncementAlwaysChoice->isChecked())
-        return preAnnouncementSound.pathEdit->text();
-    return flag >= 1 && flag <= 3 ? preAnnouncementSoundsByFlag[size_t(flag - 1)].pathEdit->text() : QString();
-}
-
-bool OptionsWindow::preAnnouncementWaits() const
-{
-    return preAnnouncementWaitChoice->isChecked();
-}
-
-InfoDigits OptionsWindow::infoDigits() const
-{
-    auto cell = [](const QComboBox* list) { return list->currentIndex() + 1; };
-    InfoDigits d;
-    d.showStopNumber = showStopNumberCheck->isChecked();
-    d.stopNumberCell = cell(stopNumberCellList);
-    d.countStopsFromZero = countStopsFromZeroCheck->isChecked();
-    d.showTicketNumber = showTicketNumberCheck->isChecked();
-    d.ticketNumberCell = cell(ticketNumberCellList);
-    d.showRouteNumber = showRouteNumberCheck->isChecked();
-    d.routeNumberCell = cell(routeNumberCellList);
-    d.showColumnValue = showColumnValueCheck->isChecked();
-    d.columnValueCell = cell(columnValueCellList);
-    d.valueColumn = cell(valueColumnList);
-    return d;
-}
-
-TicketDate OptionsWindow::ticketDate() const
-{
-    // The three choices exclude each other and one of them is always chosen.
-    if (systemDateChoice->isChecked())
-        return TicketDate::System;
-    return routeSetDateChoice->isChecked() ? TicketDate::RouteSet : TicketDate::Fixed;
-}
-
-QString OptionsWindow::fixedDate() const
-{
-    return fixedDateLabel->text();
-}
-
-bool OptionsWindow::ticketPreviewEnabled() const
-{
-    return ticketPreviewCheck->isChecked();
-}
-
-QString OptionsWindow::ticketPluginPath() const
-{
-    return ticketPluginEdit->text();
-}
-
-OleColor OptionsWindow::labelColourFor(Backlight state) const
-{
-    return labelColourButtons[size_t(state)]->backColor();
-}
-
-std::optional<QString> OptionsWindow::userPictureFor(Backlight state) const
-{
-    const PictureRow& row = statePictures[size_t(state)];
-    if (perStatePicturesChoice->isChecked() && row.userChoice->isChecked())
-        return row.pathEdit->text();
-    return std::nullopt;
 }

@@ -10,13 +10,9 @@
 
 class Program;
 class QPlainTextEdit;
-struct FareRecord;
-namespace settings {
-struct SettingsRecord;
-}
 
-// オプション: the options window. Its controls are the live store of every
-// option; other windows ask for what they need through the functions below.
+// オプション: the options window. It edits a copy of the options in force
+// (OptionsModel): shown in its controls when it opens, committed at OK.
 class OptionsWindow : public QWidget {
     Q_OBJECT
 public:
@@ -27,10 +23,7 @@ public:
     void load();
     // Fills the ticket-number labelling list and selects its first scheme.
     void fillLabelSchemes();
-    // Pushes the options into the panel, and the panel picture of the
-    // console's backlight state.
-    void applyToPanel();
-    // OK: applies the options to the panel and hides the window; there is no Cancel.
+    // OK: commits the options the controls show and hides the window; there is no Cancel.
     void onOkClicked();
     // The folder chooser, started at the folder `current` names (empty: the
     // current folder); the empty text when the user cancels.
@@ -47,51 +40,16 @@ public:
     // True when the settings file can keep a chosen path; otherwise says so in a
     // message box (the chooser then keeps the previous value).
     bool canStorePath(const QString& path);
-    // The built-in start-up defaults of the ticket-number labels: shown, in
-    // white at OFF and pale green at ON1 and ON2.
-    void setDefaultTicketLabels();
-    // The data folders (route data, announcements) set to `folder`.
-    void setDataFolders(const QString& folder);
-    // The sample chimes of `soundsFolder` connected: the key click, the
-    // route-set chime, the stepping chimes (the one sound, and by the value 1
-    // to 3 of column 100, the samples' chime column, when chosen) and the
-    // pre-announcement chime.
-    void useSampleSounds(const QString& soundsFolder);
-
     // The options as the controls show them, and the controls set to show `options`.
     Options editedOptions() const;
     void showOptions(const Options& options);
 
-    // The settings file: parts 1 to 6 of the record, from the controls and back.
-    void storeInRecord(settings::SettingsRecord& record) const;
-    void loadFromRecord(const settings::SettingsRecord& record);
-
     // The ticket plug-in: its information into the page and the console.
     // 0 when the path is empty or not a plug-in, 2 when it was loaded.
     long loadTicketPlugin(const QString& path);
-
-    // What the other windows ask of the options.
-    QString routeFolderPath() const;
-    QString announcementFolderPath() const;
-    // The click sounds of the route set and of the reset.
-    QString routeSetSoundPath() const;
-    QString resetSoundPath() const;
-    // The stepping sound for a stop: the fixed one, or the one its data
-    // column's value 1..3 picks; no value when nothing is to play.
-    std::optional<QString> stepSoundFor(const FareRecord& stop) const;
-    bool stepSoundWaits() const;
-    // The sound before an announcement with the given flag: the fixed one when
-    // so chosen (and `byFlagOnly` is false), else the flag's; empty for none.
-    QString preAnnouncementSoundFor(int flag, bool byFlagOnly = false) const;
-    bool preAnnouncementWaits() const;
-    InfoDigits infoDigits() const;
-    TicketDate ticketDate() const;
-    QString fixedDate() const; // yyyy/mm/dd
-    bool ticketPreviewEnabled() const;
-    QString ticketPluginPath() const;
-    OleColor labelColourFor(Backlight state) const;
-    // The user's picture for a backlight state, when the options ask for one.
-    std::optional<QString> userPictureFor(Backlight state) const;
+    // Its properties and notes into the page only; false, and the page as it
+    // was, when the path is empty or not a plug-in.
+    bool showPluginProperties(const QString& path);
 
     // Page selectors and pages, stacked in the same place.
     std::array<GraphicalButton*, 6> pageButtons{};

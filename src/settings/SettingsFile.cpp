@@ -13,7 +13,7 @@
 #include "core/ConsoleWindow.h"
 #include "panel/PanelWindow.h"
 #include "settings/FirstRun.h"
-#include "settings/OptionsWindow.h"
+#include "settings/OptionsModel.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -47,13 +47,35 @@ QString failureText(int number, const QString& description)
     return QStringLiteral("エラー Code:") + QString::number(number) + QStringLiteral("\r\n内容:") + description;
 }
 
-// The record from the controls: the panel's cells and position, the options
-// and the console.
-void fromControls(Program& prog, settings::SettingsRecord& rec)
+// The record from the program: the panel's cells and position, the options
+// in force and the console.
+void fromProgram(Program& prog, settings::SettingsRecord& rec)
 {
     prog.panel().storeInRecord(rec);
-    prog.options().storeInRecord(rec);
+    settings::writeOptions(prog.optionsModel().options(), rec);
     prog.console().storeInRecord(rec);
+}
+
+// The options in the record, held as they are read: a refused value stops
+// the reading there with what came before it in force. The panel picture
+// follows the picture options at once; the rest of the look waits for the commit.
+Options readHeldOptions(Program& prog, const settings::SettingsRecord& rec)
+{
+    OptionsModel& model = prog.optionsModel();
+    Options o = model.options();
+    auto read = [&](void (*part)(const settings::SettingsRecord&, Options&)) {
+        try {
+            part(rec, o);
+        } catch (...) {
+            model.hold(o);
+            throw;
+        }
+        model.hold(o);
+    };
+    read(settings::readPictureOptions);
+    prog.console().reapplyBacklight();
+    read(settings::readOtherOptions);
+    return o;
 }
 
 // A path stored in code page 932 may come back in another Unicode form than
@@ -126,18 +148,19 @@ void SettingsFile::load(Program& prog)
             throw deviceIoError();
         // Fields the file does not hold keep what the controls hold now (the
         // defaults of start-up), never zeros that would turn the panel black.
-        fromControls(prog, rec);
+        fromProgram(prog, rec);
         const settings::ReadResult read = settings::readRecord(file.bytes, rec);
         rec = read.record;
         keepPathsOnDisk(rec);
 
         PanelWindow& panel = prog.panel();
         panel.applySavedLook(rec);
-        OptionsWindow& opt = prog.options();
-        opt.loadFromRecord(rec);
+        const Options options = readHeldOptions(prog, rec);
+        // The stored plug-in's preview size and company names; a bad path changes nothing.
+        (void)prog.console().useTicketPlugin(options.ticketPluginPath);
         prog.console().loadFromRecord(rec);
         panel.loadFromRecord(rec);
-        opt.applyToPanel();
+        prog.optionsModel().commit(options);
         if (!read.complete())
             throw RtError(rterr::InputPastEnd);
     } catch (const RtError& e) {
@@ -153,7 +176,7 @@ void SettingsFile::load(Program& prog)
 void SettingsFile::save(Program& prog)
 {
     try {
-        fromControls(prog, record());
+        fromProgram(prog, record());
         const QByteArray bytes = settings::writeRecord(record());
         // The configuration folder is made when first written into.
         if (!configfolder::make(prog.configDir))

@@ -7,7 +7,7 @@
 #include "core/WindowsPath.h"
 #include "core/Program.h"
 #include "core/ConsoleWindow.h"
-#include "settings/OptionsWindow.h"
+#include "settings/OptionsModel.h"
 #include "sound/AudioStatus.h"
 #include "sound/SpeechEngine.h"
 #include "sound/SpeechText.h"
@@ -173,10 +173,10 @@ void AnnouncementTape::next(Program& prog)
     showNext(prog);
     if (pastLast)
         return;
-    const OptionsWindow& opt = prog.options();
+    const Options& opt = prog.optionsModel().options();
     const QString sound = opt.preAnnouncementSoundFor(soundFlag(s.index));
     if (!sound.isEmpty())
-        SoundChannels::play(sound, QStringLiteral("S3"), opt.preAnnouncementWaits() ? -1 : 0, 0);
+        SoundChannels::play(sound, QStringLiteral("S3"), opt.preAnnouncementWaits ? -1 : 0, 0);
     speak(s.index);
 }
 
@@ -190,11 +190,11 @@ void AnnouncementTape::back(Program& prog)
     showNext(prog);
     if (beforeFirst)
         return;
-    const OptionsWindow& opt = prog.options();
+    const Options& opt = prog.optionsModel().options();
     // Back always chooses by the entry's flag, whichever way the options say.
     const QString sound = opt.preAnnouncementSoundFor(soundFlag(s.index), true);
     if (!sound.isEmpty())
-        SoundChannels::play(sound, QStringLiteral("S2"), opt.preAnnouncementWaits() ? -1 : 0, 0);
+        SoundChannels::play(sound, QStringLiteral("S2"), opt.preAnnouncementWaits ? -1 : 0, 0);
     speak(s.index);
 }
 

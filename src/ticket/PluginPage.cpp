@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <algorithm>
+#include <optional>
 
 namespace {
 QString can(std::int32_t flag)
@@ -72,13 +73,22 @@ void OptionsWindow::connectPluginPage()
     });
 }
 
-long OptionsWindow::loadTicketPlugin(const QString& path)
+namespace {
+std::optional<TicketPluginInfo> pluginInfo(const QString& path)
 {
-    if (path.isEmpty())
-        return 0;
     TicketPluginInfo info;
-    if (companion::readTicketPluginInfo(path, info) == 0)
-        return 0;
+    if (path.isEmpty() || companion::readTicketPluginInfo(path, info) == 0)
+        return std::nullopt;
+    return info;
+}
+} // namespace
+
+bool OptionsWindow::showPluginProperties(const QString& path)
+{
+    const std::optional<TicketPluginInfo> found = pluginInfo(path);
+    if (!found)
+        return false;
+    const TicketPluginInfo& info = *found;
     companion::showTicketPluginRemarks(path, pluginNotesText);
 
     pluginPropertiesList->clear();
@@ -98,12 +108,26 @@ long OptionsWindow::loadTicketPlugin(const QString& path)
                                       + QStringLiteral(" ～ ") + QString::number(info.lastStopNumber));
     }
     pluginPropertiesList->addItem(QStringLiteral("社名切り替え:") + (info.companyCount > 0 ? can(1) : can(0)));
+    return true;
+}
 
-    ConsoleWindow& ctl = prog_.console();
-    ctl.resizeTicketPreview(QSize(info.previewWidth, info.previewHeight));
-    if (info.companyCount > 0)
-        ctl.loadCompanyNames(path);
+long OptionsWindow::loadTicketPlugin(const QString& path)
+{
+    if (!showPluginProperties(path))
+        return 0;
+    (void)prog_.console().useTicketPlugin(path);
     return 2;
+}
+
+bool ConsoleWindow::useTicketPlugin(const QString& path)
+{
+    const std::optional<TicketPluginInfo> info = pluginInfo(path);
+    if (!info)
+        return false;
+    resizeTicketPreview(QSize(info->previewWidth, info->previewHeight));
+    if (info->companyCount > 0)
+        loadCompanyNames(path);
+    return true;
 }
 
 void ConsoleWindow::connectPreviewPane()

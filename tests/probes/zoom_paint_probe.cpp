@@ -102,6 +102,7 @@ int main(int argc, char** argv)
     waitUntilPainted(&panel);
 
     prog.options().routeFolder.pathEdit->setText(QString::fromLocal8Bit(argv[2]));
+    prog.options().onOkClicked();
     const QString route = QString::fromLocal8Bit(argv[3]);
     const QString section = QString::fromLocal8Bit(argv[4]);
     console.keypadKeys[ConsoleWindow::kRouteKey]->click();
