@@ -2,6 +2,7 @@
 #pragma once
 // Shared fixture: one program run, headless, with every modal dialog answered
 // by the test and every blocking sleep counted instead of waited.
+#include "controls/StopNameStrip.h"
 #include "core/Modal.h"
 #include "core/Platform.h"
 #include "core/Program.h"
@@ -18,6 +19,22 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
+
+// The strip shows exactly what a fresh strip of the same look shows for
+// this name: the name whole, from its start, nothing of an earlier one.
+inline bool stripShowsAlone(const StopNameStrip& strip, const QString& name)
+{
+    StopNameStrip ref;
+    StopNameStrip::SavedProperties p;
+    p.dotColor = strip.dotColor();
+    p.backColor = strip.backColor();
+    p.appearance = strip.appearance();
+    p.fontMode = strip.fontMode();
+    ref.loadProperties(p);
+    ref.setBackColor(strip.backColor());
+    ref.setStopName(name);
+    return ref.strip() == strip.strip();
+}
 
 struct SeenBox {
     QString title;

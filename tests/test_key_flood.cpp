@@ -170,16 +170,7 @@ protected:
     DigitValue cell(int i) const { return f->fareCells[size_t(i)]->value(); }
     bool stripShows(const QString& name) const
     {
-        StopNameStrip ref;
-        StopNameStrip::SavedProperties p;
-        p.dotColor = f->stopNameStrip->dotColor();
-        p.backColor = f->stopNameStrip->backColor();
-        p.appearance = f->stopNameStrip->appearance();
-        p.fontMode = f->stopNameStrip->fontMode();
-        ref.loadProperties(p);
-        ref.setBackColor(f->stopNameStrip->backColor());
-        ref.setStopName(name);
-        return ref.strip() == f->stopNameStrip->strip();
+        return stripShowsAlone(*f->stopNameStrip, name);
     }
     // The panel shows stop k whole: its fares from the section up, the
     // reset's 0 below it (no 8888 left of a reset), its name on the strip.

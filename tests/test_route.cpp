@@ -104,16 +104,7 @@ protected:
     // The strip shows exactly what a fresh strip shows for this name.
     bool stripShows(const QString& name)
     {
-        StopNameStrip ref;
-        StopNameStrip::SavedProperties p;
-        p.dotColor = f->stopNameStrip->dotColor();
-        p.backColor = f->stopNameStrip->backColor();
-        p.appearance = f->stopNameStrip->appearance();
-        p.fontMode = f->stopNameStrip->fontMode();
-        ref.loadProperties(p);
-        ref.setBackColor(f->stopNameStrip->backColor());
-        ref.setStopName(name);
-        return ref.strip() == f->stopNameStrip->strip();
+        return stripShowsAlone(*f->stopNameStrip, name);
     }
     // The panel shows stop k of a test route whole: its fares in every cell
     // from the section up and, on the strip, the name the table holds for it.
