@@ -85,25 +85,6 @@ private:
     bool closed_ = false;
 };
 
-GstPadProbeReturn onLeaving(GstPad*, GstPadProbeInfo* info, gpointer data)
-{
-    GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    GstMapInfo map; // its size, through the calls the program already imports
-    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        (*static_cast<std::shared_ptr<Flow>*>(data))->left(map.size);
-        gst_buffer_unmap(buffer, &map);
-    }
-    return GST_PAD_PROBE_OK;
-}
-
-void watchFlow(GstElement* src, const std::shared_ptr<Flow>& flow)
-{
-    GstPad* pad = gst_element_get_static_pad(src, "src");
-    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, onLeaving, new std::shared_ptr<Flow>(flow),
-                      [](gpointer p) { delete static_cast<std::shared_ptr<Flow>*>(p); });
-    gst_object_unref(pad);
-}
-
 bool startGst()
 {
     if (gst_is_initialized())
@@ -120,28 +101,37 @@ std::shared_ptr<const speech::EngineProbe> currentProbe()
     return g_probe;
 }
 
+// What watches the buffers leaving a speak's source: its flow, always, and
+// the test probe's samplesPlayed when one is set.
+struct SourceWatch {
+    std::shared_ptr<Flow> flow;
+    std::shared_ptr<const speech::EngineProbe> probe;
+};
+
 // On a streaming thread: each buffer that leaves the source.
-GstPadProbeReturn onSamples(GstPad*, GstPadProbeInfo* info, gpointer data)
+GstPadProbeReturn onLeaving(GstPad*, GstPadProbeInfo* info, gpointer data)
 {
-    const auto& probe = **static_cast<std::shared_ptr<const speech::EngineProbe>*>(data);
+    const SourceWatch& watch = *static_cast<const SourceWatch*>(data);
     GstBuffer* buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    if (!buffer)
+        return GST_PAD_PROBE_OK;
+    watch.flow->left(gst_buffer_get_size(buffer));
     GstMapInfo map;
-    if (buffer && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
-        probe.samplesPlayed(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
+    if (watch.probe && gst_buffer_map(buffer, &map, GST_MAP_READ)) {
+        watch.probe->samplesPlayed(reinterpret_cast<const char*>(map.data), qsizetype(map.size));
         gst_buffer_unmap(buffer, &map);
     }
     return GST_PAD_PROBE_OK;
 }
 
-void watchSamples(GstElement* src)
+void watchSource(GstElement* src, const std::shared_ptr<Flow>& flow)
 {
     std::shared_ptr<const speech::EngineProbe> probe = currentProbe();
-    if (!probe || !probe->samplesPlayed)
-        return;
+    if (probe && !probe->samplesPlayed)
+        probe.reset();
     GstPad* pad = gst_element_get_static_pad(src, "src");
-    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, onSamples,
-                      new std::shared_ptr<const speech::EngineProbe>(std::move(probe)),
-                      [](gpointer p) { delete static_cast<std::shared_ptr<const speech::EngineProbe>*>(p); });
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, onLeaving, new SourceWatch{flow, std::move(probe)},
+                      [](gpointer p) { delete static_cast<SourceWatch*>(p); });
     gst_object_unref(pad);
 }
 
@@ -384,10 +374,9 @@ private:
         // holds the voice's lock, and waits for room between clauses instead (Flow).
         g_object_set(src, "caps", caps, "format", GST_FORMAT_TIME, "max-bytes", guint64(0), nullptr);
         gst_caps_unref(caps);
-        watchSamples(src);
 
         auto playback = std::make_unique<Playback>();
-        watchFlow(src, playback->flow);
+        watchSource(src, playback->flow);
         playback->pipeline = pipeline;
         playback->engine = this;
         playback->id = ++playbackIds_;
