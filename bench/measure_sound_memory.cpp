@@ -8,12 +8,12 @@
 // real-time sink without a sound card.
 //
 // usage: measure_sound_memory [plays]   (default 500)
+#include "ProcessMemory.h"
 #include "sound/SoundChannels.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QThread>
@@ -22,18 +22,6 @@
 #include <cstdlib>
 
 namespace {
-
-// The resident size of this process in KiB, from /proc/self/status.
-long residentKiB()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
 
 void runEventsFor(int ms)
 {
@@ -62,7 +50,7 @@ long settledKiB()
 {
     SoundChannels::closeAll();
     runEventsFor(200);
-    return residentKiB();
+    return benchmemory::statusKiB("VmRSS");
 }
 
 } // namespace

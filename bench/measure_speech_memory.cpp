@@ -10,13 +10,13 @@
 // exits 1 when missed.
 //
 // usage: measure_speech_memory [seconds]   (of each entry heard; default 20)
+#include "ProcessMemory.h"
 #include "sound/SpeechEngine.h"
 #include "sound/SpeechText.h"
 #include "sound/SpeechVoice.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QThread>
@@ -28,25 +28,6 @@
 #include <malloc.h>
 
 namespace {
-
-long statusKiB(const char* key)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
 
 // Lets events run until `done` (the engine's ends come as queued calls).
 template <typename Done>
@@ -109,13 +90,13 @@ int main(int argc, char** argv)
         all += s;
     speech::reading(all);
     toEnd(QStringLiteral("駅前"));
-    const long startKiB = statusKiB("VmRSS");
+    const long startKiB = benchmemory::statusKiB("VmRSS");
     std::printf("entry: %lld characters, %.0f s of it heard each time; start %.1f MB\n",
                 static_cast<long long>(entry.size()), heardSeconds, mb(startKiB));
 
     bool ok = true;
     for (int round = 1; round <= 2; ++round) {
-        resetPeak();
+        benchmemory::resetPeak();
         queued = 0;
         played = 0;
         engine->speak(entry);
@@ -126,12 +107,12 @@ int main(int argc, char** argv)
             mostAhead = std::max(mostAhead, double(queued - played) / 2 / rate);
             return played >= qint64(heardSeconds * rate * 2);
         });
-        const long peakKiB = statusKiB("VmHWM");
+        const long peakKiB = benchmemory::statusKiB("VmHWM");
         engine->stop(); // ■
         toEnd(QStringLiteral("駅前")); // the worker has let the entry go
-        const long afterKiB = statusKiB("VmRSS");
+        const long afterKiB = benchmemory::statusKiB("VmRSS");
         malloc_trim(0);
-        const long trimmedKiB = statusKiB("VmRSS");
+        const long trimmedKiB = benchmemory::statusKiB("VmRSS");
         std::printf("entry %d: peak %+.2f MB, at most %.1f s of sound ahead, after ■ %+.2f MB, after malloc_trim "
                     "%+.2f MB (%.1f s)\n",
                     round, mb(peakKiB - startKiB), mostAhead, mb(afterKiB - startKiB), mb(trimmedKiB - startKiB),
