@@ -13,6 +13,7 @@
 #include "core/RouteData.h"
 #include "panel/PanelWindow.h"
 #include "settings/OptionsWindow.h"
+#include "core/SettingsSession.h"
 #include "settings/SettingsFile.h"
 
 #include <QDateTime>
@@ -149,7 +150,7 @@ protected:
         o.countStopsFromZeroCheck->setChecked(true);
         o.onOkClicked();
         c->lateNightFareCheck->setChecked(true);
-        SettingsFile::save(*prog);
+        settingssession::save(*prog);
         ASSERT_TRUE(QFileInfo::exists(SettingsFile::fileName(*prog)));
     }
 

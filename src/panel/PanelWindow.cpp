@@ -17,7 +17,7 @@
 #include "panel/ZoomEffect.h"
 #include "settings/OptionsModel.h"
 #include "settings/RecordControls.h"
-#include "settings/SettingsFile.h"
+#include "core/SettingsSession.h"
 #include "settings/SettingsRecord.h"
 #include "sound/SoundChannels.h"
 
@@ -607,7 +607,7 @@ void PanelWindow::finishLoad()
     applyShape();
     update();
 
-    SettingsFile::load(prog_);
+    settingssession::load(prog_);
     loadView();
     // Saved positions may come from another screen set-up (a monitor since
     // unplugged, another scale factor): the console, the only way to end the
