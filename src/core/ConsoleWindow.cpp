@@ -10,6 +10,7 @@
 #include "controls/StopNameStrip.h"
 #include "core/RtError.h"
 #include "panel/PanelWindow.h"
+#include "panel/StopFace.h"
 #include "panel/TicketLabels.h"
 #include "settings/OptionsModel.h"
 #include "settings/RecordControls.h"
@@ -471,11 +472,6 @@ QString selectedDigit(const QListWidget* list)
     const QListWidgetItem* item = list->currentItem();
     return item && list->currentRow() >= 0 ? item->text() : QStringLiteral("0");
 }
-
-QString todayMonthDayYear()
-{
-    return QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy"));
-}
 } // namespace
 
 void ConsoleWindow::playClick(const QString& sound)
@@ -634,7 +630,7 @@ void ConsoleWindow::setRoute(EntryPanel from)
 void ConsoleWindow::runReset(const QString& routeSetSound)
 {
     PanelWindow& panel = prog_.panel();
-    panel.setStopName(QStringLiteral("系統選別中"));
+    panel.setStopName(stopface::resetName());
     panel.lightAllSegments();
     // Seen, then heard: the sound's start (a MIDI file to prepare) must not
     // hold the panel back.
@@ -648,7 +644,7 @@ void ConsoleWindow::runReset(const QString& routeSetSound)
     stepForwardButton->setEnabled(true);
     clearDisplayButton->setEnabled(true);
     const Options& opt = prog_.optionsModel().options();
-    routeSetDate = opt.ticketDate == TicketDate::Fixed ? opt.fixedDate : todayMonthDayYear();
+    routeSetDate = stopface::routeSetDate(opt, QDate::currentDate());
     showStop(prog_.route().stopIndex + 1);
 }
 
@@ -689,49 +685,23 @@ void ConsoleWindow::showStop(int n)
 {
     if (n < 1 || n > RouteData::kRows)
         return;
-    const Options& opt = prog_.optionsModel().options();
     PanelWindow& panel = prog_.panel();
-    const RouteData& d = prog_.route();
-    const FareRecord& rec = d.fareRecord(n);
-
-    // Doubling is done in 32 bits, so a fare beyond the 16-bit range shows as it is.
-    const bool lateNight = lateNightFareCheck->isChecked();
-    for (int i = std::max<int>(d.section, 1); i <= PanelWindow::kFareCells; ++i) {
-        int v = rec.column(i);
-        if (lateNight && v != -1)
-            v *= 2;
-        panel.showFare(i, v);
-    }
-
-    const InfoDigits info = opt.info;
-    auto showInfo = [&](bool shown, int cell, const DigitValue& value) {
-        if (shown && cell >= 1 && cell <= PanelWindow::kFareCells)
-            panel.showFare(cell, value);
-    };
-    showInfo(info.showStopNumber, info.stopNumberCell, info.countStopsFromZero ? n - 1 : n);
-    showInfo(info.showTicketNumber, info.ticketNumberCell, int(rec.ticketNumber));
-    showInfo(info.showRouteNumber, info.routeNumberCell, d.routeNumber);
-    if (info.valueColumn >= 1)
-        showInfo(info.showColumnValue, info.columnValueCell, int(rec.column(info.valueColumn)));
-
-    QString dateText;
-    switch (opt.ticketDate) {
-    case TicketDate::System: dateText = todayMonthDayYear(); break;
-    case TicketDate::RouteSet: dateText = routeSetDate; break;
-    case TicketDate::Fixed: dateText = opt.fixedDate; break;
-    }
+    const Options& opt = prog_.optionsModel().options();
+    const stopface::StopFace face = stopface::compose(prog_.route(), opt, n, lateNightFareCheck->isChecked(),
+                                                      routeSetDate, QDate::currentDate());
+    panel.showFares(face);
 
     ticketPreview->clearPicture();
     if (opt.ticketPreview) {
-        const long long routeValue = RouteData::leadingNumber(d.routeNumber, 2147483647LL);
-        companion::drawTicket(opt.ticketPluginPath, &ticketPreview->image(), rec.stopName, dateText,
-                              QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), std::int32_t(routeValue),
-                              rec.ticketNumber, std::int16_t(n), std::int16_t(companyList->currentIndex()));
+        const stopface::TicketInputs& t = face.ticket;
+        companion::drawTicket(opt.ticketPluginPath, &ticketPreview->image(), t.stopName, t.dateText,
+                              QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), t.routeNumber,
+                              t.ticketNumber, t.stop, std::int16_t(companyList->currentIndex()));
         ticketPreview->update();
     }
     // The fares and the preview paint; a press made meanwhile waits its turn.
     platform::processPendingEvents();
-    panel.setStopName(rec.stopName);
+    panel.setStopName(face.stopName);
 }
 
 void ConsoleWindow::onClearDisplayToggled()

@@ -14,6 +14,7 @@
 #include "core/Widgets.h"
 #include "core/ConsoleWindow.h"
 #include "panel/PanelPicture.h"
+#include "panel/StopFace.h"
 #include "panel/ZoomEffect.h"
 #include "settings/OptionsModel.h"
 #include "settings/RecordControls.h"
@@ -503,6 +504,13 @@ void PanelWindow::zeroFares()
 void PanelWindow::showFare(int cell, const DigitValue& value)
 {
     fareCells[size_t(cell)]->setValue(value);
+}
+
+void PanelWindow::showFares(const stopface::StopFace& face)
+{
+    for (int i = 1; i <= kFareCells; ++i)
+        if (const std::optional<DigitValue>& v = face.cells[size_t(i)])
+            showFare(i, *v);
 }
 
 void PanelWindow::lightAllSegments()

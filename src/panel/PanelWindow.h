@@ -24,6 +24,9 @@ class PanelFace;
 namespace settings {
 struct SettingsRecord;
 }
+namespace stopface {
+struct StopFace;
+}
 
 // 運賃表示器: the fare display itself, and the start-up window.
 class PanelWindow : public QWidget {
@@ -49,6 +52,8 @@ public:
     void zeroFares();
     // A fare cell, 1..24, shows a value.
     void showFare(int cell, const DigitValue& value);
+    // The cells a composed stop gives a value (its name goes on by setStopName).
+    void showFares(const stopface::StopFace& face);
     // Every segment of every fare cell lit, as while a route is being set.
     void lightAllSegments();
     void setStopName(const QString& name);
