@@ -456,7 +456,7 @@ void ConsoleWindow::applyOptions()
     const Options& o = prog_.optionsModel().options();
     PanelWindow& panel = prog_.panel();
     panel.setTicketLabelsVisible(o.autoTicketLabels);
-    TicketLabels::apply(panel, o.labelScheme, o.zeroPadLabels ? 1 : 0);
+    TicketLabels::apply(panel.board(), o.labelScheme, o.zeroPadLabels ? 1 : 0);
     const OleColor labelColour = o.labelColours[size_t(backlight())];
     for (int i = 1; i <= PanelWindow::kFareCells; ++i)
         panel.setLabelColor(i, labelColour);
