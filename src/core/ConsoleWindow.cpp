@@ -11,7 +11,7 @@
 #include "core/RtError.h"
 #include "panel/PanelWindow.h"
 #include "panel/StopFace.h"
-#include "panel/TicketLabels.h"
+#include "panel/PanelLook.h"
 #include "settings/OptionsModel.h"
 #include "settings/RecordControls.h"
 #include "settings/SettingsRecord.h"
@@ -320,12 +320,12 @@ void ConsoleWindow::buildRightSide()
                                        kWhite, Qt::AlignHCenter);
     scrollSpeedValue = colouredLabel(scrollFrame, arrayName("Label1", 0), QStringLiteral("1"), 70, 9, 38, 16,
                                      rgb(0xFFC080), Qt::AlignRight);
-    scrollSpeedBar = layout::place(new HScrollBar(2000, 1, 1), scrollFrame, arrayName("HScroll1", 0), 8, 27, 96, 12);
+    scrollSpeedBar = layout::place(new HScrollBar(panellook::kScrollSpeedMax, panellook::kScrollSpeedMin, panellook::kScrollSpeedMin), scrollFrame, arrayName("HScroll1", 0), 8, 27, 96, 12);
     scrollPauseCaption = colouredLabel(scrollFrame, arrayName("Label3", 1), QStringLiteral("ｽｸﾛｰﾙ間隔"), 4, 43, 64, 14,
                                        kWhite, Qt::AlignHCenter);
     scrollPauseValue = colouredLabel(scrollFrame, arrayName("Label1", 1), QStringLiteral("0"), 70, 41, 38, 16,
                                      rgb(0xFFC080), Qt::AlignRight);
-    scrollPauseBar = layout::place(new HScrollBar(3000, 0, 0), scrollFrame, arrayName("HScroll1", 1), 9, 60, 94, 12);
+    scrollPauseBar = layout::place(new HScrollBar(panellook::kScrollPauseMax, panellook::kScrollPauseMin, panellook::kScrollPauseMin), scrollFrame, arrayName("HScroll1", 1), 9, 60, 94, 12);
     for (QLabel* lb : {scrollSpeedValue, scrollPauseValue}) {
         lb->setFrameShape(QFrame::Box);
         lb->setWordWrap(false);
@@ -393,28 +393,6 @@ void ConsoleWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-QString backlightErrorText(int number)
-{
-    QString detail;
-    switch (number) {
-    case 7: case 28: case 51:
-        detail = QStringLiteral("　内部的なエラーです。ソラミネへ報告してください。エラー場所：frmCtl.Option4_Click()");
-        break;
-    case 53: case 75: case 76:
-        detail = QStringLiteral("　画像ファイルが見つからないか、指定している場所が不正です。");
-        break;
-    case 57: case 68:
-        detail = QStringLiteral("　デバイスエラーもしくは準備が出来ていません。");
-        break;
-    case 481:
-        detail = QStringLiteral("　指定した画像の内容が不正です。この部分では扱えません。");
-        break;
-    default:
-        break;
-    }
-    return QStringLiteral("エラーです。\r\n\r\nエラーコード：%1").arg(number) + detail;
-}
-
 Backlight ConsoleWindow::backlight() const
 {
     if (backlightButtons[size_t(Backlight::Off)]->isChecked())
@@ -424,26 +402,7 @@ Backlight ConsoleWindow::backlight() const
 
 void ConsoleWindow::setBacklight(Backlight state)
 {
-    const Options& opt = prog_.optionsModel().options();
-    PanelWindow& panel = prog_.panel();
-    try {
-        if (const std::optional<QString> path = opt.userPictureFor(state)) {
-            const winpath::Resolved where = winpath::resolve(*path);
-            if (where.match == winpath::Match::Ambiguous)
-                msgbox::show(backlightErrorText(rterr::PathFileAccess) + QStringLiteral("\r\n　") +
-                                 winpath::ambiguityNote(where),
-                             msgbox::OkOnly | msgbox::Critical, QStringLiteral("エラー"), this);
-            else if (where.found() && fileio::isPlainFile(where.path))
-                panel.setPicture(platform::loadPicture(where.path));
-        } else {
-            panel.showBuiltInPicture(state);
-        }
-    } catch (const RtError& e) {
-        msgbox::show(backlightErrorText(e.number()), msgbox::OkOnly | msgbox::Critical, QStringLiteral("エラー"), this);
-    }
-    const OleColor colour = opt.labelColours[size_t(state)];
-    for (int i = 1; i <= PanelWindow::kFareCells; ++i)
-        panel.setLabelColor(i, colour);
+    panellook::showBacklight(prog_.panel().board(), prog_.optionsModel().options(), state, this);
 }
 
 void ConsoleWindow::reapplyBacklight()
@@ -453,16 +412,7 @@ void ConsoleWindow::reapplyBacklight()
 
 void ConsoleWindow::applyOptions()
 {
-    const Options& o = prog_.optionsModel().options();
-    PanelWindow& panel = prog_.panel();
-    panel.setTicketLabelsVisible(o.autoTicketLabels);
-    TicketLabels::apply(panel.board(), o.labelScheme, o.zeroPadLabels ? 1 : 0);
-    const OleColor labelColour = o.labelColours[size_t(backlight())];
-    for (int i = 1; i <= PanelWindow::kFareCells; ++i)
-        panel.setLabelColor(i, labelColour);
-    panel.setDigitColours(o.digitBack, o.digitUnlit, o.digitLit);
-    panel.setStripLook(o.stripBack, o.stripLit, std::int16_t(o.stripFont), o.stripBold);
-    reapplyBacklight();
+    panellook::apply(prog_.panel().board(), prog_.optionsModel().options(), backlight(), this);
 }
 
 namespace {
