@@ -14,7 +14,7 @@
 #include "panel/PanelWindow.h"
 #include "settings/FirstRun.h"
 #include "settings/OptionsWindow.h"
-#include "settings/SettingsFile.h"
+#include "core/SettingsSession.h"
 #include "settings/SettingsRecord.h"
 #include "sound/SoundChannels.h"
 #include "sound/SpeechEngine.h"
@@ -873,7 +873,7 @@ TEST_F(ConfigFolderTest, ASeededFolderLoadsWithTheSampleSoundsConnected)
     // A folder that has settings keeps them: the seed is for a first run only.
     next.options().resetSound.pathEdit->clear();
     next.options().onOkClicked();
-    SettingsFile::save(next);
+    settingssession::save(next);
     Program again;
     again.exeName = prog->exeName;
     again.exeDir = prog->exeDir;

@@ -13,6 +13,7 @@
 #include "settings/Options.h"
 #include "settings/OptionsModel.h"
 #include "settings/OptionsWindow.h"
+#include "core/SettingsSession.h"
 #include "settings/SettingsFile.h"
 #include "settings/SettingsRecord.h"
 
@@ -329,7 +330,7 @@ TEST_F(OptionsWindowValuesTest, StartUpShowsTheStartUpOptions)
 TEST_F(OptionsWindowValuesTest, RealFilesReadAndWriteAsTheWindowDoes)
 {
     prog->start();
-    SettingsFile::save(*prog);
+    settingssession::save(*prog);
     QList<QByteArray> files = {readAll(SettingsFile::fileName(*prog))};
     ASSERT_FALSE(files[0].isEmpty());
     const QDir corpus(QStringLiteral(TABRINO_SOURCE_DIR "/fuzz/corpus/settings"));

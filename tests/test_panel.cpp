@@ -11,7 +11,7 @@
 #include "panel/PanelPicture.h"
 #include "panel/TicketLabels.h"
 #include "settings/OptionsWindow.h"
-#include "settings/SettingsFile.h"
+#include "core/SettingsSession.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -373,7 +373,7 @@ TEST_F(BacklightTest, AUsersPictureShowsOnlyWhileThePicturesAreSetPerState)
     }
 
     // Saved so and started again: the built-in pictures, the files still chosen.
-    SettingsFile::save(*prog);
+    settingssession::save(*prog);
     Program next;
     next.exeName = prog->exeName;
     next.exeDir = prog->exeDir;

@@ -13,8 +13,10 @@
 #include "core/RouteData.h"
 #include "panel/PanelWindow.h"
 #include "settings/OptionsWindow.h"
+#include "core/SettingsSession.h"
 #include "settings/SettingsFile.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -149,7 +151,7 @@ protected:
         o.countStopsFromZeroCheck->setChecked(true);
         o.onOkClicked();
         c->lateNightFareCheck->setChecked(true);
-        SettingsFile::save(*prog);
+        settingssession::save(*prog);
         ASSERT_TRUE(QFileInfo::exists(SettingsFile::fileName(*prog)));
     }
 
@@ -484,4 +486,37 @@ TEST_F(PanelRenderTest, AnOutputThatCannotBeWrittenKeepsTheOldFileWhole)
                   QStringList{QStringLiteral("out.png")})
             << "a part-written file was left behind";
     }
+}
+
+namespace {
+int windowsOfTheProgram()
+{
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<PanelWindow*>(w) || qobject_cast<ConsoleWindow*>(w) || qobject_cast<OptionsWindow*>(w))
+            ++n;
+    return n;
+}
+} // namespace
+
+TEST_F(PanelRenderTest, RenderBuildsNoWindowAndDrawsWhatThePanelShows)
+{
+    saveUnusualSettings();
+    const int windowsBefore = windowsOfTheProgram();
+    Program other;
+    other.exeName = prog->exeName;
+    other.exeDir = prog->exeDir;
+    other.configDir = prog->configDir;
+    const QString out = at(QStringLiteral("in-process.png"));
+    ASSERT_EQ(panelrender::runRender(other, {dir.filePath(QStringLiteral("routes/5.hy3")), QStringLiteral("2"),
+                                             QStringLiteral("4"), out},
+                                     QString()),
+              0);
+    EXPECT_FALSE(other.panelLoaded());
+    EXPECT_FALSE(other.consoleLoaded());
+    EXPECT_FALSE(other.optionsWindowBuilt());
+    EXPECT_EQ(windowsOfTheProgram(), windowsBefore) << "the render built a window";
+    driveTo(2, 4);
+    EXPECT_TRUE(QImage(out).convertToFormat(QImage::Format_RGB32) == panelAtNameTop())
+        << "the picture differs from the panel";
 }

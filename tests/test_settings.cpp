@@ -12,6 +12,7 @@
 #include "panel/PanelWindow.h"
 #include "settings/SettingsRecord.h"
 #include "settings/OptionsWindow.h"
+#include "core/SettingsSession.h"
 #include "settings/SettingsFile.h"
 
 #include <QDir>
@@ -367,7 +368,7 @@ TEST_F(SettingsTest, FirstSaveOfAnUnchangedRunIsTheDefaultsFile)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d{2}/\\d{2}$")).match(date).hasMatch()) << date.toStdString();
     EXPECT_FALSE(QFileInfo::exists(iniPath())) << "loading never creates the file";
 
-    SettingsFile::save(*prog);
+    settingssession::save(*prog);
 
     LayoutFile want = defaults(platform::frameSize(&prog->console()));
     want.text(61, date.toLatin1());
@@ -399,14 +400,14 @@ TEST_F(SettingsTest, ShorterTextsLeaveAFileExactlyAsLongAsItsContent)
     prog->options().routeFolder.pathEdit->clear();
     prog->options().ticketPluginEdit->clear();
     prog->options().onOkClicked();
-    SettingsFile::save(*prog);
+    settingssession::save(*prog);
     EXPECT_EQ(QFileInfo(iniPath()).size(), 382 + 10);
 }
 
 TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFileByteForByte)
 {
     prog->start();
-    SettingsFile::save(*prog);
+    settingssession::save(*prog);
     const QByteArray before = readAll(iniPath());
     ASSERT_EQ(before.size(), 392);
 
@@ -433,7 +434,7 @@ TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFileByteForByte)
         {
             filefaults::FileSizeLimit full(c.room);
             ASSERT_TRUE(full.ok());
-            SettingsFile::save(*prog);
+            settingssession::save(*prog);
         }
         EXPECT_TRUE(readAll(iniPath()) == before) << hexDiff(readAll(iniPath()), before).toStdString();
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
@@ -447,7 +448,7 @@ TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFileByteForByte)
 
     // With room again the same save goes through.
     boxes.clear();
-    SettingsFile::save(*prog);
+    settingssession::save(*prog);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(readAll(iniPath()).size(), newSize);
 }
@@ -455,7 +456,7 @@ TEST_F(SettingsTest, AFailedWriteKeepsThePreviousFileByteForByte)
 TEST_F(SettingsTest, AFolderThatTakesNoNewFileStillSavesIntoTheFileThere)
 {
     prog->start();
-    SettingsFile::save(*prog);
+    settingssession::save(*prog);
     ASSERT_EQ(readAll(iniPath()).size(), 392);
     prog->options().routeFolder.pathEdit->setText(QStringLiteral("/data/hy3"));
     prog->options().onOkClicked();
@@ -469,7 +470,7 @@ TEST_F(SettingsTest, AFolderThatTakesNoNewFileStillSavesIntoTheFileThere)
         const bool folderTakesFiles = QFile(probe).open(QIODevice::WriteOnly);
         if (!folderTakesFiles) {
             answers = {QStringLiteral("OK")};
-            SettingsFile::save(*prog);
+            settingssession::save(*prog);
         }
         ::chmod(folder.constData(), 0755);
         if (folderTakesFiles) {
@@ -489,7 +490,7 @@ TEST_F(SettingsTest, AKillDuringASaveInPlaceLeavesTheOldOrTheNewSettingsWhole)
     const QString newFolder = QStringLiteral("/new"); // shorter: the old file's end must go
     prog->options().routeFolder.pathEdit->setText(oldFolder);
     prog->options().onOkClicked();
-    SettingsFile::save(*prog);
+    settingssession::save(*prog);
     const QByteArray oldBytes = readAll(iniPath());
     ASSERT_EQ(oldBytes.size(), 392 + 205);
     prog->options().routeFolder.pathEdit->setText(newFolder);
@@ -519,7 +520,7 @@ TEST_F(SettingsTest, AKillDuringASaveInPlaceLeavesTheOldOrTheNewSettingsWhole)
             SCOPED_TRACE(c.what);
             ASSERT_TRUE(writeAll(iniPath(), oldBytes)); // the file itself takes writes
             {
-                filefaults::WriterStoppedAt save(c.point, [&] { SettingsFile::save(*prog); });
+                filefaults::WriterStoppedAt save(c.point, [&] { settingssession::save(*prog); });
                 ASSERT_TRUE(save.stopped()) << "the save did not reach the point";
                 save.kill();
             }
@@ -528,7 +529,7 @@ TEST_F(SettingsTest, AKillDuringASaveInPlaceLeavesTheOldOrTheNewSettingsWhole)
             prog->options().routeFolder.pathEdit->setText(QStringLiteral("/before the load"));
             prog->options().onOkClicked();
             boxes.clear();
-            SettingsFile::load(*prog);
+            settingssession::load(*prog);
             EXPECT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
             EXPECT_EQ(prog->options().routeFolder.pathEdit->text().toStdString(), c.loaded.toStdString());
             prog->options().routeFolder.pathEdit->setText(newFolder);
@@ -542,7 +543,7 @@ TEST_F(SettingsTest, AKillDuringASaveInPlaceLeavesTheOldOrTheNewSettingsWhole)
     }
     // Saved whole once it may end.
     boxes.clear();
-    SettingsFile::save(*prog);
+    settingssession::save(*prog);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(readAll(iniPath()).size(), 392 + 4);
 }
@@ -568,7 +569,7 @@ TEST_F(SettingsTest, AFileThatCannotBeCreatedIsReportedWithoutAModuleLine)
         boxes.clear();
         c.prepare();
         answers = {QStringLiteral("OK")};
-        SettingsFile::save(*prog);
+        settingssession::save(*prog);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, c.text);
         EXPECT_EQ(boxes[0].icon, QMessageBox::NoIcon);
@@ -674,7 +675,7 @@ TEST_F(SettingsTest, EveryFieldSurvivesALoadAndASave)
     startWith(file);
     ASSERT_TRUE(boxes.empty()) << boxes[0].text.toStdString();
 
-    SettingsFile::save(*prog);
+    settingssession::save(*prog);
     const QByteArray got = readAll(iniPath());
     EXPECT_TRUE(got == file) << hexDiff(got, file).toStdString();
 }
@@ -914,7 +915,7 @@ TEST_F(SettingsTest, TheCustomColoursComeBackToTheChooserAndGoOutAsItLeftThem)
     // The chooser keeps a new custom colour in the block during the run.
     SettingsFile::customColours()[4] = 0xABCDEF;
     file.num(LayoutFile::cust(5), 0xABCDEF);
-    SettingsFile::save(*prog);
+    settingssession::save(*prog);
     const QByteArray got = readAll(iniPath());
     const QByteArray want = file.bytes();
     EXPECT_TRUE(got == want) << hexDiff(got, want).toStdString();
@@ -1063,7 +1064,7 @@ TEST_F(SettingsTest, AFileShorterThanARecordKeepsTheDefaultsPastItsEndAndSaysSo)
         EXPECT_EQ(f.ticketLabels[1]->isVisibleTo(&f), want.numAt(3) == 1) << "SetProp applied the options";
 
         // At exit the file holds exactly that: nothing the user did not make.
-        SettingsFile::save(p);
+        settingssession::save(p);
         const QByteArray got = readAll(iniPath());
         EXPECT_TRUE(got == want.bytes()) << hexDiff(got, want.bytes()).toStdString();
         EXPECT_EQ(boxes.size(), 1u);
@@ -1116,7 +1117,7 @@ TEST_F(SettingsTest, PathsWithTheWaveDashFamilyComeBackAsTheyStandOnDisk)
             p.options().routeFolder.pathEdit->setText(folder);
             p.options().routeSetSound.pathEdit->setText(sound);
             p.options().onOkClicked();
-            SettingsFile::save(p);
+            settingssession::save(p);
         }
         const QByteArray bytes = readAll(iniPath());
         const QByteArray stored = cp932::fromUnicode(folder);

@@ -8,7 +8,7 @@
 #include "core/Hy3.h"
 #include "core/ConsoleWindow.h"
 #include "settings/OptionsWindow.h"
-#include "settings/SettingsFile.h"
+#include "core/SettingsSession.h"
 #include "ticket/Barcode.h"
 #include "ticket/PluginFormat.h"
 #include "ticket/TicketDraw.h"
@@ -999,7 +999,7 @@ TEST_F(PluginPageTest, OpeningThePreviewKeepsTheConsoleOnTheScreen)
     // Saved open at home, the next run opens it moved as before, and closing it brings it home.
     c->move(home);
     c->previewToggle->click();
-    SettingsFile::save(*prog);
+    settingssession::save(*prog);
     ASSERT_TRUE(boxes.empty());
     Program next;
     next.exeName = prog->exeName;

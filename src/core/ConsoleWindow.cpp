@@ -10,7 +10,8 @@
 #include "controls/StopNameStrip.h"
 #include "core/RtError.h"
 #include "panel/PanelWindow.h"
-#include "panel/TicketLabels.h"
+#include "panel/StopFace.h"
+#include "panel/PanelLook.h"
 #include "settings/OptionsModel.h"
 #include "settings/RecordControls.h"
 #include "settings/SettingsRecord.h"
@@ -319,12 +320,12 @@ void ConsoleWindow::buildRightSide()
                                        kWhite, Qt::AlignHCenter);
     scrollSpeedValue = colouredLabel(scrollFrame, arrayName("Label1", 0), QStringLiteral("1"), 70, 9, 38, 16,
                                      rgb(0xFFC080), Qt::AlignRight);
-    scrollSpeedBar = layout::place(new HScrollBar(2000, 1, 1), scrollFrame, arrayName("HScroll1", 0), 8, 27, 96, 12);
+    scrollSpeedBar = layout::place(new HScrollBar(panellook::kScrollSpeedMax, panellook::kScrollSpeedMin, panellook::kScrollSpeedMin), scrollFrame, arrayName("HScroll1", 0), 8, 27, 96, 12);
     scrollPauseCaption = colouredLabel(scrollFrame, arrayName("Label3", 1), QStringLiteral("ｽｸﾛｰﾙ間隔"), 4, 43, 64, 14,
                                        kWhite, Qt::AlignHCenter);
     scrollPauseValue = colouredLabel(scrollFrame, arrayName("Label1", 1), QStringLiteral("0"), 70, 41, 38, 16,
                                      rgb(0xFFC080), Qt::AlignRight);
-    scrollPauseBar = layout::place(new HScrollBar(3000, 0, 0), scrollFrame, arrayName("HScroll1", 1), 9, 60, 94, 12);
+    scrollPauseBar = layout::place(new HScrollBar(panellook::kScrollPauseMax, panellook::kScrollPauseMin, panellook::kScrollPauseMin), scrollFrame, arrayName("HScroll1", 1), 9, 60, 94, 12);
     for (QLabel* lb : {scrollSpeedValue, scrollPauseValue}) {
         lb->setFrameShape(QFrame::Box);
         lb->setWordWrap(false);
@@ -392,28 +393,6 @@ void ConsoleWindow::closeEvent(QCloseEvent* event)
     event->accept();
 }
 
-QString backlightErrorText(int number)
-{
-    QString detail;
-    switch (number) {
-    case 7: case 28: case 51:
-        detail = QStringLiteral("　内部的なエラーです。ソラミネへ報告してください。エラー場所：frmCtl.Option4_Click()");
-        break;
-    case 53: case 75: case 76:
-        detail = QStringLiteral("　画像ファイルが見つからないか、指定している場所が不正です。");
-        break;
-    case 57: case 68:
-        detail = QStringLiteral("　デバイスエラーもしくは準備が出来ていません。");
-        break;
-    case 481:
-        detail = QStringLiteral("　指定した画像の内容が不正です。この部分では扱えません。");
-        break;
-    default:
-        break;
-    }
-    return QStringLiteral("エラーです。\r\n\r\nエラーコード：%1").arg(number) + detail;
-}
-
 Backlight ConsoleWindow::backlight() const
 {
     if (backlightButtons[size_t(Backlight::Off)]->isChecked())
@@ -423,26 +402,7 @@ Backlight ConsoleWindow::backlight() const
 
 void ConsoleWindow::setBacklight(Backlight state)
 {
-    const Options& opt = prog_.optionsModel().options();
-    PanelWindow& panel = prog_.panel();
-    try {
-        if (const std::optional<QString> path = opt.userPictureFor(state)) {
-            const winpath::Resolved where = winpath::resolve(*path);
-            if (where.match == winpath::Match::Ambiguous)
-                msgbox::show(backlightErrorText(rterr::PathFileAccess) + QStringLiteral("\r\n　") +
-                                 winpath::ambiguityNote(where),
-                             msgbox::OkOnly | msgbox::Critical, QStringLiteral("エラー"), this);
-            else if (where.found() && fileio::isPlainFile(where.path))
-                panel.setPicture(platform::loadPicture(where.path));
-        } else {
-            panel.showBuiltInPicture(state);
-        }
-    } catch (const RtError& e) {
-        msgbox::show(backlightErrorText(e.number()), msgbox::OkOnly | msgbox::Critical, QStringLiteral("エラー"), this);
-    }
-    const OleColor colour = opt.labelColours[size_t(state)];
-    for (int i = 1; i <= PanelWindow::kFareCells; ++i)
-        panel.setLabelColor(i, colour);
+    panellook::showBacklight(prog_.panel().board(), prog_.optionsModel().options(), state, this);
 }
 
 void ConsoleWindow::reapplyBacklight()
@@ -452,16 +412,7 @@ void ConsoleWindow::reapplyBacklight()
 
 void ConsoleWindow::applyOptions()
 {
-    const Options& o = prog_.optionsModel().options();
-    PanelWindow& panel = prog_.panel();
-    panel.setTicketLabelsVisible(o.autoTicketLabels);
-    TicketLabels::apply(panel, o.labelScheme, o.zeroPadLabels ? 1 : 0);
-    const OleColor labelColour = o.labelColours[size_t(backlight())];
-    for (int i = 1; i <= PanelWindow::kFareCells; ++i)
-        panel.setLabelColor(i, labelColour);
-    panel.setDigitColours(o.digitBack, o.digitUnlit, o.digitLit);
-    panel.setStripLook(o.stripBack, o.stripLit, std::int16_t(o.stripFont), o.stripBold);
-    reapplyBacklight();
+    panellook::apply(prog_.panel().board(), prog_.optionsModel().options(), backlight(), this);
 }
 
 namespace {
@@ -470,11 +421,6 @@ QString selectedDigit(const QListWidget* list)
 {
     const QListWidgetItem* item = list->currentItem();
     return item && list->currentRow() >= 0 ? item->text() : QStringLiteral("0");
-}
-
-QString todayMonthDayYear()
-{
-    return QDate::currentDate().toString(QStringLiteral("MM-dd-yyyy"));
 }
 } // namespace
 
@@ -634,7 +580,7 @@ void ConsoleWindow::setRoute(EntryPanel from)
 void ConsoleWindow::runReset(const QString& routeSetSound)
 {
     PanelWindow& panel = prog_.panel();
-    panel.setStopName(QStringLiteral("系統選別中"));
+    panel.setStopName(stopface::resetName());
     panel.lightAllSegments();
     // Seen, then heard: the sound's start (a MIDI file to prepare) must not
     // hold the panel back.
@@ -648,7 +594,7 @@ void ConsoleWindow::runReset(const QString& routeSetSound)
     stepForwardButton->setEnabled(true);
     clearDisplayButton->setEnabled(true);
     const Options& opt = prog_.optionsModel().options();
-    routeSetDate = opt.ticketDate == TicketDate::Fixed ? opt.fixedDate : todayMonthDayYear();
+    routeSetDate = stopface::routeSetDate(opt, QDate::currentDate());
     showStop(prog_.route().stopIndex + 1);
 }
 
@@ -689,49 +635,23 @@ void ConsoleWindow::showStop(int n)
 {
     if (n < 1 || n > RouteData::kRows)
         return;
-    const Options& opt = prog_.optionsModel().options();
     PanelWindow& panel = prog_.panel();
-    const RouteData& d = prog_.route();
-    const FareRecord& rec = d.fareRecord(n);
-
-    // Doubling is done in 32 bits, so a fare beyond the 16-bit range shows as it is.
-    const bool lateNight = lateNightFareCheck->isChecked();
-    for (int i = std::max<int>(d.section, 1); i <= PanelWindow::kFareCells; ++i) {
-        int v = rec.column(i);
-        if (lateNight && v != -1)
-            v *= 2;
-        panel.showFare(i, v);
-    }
-
-    const InfoDigits info = opt.info;
-    auto showInfo = [&](bool shown, int cell, const DigitValue& value) {
-        if (shown && cell >= 1 && cell <= PanelWindow::kFareCells)
-            panel.showFare(cell, value);
-    };
-    showInfo(info.showStopNumber, info.stopNumberCell, info.countStopsFromZero ? n - 1 : n);
-    showInfo(info.showTicketNumber, info.ticketNumberCell, int(rec.ticketNumber));
-    showInfo(info.showRouteNumber, info.routeNumberCell, d.routeNumber);
-    if (info.valueColumn >= 1)
-        showInfo(info.showColumnValue, info.columnValueCell, int(rec.column(info.valueColumn)));
-
-    QString dateText;
-    switch (opt.ticketDate) {
-    case TicketDate::System: dateText = todayMonthDayYear(); break;
-    case TicketDate::RouteSet: dateText = routeSetDate; break;
-    case TicketDate::Fixed: dateText = opt.fixedDate; break;
-    }
+    const Options& opt = prog_.optionsModel().options();
+    const stopface::StopFace face = stopface::compose(prog_.route(), opt, n, lateNightFareCheck->isChecked(),
+                                                      routeSetDate, QDate::currentDate());
+    panel.showFares(face);
 
     ticketPreview->clearPicture();
     if (opt.ticketPreview) {
-        const long long routeValue = RouteData::leadingNumber(d.routeNumber, 2147483647LL);
-        companion::drawTicket(opt.ticketPluginPath, &ticketPreview->image(), rec.stopName, dateText,
-                              QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), std::int32_t(routeValue),
-                              rec.ticketNumber, std::int16_t(n), std::int16_t(companyList->currentIndex()));
+        const stopface::TicketInputs& t = face.ticket;
+        companion::drawTicket(opt.ticketPluginPath, &ticketPreview->image(), t.stopName, t.dateText,
+                              QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), t.routeNumber,
+                              t.ticketNumber, t.stop, std::int16_t(companyList->currentIndex()));
         ticketPreview->update();
     }
     // The fares and the preview paint; a press made meanwhile waits its turn.
     platform::processPendingEvents();
-    panel.setStopName(rec.stopName);
+    panel.setStopName(face.stopName);
 }
 
 void ConsoleWindow::onClearDisplayToggled()

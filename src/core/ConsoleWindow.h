@@ -2,6 +2,7 @@
 #pragma once
 #include "core/ActionQueue.h"
 #include "core/Widgets.h"
+#include "panel/PanelLook.h"
 #include "settings/OptionTypes.h"
 
 #include <QAction>
@@ -16,8 +17,6 @@ namespace settings {
 struct SettingsRecord;
 }
 
-// The message of a failed backlight change, by the failure's number.
-QString backlightErrorText(int number);
 
 // 集中操作盤: the driver's console that runs the display.
 class ConsoleWindow : public QWidget {

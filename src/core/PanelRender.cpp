@@ -1,17 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/PanelRender.h"
 
+#include "controls/SegmentDigit.h"
 #include "controls/StopNameStrip.h"
-#include "core/ConsoleWindow.h"
 #include "core/Faces.h"
 #include "core/FileWrite.h"
 #include "core/Modal.h"
-#include "core/Platform.h"
 #include "core/Program.h"
 #include "core/RouteData.h"
 #include "core/RtError.h"
 #include "core/WindowsPath.h"
-#include "panel/PanelWindow.h"
+#include "panel/FareBoard.h"
+#include "panel/PanelLook.h"
+#include "panel/PanelView.h"
+#include "panel/StopFace.h"
+#include "settings/OptionsModel.h"
+#include "settings/RecordControls.h"
+#include "settings/SettingsFile.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -60,14 +65,89 @@ void answerBoxesOnStderr()
     });
 }
 
+// The strip's scrolling, the late-night fare and the console's other
+// fields as the console takes them from the settings file, with the same
+// refusals at the same field; the rest of the console shows nowhere on the panel.
+void takeConsolePart(const settings::ConsoleInfo& cs, FareBoard& board, bool& lateNight)
+{
+    auto scroll = [](std::int32_t v, int low, int high) {
+        if (v < std::numeric_limits<std::int16_t>::min() || v > std::numeric_limits<std::int16_t>::max())
+            throw RtError(rterr::Overflow);
+        if (v < low || v > high)
+            recordio::refuseValue();
+        return v;
+    };
+    auto check = [](std::int16_t v) {
+        if (v != 0 && v != 1)
+            recordio::refuseValue();
+        return v == 1;
+    };
+    const std::int32_t speed = scroll(cs.scrollSpeed, panellook::kScrollSpeedMin, panellook::kScrollSpeedMax);
+    board.setScrolling(std::int16_t(speed), panellook::kScrollPauseMin);
+    const std::int32_t pause = scroll(cs.scrollPause, panellook::kScrollPauseMin, panellook::kScrollPauseMax);
+    board.setScrolling(std::int16_t(speed), pause);
+    (void)check(cs.previewOpen);
+    lateNight = check(cs.lateNightFare);
+    if (cs.backPanel != 0 && cs.backPanel != 1)
+        throw RtError(rterr::SubscriptOutOfRange);
+}
+
+// The settings file read into the renderer's board and the options model, in
+// the order the windows take it (core/SettingsSession); nothing is saved.
+class BoardTarget : public SettingsFile::Target {
+public:
+    BoardTarget(OptionsModel& model, FareBoard& board, bool& lateNight)
+        : model_(model), board_(board), lateNight_(lateNight)
+    {
+    }
+
+    void store(settings::SettingsRecord& rec) override
+    {
+        board_.storeCells(rec);
+        settings::writeOptions(model_.options(), rec);
+        settings::ConsoleInfo& cs = rec.console;
+        cs.scrollSpeed = panellook::kScrollSpeedMin;
+        cs.scrollPause = panellook::kScrollPauseMin;
+        cs.lateNightFare = 0;
+        cs.previewOpen = 0;
+        cs.backPanel = 0;
+    }
+
+    void apply(const settings::SettingsRecord& rec) override
+    {
+        board_.applySavedLook(rec);
+        const Options options = SettingsFile::readHeldOptions(
+            model_, rec, [this] { panellook::showBacklight(board_, model_.options(), Backlight::Off, nullptr); });
+        takeConsolePart(rec.console, board_, lateNight_);
+        model_.commit(options);
+        panellook::apply(board_, model_.options(), Backlight::Off, nullptr);
+    }
+
+    // The first run's settings reach only folders and sounds, none of the panel.
+    void noFile() override {}
+
+private:
+    OptionsModel& model_;
+    FareBoard& board_;
+    bool& lateNight_;
+};
+
 } // namespace
 
-Renderer::Renderer(Program& prog, const QString& routeFile) : prog_(prog)
+Renderer::Renderer(Program& prog, const QString& routeFile) : prog_(prog), board_(std::make_unique<FareBoard>())
 {
     answerBoxesOnStderr();
-    // The windows as a normal run shows them, on the offscreen platform; the
-    // sound system and the speech engine are never brought up.
-    prog_.panel().show();
+    // The board as the start-up leaves the panel: no window, and the sound
+    // system and the speech engine are never brought up. The backlight starts off.
+    FareBoard& board = *board_;
+    board.zeroFares();
+    board.useBuiltInPictures();
+    panellook::apply(board, prog_.optionsModel().options(), Backlight::Off, nullptr);
+    board.setScrolling(panellook::kScrollSpeedMin, panellook::kScrollPauseMin);
+    BoardTarget settings(prog_.optionsModel(), board, lateNight_);
+    SettingsFile::load(prog_, settings);
+    // At ×1 whatever zoom the panel keeps from a run on screen; its LED look as kept.
+    board.stopNameStrip->setLedLook(panelview::read(panelview::filePath(prog_.configDir)).ledLook);
 
     const winpath::Resolved where = winpath::resolve(routeFile);
     path_ = winpath::shownPath(where);
@@ -76,8 +156,6 @@ Renderer::Renderer(Program& prog, const QString& routeFile) : prog_(prog)
     if (!where.found())
         throw Refusal{QStringLiteral("運賃データがありません: %1").arg(path_)};
     routeNumber_ = routeNumberOf(where.path);
-    // At ×1 whatever zoom the panel window keeps from a run on screen.
-    prog_.panel().setZoom(1);
     RouteData& d = prog_.route();
     try {
         RouteData::FareFile file = RouteData::FareFile::open(where.path);
@@ -101,10 +179,22 @@ void Renderer::setRoute(int section)
     d.section = std::int16_t(section);
     d.stopCount = std::int16_t(stopCount_);
     d.stopIndex = std::int16_t(section - 1);
-    // The reset as the console runs it, less its three seconds.
-    platform::setSleeper([](int) {});
-    prog_.console().runReset();
-    platform::setSleeper({});
+    // The reset as the console runs it, less its wait and its sound.
+    board_->setStopName(stopface::resetName());
+    board_->lightAllSegments();
+    board_->zeroFares();
+    routeSetDate_ = stopface::routeSetDate(prog_.optionsModel().options(), QDate::currentDate());
+    showStop(d.stopIndex + 1);
+}
+
+void Renderer::showStop(int n)
+{
+    if (n < 1 || n > RouteData::kRows)
+        return;
+    const stopface::StopFace face = stopface::compose(prog_.route(), prog_.optionsModel().options(), n, lateNight_,
+                                                      routeSetDate_, QDate::currentDate());
+    board_->showFares(face);
+    board_->setStopName(face.stopName);
 }
 
 QImage Renderer::stopPicture(int stop)
@@ -112,13 +202,15 @@ QImage Renderer::stopPicture(int stop)
     RouteData& d = prog_.route();
     if (stop != d.stopIndex + 1) {
         d.stopIndex = std::int16_t(stop - 1);
-        prog_.console().showStop(stop);
+        showStop(stop);
     }
     // A name that scrolls shows as its first pass fills the opening, not
     // blank as the pause before the pass leaves it.
-    prog_.panel().stopNameStrip->holdAtNameTop();
-    return prog_.panel().panelImage().convertToFormat(QImage::Format_RGB32);
+    board_->stopNameStrip->holdAtNameTop();
+    return board_->image().convertToFormat(QImage::Format_RGB32);
 }
+
+Renderer::~Renderer() = default;
 
 QImage zoomed(const QImage& picture, int factor)
 {
@@ -128,13 +220,13 @@ QImage zoomed(const QImage& picture, int factor)
 QImage sheetPanel(const QImage& panel)
 {
     // Half size, smoothed: the fares stay readable, a whole route fits a screen's width.
-    return panel.scaled(PanelWindow::kWidth / 2, PanelWindow::kHeight / 2, Qt::IgnoreAspectRatio,
+    return panel.scaled(FareBoard::kWidth / 2, FareBoard::kHeight / 2, Qt::IgnoreAspectRatio,
                         Qt::SmoothTransformation);
 }
 
 namespace {
-constexpr int kCellWidth = PanelWindow::kWidth / 2;
-constexpr int kCellHeight = kSheetCaptionHeight + PanelWindow::kHeight / 2;
+constexpr int kCellWidth = FareBoard::kWidth / 2;
+constexpr int kCellHeight = kSheetCaptionHeight + FareBoard::kHeight / 2;
 } // namespace
 
 QSize sheetSize(int stops)
@@ -149,7 +241,7 @@ QRect sheetPanelRect(int index)
     const int column = index % kSheetColumns, row = index / kSheetColumns;
     const int left = kSheetGap + column * (kCellWidth + kSheetGap);
     const int top = kSheetGap + row * (kCellHeight + kSheetGap) + kSheetCaptionHeight;
-    return {left, top, kCellWidth, PanelWindow::kHeight / 2};
+    return {left, top, kCellWidth, FareBoard::kHeight / 2};
 }
 
 QByteArray outputFormat(const QString& path)

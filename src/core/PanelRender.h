@@ -2,15 +2,19 @@
 #pragma once
 // The panel drawn without anyone at the screen: `tabrino --render` writes the
 // picture of one stop, `tabrino --sheet` a contact sheet of every stop of a
-// route, for proofreading a route and for making pictures. The real windows
-// compose the stop (offscreen, with the settings a normal run reads) exactly
-// as a route set and its steps would; nothing is played, spoken or saved.
+// route, for proofreading a route and for making pictures. No window is
+// built: a fare board of its own, never shown, takes what a normal run's
+// panel takes from the settings file and its panel view, and each stop is
+// composed as a route set and its steps compose it (panel/StopFace,
+// panel/PanelLook); nothing is played, spoken or saved.
 #include <QByteArray>
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
+class FareBoard;
 class Program;
 
 namespace panelrender {
@@ -24,10 +28,12 @@ struct Refusal {
 // .hy3, as the console would show the route that file holds.
 class Renderer {
 public:
-    // Loads the windows (the start-up sequence, the settings file read) and
-    // reads the route file as the route set reads it, a path taken the Windows
-    // way when need be; Refusal when it cannot be read or holds no stop.
+    // The board as the start-up leaves the panel (its defaults, the settings
+    // file read, the panel view's LED look), and the route file read as the
+    // route set reads it, a path taken the Windows way when need be; Refusal
+    // when it cannot be read or holds no stop.
     Renderer(Program& prog, const QString& routeFile);
+    ~Renderer();
     int stopCount() const { return stopCount_; }
     // The route set from `section` (1 .. stops - 1, as the console accepts):
     // the reset, then the starting stop composed.
@@ -37,7 +43,12 @@ public:
     QImage stopPicture(int stop);
 
 private:
+    void showStop(int n);
+
     Program& prog_;
+    std::unique_ptr<FareBoard> board_;
+    bool lateNight_ = false; // the console's late-night fare, as the settings file keeps it
+    QString routeSetDate_;
     QString path_;
     QString routeNumber_;
     int stopCount_ = 0;

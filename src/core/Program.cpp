@@ -11,7 +11,7 @@
 #include "core/Modal.h"
 #include "core/Faces.h"
 #include "core/Platform.h"
-#include "settings/SettingsFile.h"
+#include "core/SettingsSession.h"
 #include "sound/AnnouncementTape.h"
 #include "sound/SoundChannels.h"
 #include "sound/SpeechVoice.h"
@@ -201,7 +201,7 @@ void Program::shutDown()
     // A run ended before its settings were read (the console closed while the
     // window manager had yet to frame it) would save the defaults over them.
     if (panel().loaded())
-        SettingsFile::save(*this);
+        settingssession::save(*this);
     end(0);
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include "controls/DigitText.h"
 #include "core/OleColor.h"
+#include "panel/FareBoard.h"
 #include "panel/PanelView.h"
 #include "settings/OptionTypes.h"
 
@@ -20,21 +21,27 @@ class QMenu;
 class StopNameStrip;
 class Program;
 class SegmentDigit;
-class PanelFace;
 namespace settings {
 struct SettingsRecord;
+}
+namespace stopface {
+struct StopFace;
 }
 
 // 運賃表示器: the fare display itself, and the start-up window.
 class PanelWindow : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 614;
-    static constexpr int kHeight = 269;
-    static constexpr int kFareCells = 24;
+    static constexpr int kWidth = FareBoard::kWidth;
+    static constexpr int kHeight = FareBoard::kHeight;
+    static constexpr int kFareCells = FareBoard::kFareCells;
 
     explicit PanelWindow(Program& prog, QWidget* parent = nullptr);
 
+private:
+    FareBoard* board_; // before the references into it below
+
+public:
     // The start-up sequence of the whole program. Where a window manager
     // frames the console, its second half (the windows placed, the settings
     // read) runs once the manager has said how; loaded() tells.
@@ -45,37 +52,39 @@ public:
     // The built-in defaults that stand until the settings file is read.
     void applyDefaults();
 
-    // What the console has the panel show.
-    void zeroFares();
-    // A fare cell, 1..24, shows a value.
-    void showFare(int cell, const DigitValue& value);
-    // Every segment of every fare cell lit, as while a route is being set.
-    void lightAllSegments();
-    void setStopName(const QString& name);
-    // Strip, fare cells and clock go dark, and the clock stops.
-    void clearDisplay();
-    // The clock runs again, where the panel shows one.
-    void restartClock();
-    void setScrolling(std::int16_t speed, std::int32_t pauseMs);
-    void showBuiltInPicture(Backlight state);
+    // What the window shows: the console and the renderer draw on a board.
+    FareBoard& board() { return *board_; }
 
-    // What the options window sets.
-    void setDigitColours(OleColor back, OleColor unlit, OleColor lit); // fare cells and clock
-    void setStripLook(OleColor back, OleColor lit, std::int16_t fontMode, bool bold);
-    void setTicketLabelsVisible(bool visible);
+    // What the console has the panel show (FareBoard.h).
+    void zeroFares() { board_->zeroFares(); }
+    void showFare(int cell, const DigitValue& value) { board_->showFare(cell, value); }
+    void showFares(const stopface::StopFace& face) { board_->showFares(face); }
+    void lightAllSegments() { board_->lightAllSegments(); }
+    void setStopName(const QString& name) { board_->setStopName(name); }
+    void clearDisplay() { board_->clearDisplay(); }
+    void restartClock() { board_->restartClock(); }
+    void setScrolling(std::int16_t speed, std::int32_t pauseMs) { board_->setScrolling(speed, pauseMs); }
+    void showBuiltInPicture(Backlight state) { board_->showBuiltInPicture(state); }
+    void setDigitColours(OleColor back, OleColor unlit, OleColor lit) { board_->setDigitColours(back, unlit, lit); }
+    void setStripLook(OleColor back, OleColor lit, std::int16_t fontMode, bool bold)
+    {
+        board_->setStripLook(back, lit, fontMode, bold);
+    }
+    void setTicketLabelsVisible(bool visible) { board_->setTicketLabelsVisible(visible); }
+    const QImage& picture() const { return board_->picture(); }
+    void setPicture(const QImage& picture) { board_->setPicture(picture); }
+    void setLabelCaption(int index, const QString& caption) { board_->setLabelCaption(index, caption); }
+    void setLabelFace(int index, const QString& windowsFace) { board_->setLabelFace(index, windowsFace); }
+    void setLabelColor(int index, unsigned int oleColor) { board_->setLabelColor(index, oleColor); }
+    void onClockTick() { board_->onClockTick(); }
 
-    // The window's background picture, drawn unscaled from its top-left corner.
-    const QImage& picture() const { return picture_; }
-    void setPicture(const QImage& picture);
-
-    // fareCells[1..24] are the fare cells, fareCells[0] a hidden spare.
-    std::array<SegmentDigit*, 25> fareCells{};
-    std::array<SegmentDigit*, 2> clockCells{}; // hours, minutes; hidden in this panel
-    std::array<QLabel*, 25> ticketLabels{};    // label i over cell i; 0 hidden
-    StopNameStrip* stopNameStrip = nullptr;
-    QTimer* clockTimer = nullptr;
-    // The pictures for backlight OFF, ON1 and ON2; never shown themselves.
-    std::array<QImage, 3> builtInPictures{};
+    // The board's parts, as the tests and the console reach them.
+    std::array<SegmentDigit*, 25>& fareCells;
+    std::array<SegmentDigit*, 2>& clockCells;
+    std::array<QLabel*, 25>& ticketLabels;
+    StopNameStrip*& stopNameStrip;
+    QTimer*& clockTimer;
+    std::array<QImage, 3>& builtInPictures;
 
     // The settings file: the window's position (part 8) and the fare cells'
     // digit settings (part 11), from the window and back; the saved colours
@@ -83,11 +92,6 @@ public:
     void storeInRecord(settings::SettingsRecord& record) const;
     void loadFromRecord(const settings::SettingsRecord& record);
     void applySavedLook(const settings::SettingsRecord& record);
-
-    // Label captions and faces by index; an index outside 0..24 is RtError 9.
-    void setLabelCaption(int index, const QString& caption);
-    void setLabelFace(int index, const QString& windowsFace);
-    void setLabelColor(int index, unsigned int oleColor);
 
     // --- showing the panel on a live stream or in a recording ---
     // The zoom, 1 to 4: the window and all it shows N times as large, every
@@ -117,8 +121,6 @@ public:
 
     // Copies one cell's zero mode, shift and fill to all 24 after its dialog.
     void onFareCellDoubleClicked(int index);
-    // Hours and minutes into the clock cells.
-    void onClockTick();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -137,7 +139,6 @@ protected:
 private:
     // The start-up steps from the windows' placement on.
     void finishLoad();
-    QLabel* label(int index);
     void buildMenu();
     void storeView() const;
     void applyShape();
@@ -149,9 +150,6 @@ private:
     Program& prog_;
     bool loaded_ = false;
     std::vector<std::function<void()>> whenLoaded_;
-    QImage picture_;
-    // The background picture and every part, at the window's zoom.
-    PanelFace* face_ = nullptr;
     PanelView view_;
     QRegion shape_; // the window's shape at ×1, once start-up has set it
     QMenu* menu_ = nullptr;

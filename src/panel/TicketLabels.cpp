@@ -3,7 +3,7 @@
 
 #include "core/MessageBox.h"
 #include "core/RtError.h"
-#include "panel/PanelWindow.h"
+#include "panel/FareBoard.h"
 
 QString TicketLabels::fullWidthNumber(int n, bool pad)
 {
@@ -55,7 +55,7 @@ QString TicketLabels::labelErrorText(int number, const QString& description)
         .arg(description);
 }
 
-void TicketLabels::apply(PanelWindow& form, int scheme, int pad)
+void TicketLabels::apply(FareBoard& form, int scheme, int pad)
 {
     try {
         const Captions c = schemeCaptions(scheme, pad);

@@ -5,7 +5,7 @@
 #include <array>
 #include <optional>
 
-class PanelWindow;
+class FareBoard;
 
 namespace TicketLabels {
 // A number in full-width digits, with a leading zero below 10 when `pad` is set.
@@ -21,7 +21,7 @@ struct Captions {
 Captions schemeCaptions(int scheme, int pad);
 
 // Writes the captions onto the panel's labels; a failure shows "エラー！".
-void apply(PanelWindow& form, int scheme, int pad);
+void apply(FareBoard& form, int scheme, int pad);
 
 // The text of the "エラー！" box for a failure while writing the labels.
 QString labelErrorText(int number, const QString& description);

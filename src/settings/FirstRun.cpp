@@ -5,18 +5,17 @@
 #include "core/FileWrite.h"
 #include "core/Program.h"
 #include "settings/OptionsModel.h"
-#include "settings/SettingsFile.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-void firstrun::apply(Program& prog)
+void firstrun::apply(Program& prog, const std::function<void()>& saveSettings)
 {
     if (!prog.seedSamples.isEmpty()) {
         Options o = prog.optionsModel().options();
         useSamples(o, prog.seedSamples);
         prog.optionsModel().commit(o);
-        SettingsFile::save(prog);
+        saveSettings();
         copySampleReadings(prog.seedSamples, prog.configDir);
         return;
     }

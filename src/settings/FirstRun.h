@@ -6,14 +6,16 @@
 // there is no route data (from the desktop's menu, in the home folder), the
 // data folders point at the installed samples.
 #include <QString>
+#include <functional>
 
 class Program;
 struct Options;
 
 namespace firstrun {
 
-// Runs at the end of the settings load when it found no file.
-void apply(Program& prog);
+// Runs at the end of the settings load when it found no file; the sample
+// settings are saved through `saveSettings`.
+void apply(Program& prog, const std::function<void()>& saveSettings);
 
 // The samples folder's settings: both data folders, and its sounds/ connected
 // (useSampleSounds): the key click, the route-set chime, the stepping chimes (the one sound, and

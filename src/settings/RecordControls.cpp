@@ -18,6 +18,11 @@ constexpr int kInvalidPropertyValue = 380;
 }
 } // namespace
 
+void refuseValue()
+{
+    refuse();
+}
+
 std::int16_t checkValue(const QAbstractButton* b)
 {
     if (auto* box = qobject_cast<const QCheckBox*>(b))

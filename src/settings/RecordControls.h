@@ -14,6 +14,8 @@ class QWidget;
 class HScrollBar;
 
 namespace recordio {
+// The error 380 of a value a control does not take.
+[[noreturn]] void refuseValue();
 // A check box's state 0 / 1 (2 for grey), a push-faced one's 0 / 1.
 std::int16_t checkValue(const QAbstractButton* b);
 // A check box takes 0 or 1; the grey state is never ours, so it is refused with the rest.

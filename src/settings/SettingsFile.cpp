@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/SettingsFile.h"
 
-#include "controls/StopNameStrip.h"
-#include "controls/SegmentDigit.h"
 #include "core/ConfigFolder.h"
 #include "core/Cp932Path.h"
 #include "core/FileRead.h"
@@ -10,9 +8,6 @@
 #include "core/MessageBox.h"
 #include "core/Program.h"
 #include "core/RtError.h"
-#include "core/ConsoleWindow.h"
-#include "panel/PanelWindow.h"
-#include "settings/FirstRun.h"
 #include "settings/OptionsModel.h"
 
 #include <QDir>
@@ -45,37 +40,6 @@ QString fileIn(QString folder, const Program& prog)
 QString failureText(int number, const QString& description)
 {
     return QStringLiteral("エラー Code:") + QString::number(number) + QStringLiteral("\r\n内容:") + description;
-}
-
-// The record from the program: the panel's cells and position, the options
-// in force and the console.
-void fromProgram(Program& prog, settings::SettingsRecord& rec)
-{
-    prog.panel().storeInRecord(rec);
-    settings::writeOptions(prog.optionsModel().options(), rec);
-    prog.console().storeInRecord(rec);
-}
-
-// The options in the record, held as they are read: a refused value stops
-// the reading there with what came before it in force. The panel picture
-// follows the picture options at once; the rest of the look waits for the commit.
-Options readHeldOptions(Program& prog, const settings::SettingsRecord& rec)
-{
-    OptionsModel& model = prog.optionsModel();
-    Options o = model.options();
-    auto read = [&](void (*part)(const settings::SettingsRecord&, Options&)) {
-        try {
-            part(rec, o);
-        } catch (...) {
-            model.hold(o);
-            throw;
-        }
-        model.hold(o);
-    };
-    read(settings::readPictureOptions);
-    prog.console().reapplyBacklight();
-    read(settings::readOtherOptions);
-    return o;
 }
 
 // A path stored in code page 932 may come back in another Unicode form than
@@ -119,7 +83,26 @@ QString SettingsFile::formerFileName(const Program& prog)
     return fileIn(prog.exeDir, prog);
 }
 
-void SettingsFile::load(Program& prog)
+Options SettingsFile::readHeldOptions(OptionsModel& model, const settings::SettingsRecord& rec,
+                                     const std::function<void()>& pictureRead)
+{
+    Options o = model.options();
+    auto read = [&](void (*part)(const settings::SettingsRecord&, Options&)) {
+        try {
+            part(rec, o);
+        } catch (...) {
+            model.hold(o);
+            throw;
+        }
+        model.hold(o);
+    };
+    read(settings::readPictureOptions);
+    pictureRead();
+    read(settings::readOtherOptions);
+    return o;
+}
+
+void SettingsFile::load(const Program& prog, Target& target)
 {
     settings::SettingsRecord& rec = record();
     // Each run starts from an empty record with its 24 cells; nothing of an
@@ -137,7 +120,7 @@ void SettingsFile::load(Program& prog)
         file = fileio::readFile(formerFileName(prog));
     if (file.status == ReadStatus::NotFound || file.status == ReadStatus::CannotOpen
         || file.status == ReadStatus::NotRegular) {
-        firstrun::apply(prog);
+        target.noFile();
         return;
     }
 
@@ -146,21 +129,13 @@ void SettingsFile::load(Program& prog)
             throw RtError(rterr::OutOfMemory);
         if (!file.ok())
             throw deviceIoError();
-        // Fields the file does not hold keep what the controls hold now (the
+        // Fields the file does not hold keep what the target holds now (the
         // defaults of start-up), never zeros that would turn the panel black.
-        fromProgram(prog, rec);
+        target.store(rec);
         const settings::ReadResult read = settings::readRecord(file.bytes, rec);
         rec = read.record;
         keepPathsOnDisk(rec);
-
-        PanelWindow& panel = prog.panel();
-        panel.applySavedLook(rec);
-        const Options options = readHeldOptions(prog, rec);
-        // The stored plug-in's preview size and company names; a bad path changes nothing.
-        (void)prog.console().useTicketPlugin(options.ticketPluginPath);
-        prog.console().loadFromRecord(rec);
-        panel.loadFromRecord(rec);
-        prog.optionsModel().commit(options);
+        target.apply(rec);
         if (!read.complete())
             throw RtError(rterr::InputPastEnd);
     } catch (const RtError& e) {
@@ -173,10 +148,10 @@ void SettingsFile::load(Program& prog)
     }
 }
 
-void SettingsFile::save(Program& prog)
+void SettingsFile::save(const Program& prog, Target& source)
 {
     try {
-        fromProgram(prog, record());
+        source.store(record());
         const QByteArray bytes = settings::writeRecord(record());
         // The configuration folder is made when first written into.
         if (!configfolder::make(prog.configDir))

@@ -8,7 +8,7 @@
 // settings, so that the next start has the digit lists in front.
 #include "core/ConsoleWindow.h"
 #include "core/Program.h"
-#include "settings/SettingsFile.h"
+#include "core/SettingsSession.h"
 #include "sound/SoundChannels.h"
 
 #include <QApplication>
@@ -66,7 +66,7 @@ int main(int argc, char** argv)
                 qPrintable(QApplication::focusWidget()->objectName()), keypadInFront ? "keypad" : "lists");
     if (listsInFront) {
         console.sendPanelToBack(ConsoleWindow::EntryPanel::Keypad);
-        SettingsFile::save(prog);
+        settingssession::save(prog);
     }
     return 0;
 }

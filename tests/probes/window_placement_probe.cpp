@@ -4,7 +4,7 @@
 // and end. The window placement test looks at the windows from outside
 // meanwhile, and runs it again and again.
 #include "core/Program.h"
-#include "settings/SettingsFile.h"
+#include "core/SettingsSession.h"
 
 #include <QApplication>
 #include <QSocketNotifier>
@@ -27,7 +27,7 @@ int main(int argc, char** argv)
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
         char line[64];
         if (::read(STDIN_FILENO, line, sizeof line) <= 0 || line[0] == 's')
-            SettingsFile::save(prog);
+            settingssession::save(prog);
         QCoreApplication::exit(0);
     });
     return app.exec();
