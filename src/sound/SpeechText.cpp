@@ -1159,7 +1159,7 @@ void applyPlaceNames(const QString& t, std::vector<Unit>& us, bool wholeName)
             const bool agrees = std::any_of(readings.begin(), readings.end(), [&](const QString& r) {
                 return speech::soundForm(r) == speech::soundForm(mecab);
             });
-            // The reading the route's towns use wins over MeCab's (馬場町 in a
+            // The reading the route's towns use wins over MeCab's (松原町 in a
             // city whose 町 are チョウ), but only for a name, as above.
             const QString regional = nameLike || wholeName ? placenames::regionalReading(QStringView(t).mid(u.start, n), mecab) : QString();
             if (!regional.isEmpty() && speech::soundForm(regional) != speech::soundForm(mecab)) {
