@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The real names of bench/data/ (name, TAB, published reading), for the
-// reading measures.
+// The real names of bench/data/ (name, TAB, published reading, and for towns
+// TAB and the city they are in), for the reading measures.
 #include <QFile>
 #include <QString>
 
@@ -15,6 +15,7 @@ namespace readingnames {
 
 struct Name {
     QString written, kana;
+    QString city; // empty where the list gives none
 };
 
 inline QString dataFolder()
@@ -31,8 +32,9 @@ inline std::vector<Name> readList(const QString& file)
         return out;
     for (const QByteArray& line : f.readAll().split('\n')) {
         const QList<QByteArray> parts = line.trimmed().split('\t');
-        if (parts.size() == 2 && !line.startsWith('#'))
-            out.push_back({QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1])});
+        if ((parts.size() == 2 || parts.size() == 3) && !line.startsWith('#'))
+            out.push_back({QString::fromUtf8(parts[0]), QString::fromUtf8(parts[1]),
+                           parts.size() == 3 ? QString::fromUtf8(parts[2]) : QString()});
     }
     return out;
 }

@@ -6,8 +6,10 @@
 // and with others that MeCab may read together with the name's end (X前, X口).
 // Long vowels and ヂ/ジ, ヅ/ズ count as equal (speech::soundForm).
 //
-//   measure_readings [--hold-out] [--misses]
-// --hold-out leaves every evaluated name out of the place-name lexicon, so the
+//   measure_readings [--by-route] [--hold-out] [--misses]
+// --by-route hands the route's stop names over as a route does: the towns of
+// one city together (their third column), so the reader knows the region;
+// without it each name is a route of its own. --hold-out leaves every evaluated name out of the place-name lexicon, so the
 // figure is that of names the lexicon does not hold (read from their parts,
 // MeCab and KANJIDIC); --misses lists the names read wrong.
 #include "sound/PlaceNameLexicon.h"
@@ -17,6 +19,7 @@
 #include "ReadingNames.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -26,9 +29,10 @@ namespace {
 
 using readingnames::Name;
 
+bool g_byRoute = false;
+
 bool readsRight(const QString& stop, const QString& kana)
 {
-    speech::setStopNames({stop});
     const QString said = speech::reading(QStringLiteral("次は、%1です。").arg(stop));
     return speech::soundForm(said) == speech::soundForm(QStringLiteral("ツギワ、%1デス。").arg(kana));
 }
@@ -37,8 +41,17 @@ double measure(const char* label, const std::vector<Name>& names, const std::vec
                bool misses)
 {
     int right = 0, total = 0;
-    for (const Name& n : names) {
-        for (const auto& [suffix, kana] : suffixes) {
+    for (const auto& [suffix, kana] : suffixes) {
+        // The route: the names of one city, or the name alone.
+        QHash<QString, QStringList> routes;
+        if (g_byRoute)
+            for (const Name& n : names)
+                routes[n.city] << n.written + suffix;
+        QStringList route;
+        for (const Name& n : names) {
+            const QStringList stops = g_byRoute && !n.city.isEmpty() ? routes.value(n.city) : QStringList{n.written + suffix};
+            if (stops != route)
+                speech::setStopNames(route = stops);
             ++total;
             if (readsRight(n.written + suffix, speech::soundForm(n.kana) + kana))
                 ++right;
@@ -60,6 +73,7 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     const bool holdOut = args.contains(QStringLiteral("--hold-out"));
     const bool misses = args.contains(QStringLiteral("--misses"));
+    g_byRoute = args.contains(QStringLiteral("--by-route"));
     const QString dir = readingnames::dataFolder();
     const std::vector<Name> stations = readingnames::readList(QStringLiteral("stations.tsv"));
     const std::vector<Name> places = readingnames::readList(QStringLiteral("places.tsv"));
@@ -77,6 +91,8 @@ int main(int argc, char** argv)
     std::printf("lexicon: %lld names (%s)%s\n", static_cast<long long>(placenames::size()),
                 qUtf8Printable(placenames::files().join(QStringLiteral(", "))),
                 holdOut ? ", every evaluated name held out" : "");
+    if (g_byRoute)
+        std::printf("towns read as the stops of a route in their city\n");
     measure("station names", stations, {{QString(), QString()}}, misses);
     measure("place names", places, {{QString(), QString()}}, misses);
     measure("place name + common suffix", places,

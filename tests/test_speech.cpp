@@ -982,3 +982,70 @@ TEST_F(SpeechTest, TheRoutesStopNamesReadTheSameInEverySentence)
     }
     speech::setStopNames({});
 }
+
+// Real towns of bench/data/places.tsv (Japan Post's names and readings), each
+// row a route through one city's towns. The same written name is read
+// differently in different places: 碧南市's 町 are マチ, 津島市's and 刈谷市's
+// チョウ; 市場 is イチバ in 市原市. The first names of each route are ones the
+// route's region settles; the rest are names with several readings that the
+// region must not unsettle.
+TEST_F(SpeechTest, TheRoutesCityChoosesAmongAPlaceNamesReadings)
+{
+    struct RouteCase {
+        const char* city;
+        std::vector<StopCase> stops;
+    };
+    const RouteCase routes[] = {
+        {"愛知県津島市",
+         {{u"松ケ下町"_s, u"マツガシタチョウ"_s}, {u"古川町"_s, u"フルカワチョウ"_s}, {u"牧野町"_s, u"マキノチョウ"_s},
+          {u"弥生町"_s, u"ヤヨイチョウ"_s}, {u"松原町"_s, u"マツバラチョウ"_s}, {u"大和町"_s, u"ヤマトチョウ"_s},
+          {u"瑞穂町"_s, u"ミズホチョウ"_s}, {u"藤里町"_s, u"フジサトチョウ"_s},
+          {u"西柳原町"_s, u"ニシヤナギハラチョウ"_s}, {u"薬師町"_s, u"ヤクシチョウ"_s}, {u"古川"_s, u"フルカワ"_s}}},
+        {"愛知県碧南市",
+         {{u"築山町"_s, u"ツキヤママチ"_s}, {u"宮後町"_s, u"ミヤゴマチ"_s}, {u"浜町"_s, u"ハママチ"_s},
+          {u"中山町"_s, u"ナカヤママチ"_s}, {u"沢渡町"_s, u"サワタリマチ"_s}, {u"城山町"_s, u"シロヤママチ"_s},
+          {u"緑町"_s, u"ミドリマチ"_s}, {u"入船町"_s, u"イリフネマチ"_s}, {u"善明町"_s, u"ゼンメイマチ"_s},
+          {u"相生町"_s, u"アイオイマチ"_s}, {u"旭町"_s, u"アサヒマチ"_s}, {u"明石町"_s, u"アカシマチ"_s},
+          {u"石橋町"_s, u"イシバシマチ"_s}}},
+        {"愛知県刈谷市", {{u"荒井町"_s, u"アライチョウ"_s}, {u"青山町"_s, u"アオヤマチョウ"_s}, {u"逢妻町"_s, u"アイヅマチョウ"_s}}},
+        {"千葉県柏市",
+         {{u"豊町"_s, u"ユタカチョウ"_s}, {u"若葉町"_s, u"ワカバチョウ"_s}, {u"向原町"_s, u"ムカイハラチョウ"_s},
+          {u"南柏"_s, u"ミナミカシワ"_s}, {u"藤ケ谷"_s, u"フジガヤ"_s}, {u"船戸"_s, u"フナト"_s}}},
+        {"千葉県勝浦市",
+         {{u"中谷"_s, u"ナカヤ"_s}, {u"中里"_s, u"ナカザト"_s}, {u"大沢"_s, u"オオサワ"_s}, {u"興津"_s, u"オキツ"_s},
+          {u"勝浦"_s, u"カツウラ"_s}}},
+        {"千葉県市原市",
+         {{u"市場"_s, u"イチバ"_s}, {u"大戸"_s, u"オオト"_s}, {u"市原"_s, u"イチハラ"_s}, {u"青柳"_s, u"アオヤギ"_s},
+          {u"石塚"_s, u"イシヅカ"_s}, {u"今富"_s, u"イマドミ"_s}}},
+    };
+    for (const RouteCase& route : routes) {
+        SCOPED_TRACE(route.city);
+        QStringList names;
+        for (const StopCase& s : route.stops)
+            names << s.name;
+        speech::setStopNames(names);
+        for (const StopCase& s : route.stops) {
+            SCOPED_TRACE(u8(s.name));
+            for (const QString& sentence : {u"次は、%1です。"_s, u"次は、%1駅前です。"_s}) {
+                const QString said = speech::reading(sentence.arg(s.name));
+                const QString kana = sentence.contains(u"駅前") ? s.kana + u"エキマエ"_s : s.kana;
+                EXPECT_EQ(u8(speech::soundForm(said)), u8(speech::soundForm(u"ツギワ、"_s + kana + u"デス。"_s))) << u8(said);
+            }
+        }
+    }
+    speech::setStopNames({});
+}
+
+// A sentence alone, or a route of one stop, has no region: the name is read as
+// it would be anywhere, and a route's region goes with its stop names.
+TEST_F(SpeechTest, WithoutARouteNoRegionChoosesTheReading)
+{
+    speech::setStopNames({});
+    const QString anywhere = speech::stopNameReading(u"浜町"_s);
+    speech::setStopNames({u"浜町"_s});
+    EXPECT_EQ(u8(speech::stopNameReading(u"浜町"_s)), u8(anywhere));
+    speech::setStopNames({u"浜町"_s, u"築山町"_s, u"宮後町"_s});
+    EXPECT_EQ(u8(speech::soundForm(speech::stopNameReading(u"浜町"_s))), u8(speech::soundForm(u"ハママチ"_s)));
+    speech::setStopNames({});
+    EXPECT_EQ(u8(speech::stopNameReading(u"浜町"_s)), u8(anywhere));
+}

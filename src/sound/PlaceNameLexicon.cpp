@@ -5,16 +5,20 @@
 
 #include <QHash>
 #include <QList>
+#include <QRegularExpression>
 
 #include <iconv.h>
 
 #include <algorithm>
 #include <mutex>
 
+using namespace Qt::Literals::StringLiterals;
+
 namespace {
 
 const char* const kNameFiles[] = {"/usr/share/skk/SKK-JISYO.station", "/usr/share/skk/SKK-JISYO.geo"};
 const char kKanjiFile[] = "/usr/share/edict/kanjidic";
+const char kAddressFile[] = "/usr/share/skk/SKK-JISYO.zipcode";
 
 struct Lexicon {
     QHash<QString, QStringList> names;
@@ -29,10 +33,34 @@ QString g_kanjiFile;
 QSet<QString> g_heldOut;
 std::unique_ptr<Lexicon> g_lexicon;
 
-// Both dictionaries are EUC-JP; an undecodable byte drops only its line.
-QString fromEucJp(const QByteArray& bytes)
+// The postal list's towns by city: a city is "愛知県津島市", "神奈川県横浜市西区"
+// or "三重県三重郡朝日町", each in its prefecture.
+struct Addresses {
+    QStringList cities;
+    QList<int> prefectureOf;
+    QList<QStringList> townsOf;
+    QHash<QString, QList<int>> citiesOf; // town → the cities it is in
+    qsizetype longestTown = 0;
+};
+QString g_addressFile;
+std::unique_ptr<Addresses> g_addresses;
+
+// Set with the stop names, worked out at the first reading that asks (the
+// postal list takes about a second to read: not on the caller's thread,
+// which is the GUI's when a route loads).
+struct Region {
+    QStringList stops;
+    bool known = false;
+    int city = -1, prefecture = -1;
+    QHash<QString, QString> chosen;
+};
+Region g_region;
+
+// The dictionaries are EUC-JP (the postal one EUC-JIS-2004); a byte that
+// cannot be decoded is dropped alone.
+QString fromEucJp(const QByteArray& bytes, const char* encoding = "EUC-JP")
 {
-    iconv_t cd = iconv_open("UTF-8", "EUC-JP");
+    iconv_t cd = iconv_open("UTF-8", encoding);
     if (cd == iconv_t(-1))
         return {};
     QByteArray out;
@@ -161,7 +189,259 @@ const Lexicon& lexicon()
     return *g_lexicon;
 }
 
+// "2770000 /千葉県柏市/" is a city's own line (the list's "no town given");
+// every other line is a city's town. A code may hold several addresses.
+std::unique_ptr<Addresses> readAddresses(const QString& path)
+{
+    auto out = std::make_unique<Addresses>();
+    const fileio::ReadResult file = fileio::readFile(path, 64 * 1024 * 1024);
+    if (!file.ok())
+        return out;
+    const QString text = fromEucJp(file.bytes, "EUC-JISX0213");
+    QStringList addresses;
+    QSet<QString> cityLines;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        const qsizetype space = line.indexOf(u" /");
+        if (space != 7 || !line.front().isDigit())
+            continue;
+        const bool cityLine = line.mid(5, 2) == u"00";
+        for (QStringView a : line.mid(space + 2).split(u'/', Qt::SkipEmptyParts)) {
+            const QString address = (a.indexOf(u';') < 0 ? a : a.left(a.indexOf(u';'))).toString();
+            addresses << address;
+            if (cityLine)
+                cityLines.insert(address);
+        }
+    }
+    QHash<QString, int> cityIndex, prefectureIndex;
+    for (const QString& a : addresses) {
+        // The shortest city line the address starts with is its city.
+        qsizetype cityEnd = 0;
+        for (qsizetype n = 3; n <= a.size() && !cityEnd; ++n)
+            if (cityLines.contains(a.left(n)) && QStringView(u"市区町村").contains(a[n - 1]))
+                cityEnd = n;
+        const qsizetype prefEnd = a.startsWith(u"北海道") ? 3 : a.indexOf(QRegularExpression(u"[都府県]"_s)) + 1;
+        if (!cityEnd || prefEnd <= 0 || prefEnd >= cityEnd)
+            continue;
+        const QString city = a.left(cityEnd);
+        auto at = cityIndex.constFind(city);
+        if (at == cityIndex.cend()) {
+            const QString pref = a.left(prefEnd);
+            const int p = prefectureIndex.value(pref, int(prefectureIndex.size()));
+            prefectureIndex.insert(pref, p);
+            at = cityIndex.insert(city, int(out->cities.size()));
+            out->cities << city;
+            out->prefectureOf << p;
+            out->townsOf << QStringList();
+        }
+        const QString town = a.mid(cityEnd);
+        if (town.size() < 2 || out->citiesOf.value(town).contains(*at))
+            continue;
+        out->townsOf[*at] << town;
+        out->citiesOf[town] << *at;
+        out->longestTown = std::max(out->longestTown, town.size());
+    }
+    return out;
+}
+
+// Caller holds g_lock.
+const Addresses& addresses()
+{
+    if (!g_addresses)
+        g_addresses = readAddresses(g_addressFile.isEmpty() ? QString::fromLatin1(kAddressFile) : g_addressFile);
+    return *g_addresses;
+}
+
+// The cities of the region: the city alone, or every city of the prefecture.
+QList<int> regionCities(bool wholePrefecture)
+{
+    const Addresses& a = addresses();
+    if (!wholePrefecture)
+        return g_region.city >= 0 ? QList<int>{g_region.city} : QList<int>{};
+    QList<int> out;
+    if (g_region.prefecture >= 0)
+        for (int c = 0; c < a.cities.size(); ++c)
+            if (a.prefectureOf[c] == g_region.prefecture)
+                out << c;
+    return out;
+}
+
+// X町 in the region: the ending most of its towns' 町 are read with, where at
+// least three towns read one way only and two in three of them agree.
+QString townHabit(const QList<int>& cities)
+{
+    const Addresses& a = addresses();
+    const Lexicon& lex = lexicon();
+    int chou = 0, machi = 0;
+    for (int c : cities)
+        for (const QString& town : a.townsOf[c]) {
+            if (!town.endsWith(u'町'))
+                continue;
+            const QStringList rs = lex.names.value(town);
+            if (rs.isEmpty())
+                continue;
+            const bool allChou = std::all_of(rs.begin(), rs.end(), [](const QString& r) { return r.endsWith(u"チョウ"); });
+            const bool allMachi = std::all_of(rs.begin(), rs.end(), [](const QString& r) { return r.endsWith(u"マチ"); });
+            chou += allChou;
+            machi += allMachi;
+        }
+    if (chou + machi < 3)
+        return {};
+    if (3 * chou >= 2 * (chou + machi))
+        return u"チョウ"_s;
+    if (3 * machi >= 2 * (chou + machi))
+        return u"マチ"_s;
+    return {};
+}
+
+// The reading of `name` that the region's other towns starting or ending with
+// it give it there (北金沢 キタカネサワ), where they settle on one.
+QString readingInTowns(const QString& name, const QStringList& readings, const QList<int>& cities)
+{
+    const Addresses& a = addresses();
+    const Lexicon& lex = lexicon();
+    QHash<QString, int> votes;
+    for (int c : cities)
+        for (const QString& town : a.townsOf[c]) {
+            const bool front = town.startsWith(name), back = town.endsWith(name);
+            if (town == name || (!front && !back))
+                continue;
+            for (const QString& whole : lex.names.value(town)) {
+                QString only;
+                int matches = 0;
+                for (const QString& r : readings)
+                    if ((front && whole.startsWith(r)) || (back && whole.endsWith(r))) {
+                        only = r;
+                        ++matches;
+                    }
+                if (matches == 1)
+                    ++votes[only];
+            }
+        }
+    QString best;
+    int most = 0;
+    bool tie = false;
+    for (auto v = votes.cbegin(); v != votes.cend(); ++v) {
+        if (v.value() > most) {
+            best = v.key();
+            most = v.value();
+            tie = false;
+        } else if (v.value() == most) {
+            tie = true;
+        }
+    }
+    return tie ? QString() : best;
+}
+
+QStringView stem(QStringView reading)
+{
+    for (QStringView end : {u"チョウ", u"マチ"})
+        if (reading.endsWith(end))
+            return reading.chopped(end.size());
+    return {};
+}
+
+// Caller holds g_lock.
+QString chooseInRegion(const QString& name, const QString& guess)
+{
+    const QStringList rs = lexicon().names.value(name);
+    if (rs.size() < 2)
+        return {};
+    for (bool wholePrefecture : {false, true}) {
+        const QList<int> cities = regionCities(wholePrefecture);
+        if (cities.isEmpty())
+            continue;
+        if (name.endsWith(u'町')) {
+            const QString habit = townHabit(cities);
+            QStringList kept;
+            for (const QString& r : rs)
+                if (!habit.isEmpty() && r.endsWith(habit))
+                    kept << r;
+            if (!kept.isEmpty() && kept.size() < rs.size()) {
+                if (kept.contains(guess))
+                    return guess;
+                // The guess's own name with the region's ending (アサヒチョウ → アサヒマチ).
+                for (const QString& r : kept)
+                    if (!stem(guess).isEmpty() && stem(r) == stem(guess))
+                        return r;
+                const QString within = kept.size() > 1 ? readingInTowns(name, kept, cities) : QString();
+                return within.isEmpty() ? kept.front() : within;
+            }
+        }
+        const QString within = readingInTowns(name, rs, cities);
+        if (!within.isEmpty())
+            return within;
+    }
+    return {};
+}
+
+// Caller holds g_lock.
+void findRegion()
+{
+    g_region.known = true;
+    g_region.city = g_region.prefecture = -1;
+    g_region.chosen.clear();
+    if (g_region.stops.isEmpty())
+        return;
+    const QStringList& stopNames = g_region.stops;
+    const Addresses& a = addresses();
+    // Each stop votes once for every city holding it as a town (or its
+    // longest start that is one: 柏駅前 is in the city of 柏).
+    QHash<int, int> votes;
+    for (const QString& stop : stopNames) {
+        for (qsizetype n = std::min(stop.size(), a.longestTown); n >= 2; --n) {
+            const auto at = a.citiesOf.constFind(stop.left(n));
+            if (at == a.citiesOf.cend())
+                continue;
+            for (int c : *at)
+                ++votes[c];
+            break;
+        }
+    }
+    int most = 0;
+    QList<int> best;
+    for (auto v = votes.cbegin(); v != votes.cend(); ++v) {
+        if (v.value() > most) {
+            most = v.value();
+            best = {v.key()};
+        } else if (v.value() == most) {
+            best << v.key();
+        }
+    }
+    // One stop alone says too little of where it is (松原町 is in four prefectures).
+    if (most < 2)
+        return;
+    const bool onePrefecture = std::all_of(best.begin(), best.end(),
+                                           [&](int c) { return a.prefectureOf[c] == a.prefectureOf[best.front()]; });
+    if (best.size() == 1)
+        g_region.city = best.front();
+    if (onePrefecture)
+        g_region.prefecture = a.prefectureOf[best.front()];
+}
+
 } // namespace
+
+void placenames::setRegion(const QStringList& stopNames)
+{
+    std::lock_guard lock(g_lock);
+    g_region = Region();
+    g_region.stops = stopNames;
+}
+
+QString placenames::regionalReading(QStringView name, const QString& guess)
+{
+    std::lock_guard lock(g_lock);
+    if (!g_region.known)
+        findRegion();
+    if (g_region.prefecture < 0)
+        return {};
+    const QString key = name.toString() + u'\t' + guess;
+    const auto known = g_region.chosen.constFind(key);
+    if (known != g_region.chosen.cend())
+        return *known;
+    const QString r = chooseInRegion(name.toString(), guess);
+    g_region.chosen.insert(key, r);
+    return r;
+}
 
 QStringList placenames::readings(QStringView name)
 {
@@ -203,11 +483,16 @@ QStringList placenames::files()
     return lexicon().files;
 }
 
-void placenames::setFiles(const QStringList& nameFiles, const QString& kanjiFile, const QSet<QString>& heldOut)
+void placenames::setFiles(const QStringList& nameFiles, const QString& kanjiFile, const QSet<QString>& heldOut,
+                          const QString& addressFile)
 {
     std::lock_guard lock(g_lock);
     g_nameFiles = nameFiles;
     g_kanjiFile = kanjiFile;
     g_heldOut = heldOut;
     g_lexicon.reset();
+    g_addressFile = addressFile;
+    g_addresses.reset();
+    g_region.known = false;
+    g_region.chosen.clear();
 }

@@ -4,6 +4,8 @@
 // single kanji, from dictionaries Debian installs: SKK-JISYO.geo (towns and
 // districts, from the postal code list) and SKK-JISYO.station (railway
 // stations) of skkdic-extra, and KANJIDIC of kanjidic. Read on first use.
+// SKK-JISYO.zipcode (the postal code list's addresses) tells which city a
+// town lies in, read only once a route's region is asked for.
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -24,6 +26,18 @@ QString kanjiReading(char32_t kanji);
 // Whether KANJIDIC holds the character.
 bool knowsKanji(char32_t kanji);
 
+// The route's stop names: the city (or, where its towns do not settle it, the
+// prefecture) whose towns most of them are is the route's region. An empty
+// list: no region.
+void setRegion(const QStringList& stopNames);
+// Of the readings the lexicon holds for `name`, the one the towns of the
+// route's region use: for X町 the region's habit (チョウ or マチ, as most of
+// its towns are read; of those, `guess`, MeCab's reading, or its name with
+// that ending), else the reading the region's other towns starting or ending
+// with the name give it (北金沢 キタカネサワ for 金沢). Empty without a
+// region, or where the region says nothing.
+QString regionalReading(QStringView name, const QString& guess = {});
+
 // How many names were read, 0 when no file could be.
 qsizetype size();
 // The files read, for messages.
@@ -31,6 +45,7 @@ QStringList files();
 
 // Other files (tests, the reading benchmark); empty lists mean the installed
 // ones. `heldOut` names are left out as if the files lacked them.
-void setFiles(const QStringList& nameFiles, const QString& kanjiFile, const QSet<QString>& heldOut = {});
+void setFiles(const QStringList& nameFiles, const QString& kanjiFile, const QSet<QString>& heldOut = {},
+              const QString& addressFile = {});
 
 } // namespace placenames

@@ -1117,8 +1117,9 @@ QString spokenName(const QString& reading)
 }
 
 // Real place and station names over MeCab's words. A name must begin and end
-// where MeCab's words do. Of the readings the lexicon holds, the one MeCab
-// also gives is kept; otherwise its first, but only where MeCab took the words
+// where MeCab's words do. Of the readings the lexicon holds, the one the
+// route's region uses (placenames::regionalReading) is taken, else the one MeCab
+// also gives, else its first; the region's and the first only where MeCab took the words
 // for a name or did not know them (or `wholeName`, a stop name read alone):
 // a common word that happens to be a place somewhere keeps MeCab's reading.
 void applyPlaceNames(const QString& t, std::vector<Unit>& us, bool wholeName)
@@ -1158,7 +1159,13 @@ void applyPlaceNames(const QString& t, std::vector<Unit>& us, bool wholeName)
             const bool agrees = std::any_of(readings.begin(), readings.end(), [&](const QString& r) {
                 return speech::soundForm(r) == speech::soundForm(mecab);
             });
-            if (agrees) {
+            // The reading the route's towns use wins over MeCab's (松原町 in a
+            // city whose 町 are チョウ), but only for a name, as above.
+            const QString regional = nameLike || wholeName ? placenames::regionalReading(QStringView(t).mid(u.start, n), mecab) : QString();
+            if (!regional.isEmpty() && speech::soundForm(regional) != speech::soundForm(mecab)) {
+                out.push_back({Unit::Place, u.start, u.start + n, t.mid(u.start, n), spokenName(regional), u"名詞"_s,
+                               u"固有名詞"_s, regional, {}, false});
+            } else if (agrees) {
                 // MeCab agrees: its own pronunciations, which know the long vowels.
                 for (size_t j = k; j <= *last; ++j) {
                     Unit w = us[j];
@@ -1436,8 +1443,11 @@ void speech::setStopNames(const QStringList& names)
         if (!n.trimmed().isEmpty() && !sorted.contains(n.trimmed()))
             sorted << n.trimmed();
     std::stable_sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
-    std::lock_guard lock(g_stopsLock);
-    g_stops = sorted;
+    {
+        std::lock_guard lock(g_stopsLock);
+        g_stops = sorted;
+    }
+    placenames::setRegion(sorted);
 }
 
 QString speech::soundForm(const QString& kana)
