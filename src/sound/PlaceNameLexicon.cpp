@@ -49,12 +49,18 @@ std::unique_ptr<Addresses> g_addresses;
 // postal list takes about a second to read: not on the caller's thread,
 // which is the GUI's when a route loads).
 struct Region {
-    QStringList stops;
+    quint64 generation = 0; // of the stops it was worked out from
     bool known = false;
     int city = -1, prefecture = -1;
     QHash<QString, QString> chosen;
 };
 Region g_region;
+// The stops a route set hands over, under a lock of their own: the GUI thread
+// that sets them must not wait while the speech worker holds g_lock to read
+// the dictionaries (a second for the postal list).
+std::mutex g_stopsLock;
+QStringList g_stops;
+quint64 g_stopsGeneration = 0;
 
 // The dictionaries are EUC-JP (the postal one EUC-JIS-2004); a byte that
 // cannot be decoded is dropped alone.
@@ -377,12 +383,17 @@ QString chooseInRegion(const QString& name, const QString& guess)
 // Caller holds g_lock.
 void findRegion()
 {
+    QStringList stopNames;
+    {
+        std::lock_guard stops(g_stopsLock);
+        stopNames = g_stops;
+        g_region.generation = g_stopsGeneration;
+    }
     g_region.known = true;
     g_region.city = g_region.prefecture = -1;
     g_region.chosen.clear();
-    if (g_region.stops.isEmpty())
+    if (stopNames.isEmpty())
         return;
-    const QStringList& stopNames = g_region.stops;
     const Addresses& a = addresses();
     // Each stop votes once for every city holding it as a town (or its
     // longest start that is one: 柏駅前 is in the city of 柏).
@@ -422,15 +433,27 @@ void findRegion()
 
 void placenames::setRegion(const QStringList& stopNames)
 {
+    std::lock_guard lock(g_stopsLock);
+    g_stops = stopNames;
+    ++g_stopsGeneration;
+}
+
+void placenames::warmUp()
+{
     std::lock_guard lock(g_lock);
-    g_region = Region();
-    g_region.stops = stopNames;
+    lexicon();
+    addresses();
 }
 
 QString placenames::regionalReading(QStringView name, const QString& guess)
 {
     std::lock_guard lock(g_lock);
-    if (!g_region.known)
+    bool current;
+    {
+        std::lock_guard stops(g_stopsLock);
+        current = g_region.known && g_region.generation == g_stopsGeneration;
+    }
+    if (!current)
         findRegion();
     if (g_region.prefecture < 0)
         return {};

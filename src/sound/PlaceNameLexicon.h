@@ -38,6 +38,10 @@ void setRegion(const QStringList& stopNames);
 // region, or where the region says nothing.
 QString regionalReading(QStringView name, const QString& guess = {});
 
+// Reads the dictionaries and the postal list now, on the calling thread, so
+// that the first reading after a route set does not wait for them.
+void warmUp();
+
 // How many names were read, 0 when no file could be.
 qsizetype size();
 // The files read, for messages.

@@ -168,12 +168,12 @@ Outcome speakText(const QString& text, const speech::VoiceSettings& settings, co
 
 // What the first speak would otherwise wait for, done as the engine starts:
 // the voice settings and espeak-ng's voice list (voiceSettings), the place
-// names (read whole from their files), MeCab's first words and the reading
+// names and the postal list's towns (read whole from their files), MeCab's first words and the reading
 // dictionary (reading), the speech pipeline's plugin.
 void warmUp()
 {
     speech::voiceSettings();
-    placenames::size();
+    placenames::warmUp();
     speech::reading(QStringLiteral("次は、市役所前です。"));
     for (const char* name : {"appsrc", "audioconvert", "audioresample"})
         if (GstElement* e = gst_element_factory_make(name, nullptr))
