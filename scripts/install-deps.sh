@@ -28,6 +28,8 @@ PACKAGES=(
   gstreamer1.0-tools
   # spoken announcements
   libespeak-ng-dev libmecab-dev mecab-ipadic-utf8
+  # hy3tool gtfs reads the published zip of a GTFS-JP feed
+  libzip-dev
   # real place and station names with readings (SKK-JISYO.geo, .station) and
   # the readings of single kanji (KANJIDIC), read by the announcements
   skkdic-extra kanjidic

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // hy3tool: converts route data files (<route>.hy3) to and from CSV, writes a
-// starting CSV for a new route and checks route files. The CSV rules are in
+// starting CSV for a new route, checks route files and makes a route from a
+// GTFS-JP feed (gtfs/Import.h). The CSV rules are in
 // core/RouteCsv.h, the reading of its bytes in core/TextEncoding.h. A
 // conversion there and back gives the same bytes; anything that would not come
 // back exactly is refused instead.
@@ -13,6 +14,13 @@
 #include "core/RtError.h"
 #include "core/TextEncoding.h"
 #include "core/WindowsPath.h"
+#include "core/ConfigFolder.h"
+#include "core/FileRead.h"
+#include "gtfs/FeedFiles.h"
+#include "gtfs/Import.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <QByteArray>
 #include <QString>
@@ -20,6 +28,7 @@
 #include "ToolConfig.h"
 #include "ToolOutput.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -46,13 +55,24 @@ QString helpText()
         "      整理券番号は1、2…、運賃は1停留所乗ると170、1停留所ごとに20ずつ上がります（2000まで）。\n"
         "  hy3tool check 入力.hy3\n"
         "      運賃データを検査します。\n"
+        "  hy3tool gtfs フィード --list\n"
+        "      GTFS-JP（標準的なバス情報フォーマット）のフィード（公開されている .zip か、それを\n"
+        "      展開したフォルダー）の系統パターン（路線・行先・方向・停留所の並びが同じ便の\n"
+        "      まとまり）を、番号を付けて一覧にします。\n"
+        "  hy3tool gtfs フィード --pattern 番号 --route-number 系統番号 [--out フォルダー]\n"
+        "      一覧の番号の系統パターンから、系統番号.hy3（停留所名、乗った停留所ごとの整理券\n"
+        "      番号、fare_attributes.txt と fare_rules.txt による運賃）と系統番号tp.csv（各停留所の\n"
+        "      案内「次は、…です。」と、最初に行先の案内）をフォルダー（省略すると今のフォルダー）に\n"
+        "      書き、translations.txt の停留所名のよみがな（ja-Hrkt）を設定フォルダーの\n"
+        "      tabrino-yomi.txt に加えます（すでにある言葉は、その読みのままにします）。\n"
+        "      運賃のない区間は-1にして、警告に示します。\n"
         "  hy3tool help（--help、-h も同じ）\n"
         "      この説明を表示します。\n"
         "  hy3tool --version（-v も同じ）\n"
         "      バージョンと使用許諾を表示します。\n"
         "どのコマンドにも --config フォルダー を付けられます（tabrino・tapetool と同じ書き方です）。\n"
-        "hy3tool は指定したファイルだけを読み書きし、設定フォルダーの中のファイルは使いません。\n"
-        "そのフォルダーがあることだけを確かめます。\n"
+        "hy3tool は指定したファイルだけを読み書きし、設定フォルダーの中のファイルは、gtfs が\n"
+        "読みを加える tabrino-yomi.txt のほかは使いません。\n"
         "うまくいくと「出力.hy3: 15 停留所」のように1行表示します。\n"
         "\n"
         "CSVの列（1行が1停留所で、走る順に上から並べます。停留所は301まで）:\n"
@@ -325,6 +345,161 @@ int check(const QString& path)
     return 0;
 }
 
+// The route number as the program names its files: digits, no leading zeros.
+std::optional<QString> routeNumber(const QString& text)
+{
+    bool ok = false;
+    const qlonglong n = text.toLongLong(&ok);
+    if (!ok || n < 0 || n > 999999999 || text.isEmpty() ||
+        !std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        err(QStringLiteral("系統番号「%1」は数字で指定してください。").arg(text));
+        return std::nullopt;
+    }
+    return QString::number(n);
+}
+
+std::optional<gtfs::Feed> loadFeed(const QString& path)
+{
+    const gtfs::FeedFiles files = gtfs::readFeed(path);
+    if (!files.ok()) {
+        err(files.error);
+        return std::nullopt;
+    }
+    gtfs::Loaded loaded = gtfs::load(files);
+    for (const gtfs::Problem& p : loaded.errors)
+        err(p.message());
+    if (!loaded.ok())
+        return std::nullopt;
+    return std::move(loaded.feed);
+}
+
+int listFeed(const QString& path)
+{
+    const std::optional<gtfs::Feed> feed = loadFeed(path);
+    if (!feed)
+        return 1;
+    if (feed->patterns.empty()) {
+        err(QStringLiteral("停留所を通る便が1つもありません。"));
+        return 1;
+    }
+    printTo(stdout, QStringLiteral("番号\t路線\t行先\t方向\t停留所数\t始発\t終着\t便数"));
+    int k = 0;
+    for (const gtfs::Pattern& p : feed->patterns) {
+        const QString stops = p.stops.size() > size_t(kRouteRows)
+                                  ? QStringLiteral("%1（%2まで）").arg(p.stops.size()).arg(kRouteRows)
+                                  : QString::number(p.stops.size());
+        printTo(stdout, QStringLiteral("%1\t%2\t%3\t%4\t%5\t%6\t%7\t%8")
+                            .arg(++k)
+                            .arg(feed->routes[size_t(p.route)].title(), p.headsign,
+                                 p.direction.isEmpty() ? QStringLiteral("-") : p.direction, stops,
+                                 feed->stops[size_t(p.stops.front())].name, feed->stops[size_t(p.stops.back())].name)
+                            .arg(p.trips));
+    }
+    return 0;
+}
+
+// Writes one file; false after saying why.
+bool writeOut(const QString& path, const QByteArray& bytes)
+{
+    const fileio::WriteResult r = fileio::writeFile(path, bytes);
+    if (!r.ok() && !r.readerClosed) {
+        err(QStringLiteral("ファイルに書き込めません: %1（%2）").arg(path, r.error));
+        return false;
+    }
+    return true;
+}
+
+int importFeed(const QString& path, const QString& patternText, const QString& routeText, const QString& outFolder,
+               const QString& configFolder)
+{
+    bool ok = false;
+    const int k = patternText.toInt(&ok);
+    if (!ok) {
+        err(QStringLiteral("系統パターンの番号「%1」は整数で指定してください（hy3tool gtfs フィード --list の番号）。")
+                .arg(patternText));
+        return 2;
+    }
+    const std::optional<QString> route = routeNumber(routeText);
+    if (!route)
+        return 2;
+    if (!QFileInfo(outFolder).isDir()) {
+        err(QStringLiteral("書き出すフォルダーがありません: %1").arg(outFolder));
+        return 1;
+    }
+    const std::optional<gtfs::Feed> feed = loadFeed(path);
+    if (!feed)
+        return 1;
+    const gtfs::Import made = gtfs::importPattern(*feed, k);
+    for (const gtfs::Problem& p : made.errors)
+        err(p.message());
+    if (!made.ok())
+        return 1;
+    for (const gtfs::Problem& p : made.warnings)
+        err(QStringLiteral("警告: ") + p.message());
+
+    const QString hy3Path = QDir(outFolder).filePath(*route + QStringLiteral(".hy3"));
+    const QString tapePath = QDir(outFolder).filePath(*route + QStringLiteral("tp.csv"));
+    if (!writeOut(hy3Path, hy3::write(made.records)) || !writeOut(tapePath, made.announcements))
+        return 1;
+    done(hy3Path, qsizetype(made.records.size()));
+    printTo(stdout, QStringLiteral("%1: %2 件").arg(tapePath).arg(made.records.size()));
+
+    if (made.readings.empty()) {
+        err(QStringLiteral("translations.txt に停留所名のよみがな（ja-Hrkt）がないので、読みは加えません。"));
+        return 0;
+    }
+    if (!configfolder::make(configFolder)) {
+        err(QStringLiteral("設定フォルダーを作れません: %1").arg(configFolder));
+        return 1;
+    }
+    const QString yomiPath = QDir(configFolder).filePath(QStringLiteral("tabrino-yomi.txt"));
+    const fileio::ReadResult old = fileio::readFile(yomiPath);
+    if (!old.ok() && old.status != fileio::ReadStatus::NotFound) {
+        err(QStringLiteral("ファイルを読めません: %1（%2）").arg(yomiPath, fileio::describe(old)));
+        return 1;
+    }
+    const gtfs::Merged merged =
+        gtfs::mergeReadings(old.bytes, made.readings,
+                            QStringLiteral("%1 の系統 %2（%3行き）の停留所の読み（GTFS-JP の translations.txt から）")
+                                .arg(QFileInfo(path).fileName(), *route, made.records.back().name));
+    for (const gtfs::Merged::Kept& kept : merged.kept)
+        err(QStringLiteral("%1 %2行目: 「%3」の読みは「%4」のままにします（フィードの読みは「%5」）。")
+                .arg(yomiPath)
+                .arg(kept.line)
+                .arg(kept.name, kept.fileReading, kept.feedReading));
+    if (merged.added > 0 && !writeOut(yomiPath, merged.bytes))
+        return 1;
+    printTo(stdout, QStringLiteral("%1: 読みを %2 件加えました").arg(yomiPath).arg(merged.added));
+    return 0;
+}
+
+// Takes "--name VALUE" out of args; nothing when it is not there, an empty
+// text when no value follows.
+std::optional<QString> takeOption(QStringList& args, const QString& name)
+{
+    const qsizetype at = args.indexOf(name);
+    if (at < 0)
+        return std::nullopt;
+    const QString value = at + 1 < args.size() ? args[at + 1] : QString();
+    args.remove(at, at + 1 < args.size() ? 2 : 1);
+    return value;
+}
+
+int gtfsCommand(QStringList args, const QString& configFolder)
+{
+    const bool list = args.removeAll(QStringLiteral("--list")) > 0;
+    const std::optional<QString> pattern = takeOption(args, QStringLiteral("--pattern"));
+    const std::optional<QString> route = takeOption(args, QStringLiteral("--route-number"));
+    const std::optional<QString> out = takeOption(args, QStringLiteral("--out"));
+    if (args.size() != 1)
+        return usage();
+    if (list && !pattern && !route && !out)
+        return listFeed(args[0]);
+    if (!list && pattern && route && !pattern->isEmpty() && !route->isEmpty() && (!out || !out->isEmpty()))
+        return importFeed(args[0], *pattern, *route, out.value_or(QStringLiteral(".")), configFolder);
+    return usage();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -336,7 +511,8 @@ int main(int argc, char** argv)
         printTo(stdout, commandline::versionText(QStringLiteral("hy3tool")).chopped(1));
         return 0;
     }
-    if (!tool::takeConfigFolder(args))
+    const std::optional<QString> configFolder = tool::takeConfigFolder(args);
+    if (!configFolder)
         return 2;
     const QString command = args.isEmpty() ? QString() : args.takeFirst();
     try {
@@ -351,6 +527,8 @@ int main(int argc, char** argv)
             return makeTemplate(args[0], args[1]);
         if (command == u"check" && args.size() == 1)
             return check(args[0]);
+        if (command == u"gtfs")
+            return gtfsCommand(args, *configFolder);
         if ((command == u"help" || command == u"--help" || command == u"-h") && args.isEmpty())
             return help();
     } catch (const RtError& e) {
