@@ -93,7 +93,7 @@ protected:
     Seen seen() const
     {
         return {c->keyedRoute->text(), c->keyedSection->text(), int(c->keypadTarget), prog->route().stopIndex,
-                AnnouncementTape::currentIndex(), c->clearDisplayButton->isChecked(),
+                prog->tape().currentIndex(), c->clearDisplayButton->isChecked(),
                 c->lateNightFareCheck->isChecked(), int(c->backlight()), log.stops, log.adjusts};
     }
 
@@ -170,9 +170,9 @@ TEST_F(ConsoleKeysTest, EveryKeyActsAsTheClickOnItsControlFromEitherWindow)
         if (c->clearDisplayButton->isChecked())
             c->clearDisplayButton->click();
         prog->route().stopIndex = 2;
-        AnnouncementTape::load(*prog, dir.path(), QStringLiteral("1"));
-        AnnouncementTape::next(*prog);
-        AnnouncementTape::next(*prog);
+        prog->tape().load(dir.path(), QStringLiteral("1"), prog->route());
+        prog->tape().next();
+        prog->tape().next();
         // A backlight state other than the one the case presses.
         const auto& lights = c->backlightButtons;
         const size_t other = lights[0] == pressed ? 1 : 0;
@@ -640,7 +640,7 @@ TEST_F(ConsoleKeysTest, TheTapeNextTooltipFollowsTheTape)
     // A file that fails leaves no announcement to name.
     write(QStringLiteral("2tp.csv"), QByteArray("bad\r\n"));
     c->keypadResetButton->click();
-    ASSERT_EQ(AnnouncementTape::entryCount(), 0);
+    ASSERT_EQ(prog->tape().entryCount(), 0);
     EXPECT_EQ(tip(), QStringLiteral("送り：次の案内を放送（F6）"));
 }
 

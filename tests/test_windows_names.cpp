@@ -448,12 +448,12 @@ TEST_F(WindowsNamesTest, EachKindOfFileIsFoundUnderANameInAnotherCase)
             EXPECT_TRUE(boxes.empty());
             const QString tip = c->tapeFrame->toolTip();
             if (k.ambiguous) {
-                EXPECT_EQ(AnnouncementTape::entryCount(), 0);
+                EXPECT_EQ(prog->tape().entryCount(), 0);
                 EXPECT_TRUE(tip.contains(both)) << tip.toStdString();
                 for (const QString& n : k.names)
                     EXPECT_TRUE(tip.contains(n)) << tip.toStdString();
             } else {
-                EXPECT_EQ(AnnouncementTape::entryCount(), 3) << tip.toStdString();
+                EXPECT_EQ(prog->tape().entryCount(), 3) << tip.toStdString();
                 EXPECT_TRUE(tip.contains(QFileInfo(dir.filePath(k.onDisk[0])).absoluteFilePath())) << tip.toStdString();
             }
             break;
@@ -551,7 +551,7 @@ TEST_F(WindowsNamesTest, ADrivePathIsNotFoundEvenWhereAFolderOfThatNameExists)
         o->announcementFolder.pathEdit->setText(u"C:\\d"_s);
         o->onOkClicked();
         setRoute("12");
-        EXPECT_EQ(AnnouncementTape::entryCount(), 0);
+        EXPECT_EQ(prog->tape().entryCount(), 0);
         EXPECT_EQ(c->tapeFrame->toolTip(), u"案内ファイル: C:\\d\\12tp.csv\n見つかりません"_s);
     }
     boxes.clear();

@@ -152,11 +152,12 @@ void ConsoleWindow::connectHandlers()
     }
     whenClicked(tapeNextButton, [this] { onTapeNext(); });
     whenClicked(tapeBackButton, [this] { onTapeBack(); });
-    whenClicked(tapeStopButton, [] { AnnouncementTape::stop(); });
-    whenClicked(tapeAdjustButton, [this] { AnnouncementTape::adjust(prog_); });
+    whenClicked(tapeStopButton, [this] { prog_.tape().stop(); });
+    whenClicked(tapeAdjustButton, [this] { prog_.tape().adjust(this); });
     whenClicked(optionsButton, [this] { openOptions(); });
     whenClicked(versionButton, [this] { showVersion(); });
     connectPreviewPane();
+    connectTape();
 
     // How presses join while they wait (ActionQueue.h), and the controls
     // whose clicks wait as presses while an action runs.
@@ -627,7 +628,7 @@ void ConsoleWindow::setRoute(EntryPanel from)
     d.section = std::int16_t(sectionNumber);
     d.stopCount = n;
     d.stopIndex = std::int16_t(sectionNumber - 1);
-    AnnouncementTape::take(prog_, std::move(tape));
+    prog_.tape().take(std::move(tape), d);
     runReset(sound);
 }
 
@@ -748,7 +749,7 @@ void ConsoleWindow::onClearDisplayToggled()
         for (QWidget* w : resting)
             w->setEnabled(true);
         panel.restartClock();
-        tapeFrame->setEnabled(AnnouncementTape::isUsable());
+        tapeFrame->setEnabled(prog_.tape().isUsable());
         showStop(prog_.route().stopIndex + 1);
     }
 }
@@ -798,15 +799,17 @@ void ConsoleWindow::showVersion()
 
 void ConsoleWindow::onTapeNext()
 {
-    AnnouncementTape::next(prog_);
-    if (AnnouncementTape::stepFlag(AnnouncementTape::currentIndex()) == 1)
+    AnnouncementTape& tape = prog_.tape();
+    tape.next();
+    if (tape.stepFlag(tape.currentIndex()) == 1)
         stepForward();
 }
 
 void ConsoleWindow::onTapeBack()
 {
-    AnnouncementTape::back(prog_);
-    if (AnnouncementTape::stepFlag(AnnouncementTape::currentIndex()) == 1)
+    AnnouncementTape& tape = prog_.tape();
+    tape.back();
+    if (tape.stepFlag(tape.currentIndex()) == 1)
         stepBack();
 }
 
@@ -816,9 +819,36 @@ void ConsoleWindow::showSpeechAvailable(bool available)
     tapeFrame->setEnabled(available);
 }
 
-void ConsoleWindow::setTapeEnabled(bool enabled)
+void ConsoleWindow::connectTape()
 {
-    tapeFrame->setEnabled(enabled);
+    const AnnouncementTape& tape = prog_.tape();
+    connect(&tape, &AnnouncementTape::usableChanged, this, &ConsoleWindow::showSpeechAvailable);
+    connect(&tape, &AnnouncementTape::entriesChanged, this, [this] {
+        showNextAnnouncement();
+        showTapeLoaded();
+    });
+    connect(&tape, &AnnouncementTape::indexChanged, this, &ConsoleWindow::showNextAnnouncement);
+    connect(&tape, &AnnouncementTape::noteChanged, tapeFrame, &QWidget::setToolTip);
+    // A console built after the tape started shows it as it stands.
+    if (tape.isUsable())
+        showSpeechAvailable(true);
+    if (!tape.note().isEmpty())
+        tapeFrame->setToolTip(tape.note());
+}
+
+// A bad file disables the frame; a good one enables it and its buttons while
+// the speech engine runs.
+void ConsoleWindow::showTapeLoaded()
+{
+    const AnnouncementTape& tape = prog_.tape();
+    if (!tape.isLoaded()) {
+        tapeFrame->setEnabled(false);
+        return;
+    }
+    if (!tape.isUsable())
+        return;
+    tapeFrame->setEnabled(true);
+    setTapeButtonsEnabled(true);
 }
 
 void ConsoleWindow::setTapeButtonsEnabled(bool enabled)
@@ -827,16 +857,11 @@ void ConsoleWindow::setTapeButtonsEnabled(bool enabled)
         b->setEnabled(enabled);
 }
 
-void ConsoleWindow::setTapeTooltip(const QString& text)
-{
-    tapeFrame->setToolTip(text);
-}
-
 void ConsoleWindow::showNextAnnouncement()
 {
-    const long index = AnnouncementTape::currentIndex();
-    tapeNextButton->setToolTip(consolekeys::nextAnnouncementTooltip(index, AnnouncementTape::entryCount(),
-                                                                    AnnouncementTape::entryText(index + 1)));
+    const AnnouncementTape& tape = prog_.tape();
+    tapeNextButton->setToolTip(
+        consolekeys::nextAnnouncementTooltip(tape.currentIndex(), tape.entryCount(), tape.nextEntryText()));
 }
 
 void ConsoleWindow::resizeTicketPreview(QSize size)

@@ -86,15 +86,6 @@ public:
     // The version box's text, as shown (for the given year).
     QString versionText(int year) const;
 
-    // What the announcement tape shows on the console: whether the speech
-    // engine runs (the frame's caption), whether announcements are loaded.
-    void showSpeechAvailable(bool available);
-    void setTapeEnabled(bool enabled);
-    void setTapeButtonsEnabled(bool enabled);
-    // The tape frame's tooltip: which announcement file the route uses, or why none.
-    void setTapeTooltip(const QString& text);
-    // The 送り button's tooltip: the entry a press speaks next, as the tape stands.
-    void showNextAnnouncement();
     // What the ticket plug-in sets: the preview's size and the company names.
     void resizeTicketPreview(QSize size);
     void clearCompanyNames();
@@ -183,6 +174,14 @@ private:
     void setTooltips();
     // The ticket preview side: the toggle, the pane's menu and its copy.
     void connectPreviewPane();
+    // The tape frame follows the announcement tape: its caption and enabling
+    // whether the speech engine runs and announcements are loaded, its tooltip
+    // the tape's note, the 送り button's the entry a press speaks next.
+    void connectTape();
+    void showSpeechAvailable(bool available);
+    void showTapeLoaded();
+    void setTapeButtonsEnabled(bool enabled);
+    void showNextAnnouncement();
     void playClick(const QString& sound);
     // Moves one stop; a press at either end does nothing.
     void step(int direction);

@@ -29,7 +29,8 @@
 
 Program::Program()
     : route_(std::make_unique<RouteData>()),
-      optionsModel_(std::make_unique<OptionsModel>(startupOptions(QDate::currentDate())))
+      optionsModel_(std::make_unique<OptionsModel>(startupOptions(QDate::currentDate()))),
+      tape_(std::make_unique<AnnouncementTape>(*optionsModel_))
 {
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     exeName = exe.completeBaseName();
@@ -176,7 +177,7 @@ void Program::startDevices()
     if (deviceStarter_)
         static_cast<DeviceStarter*>(deviceStarter_.get())->disarm();
     SoundChannels::startBackend();
-    AnnouncementTape::start(*this);
+    tape_->start();
 }
 
 void Program::end(int status)
@@ -197,7 +198,7 @@ void Program::shutDown()
 {
     panel().setStopName(QString());
     SoundChannels::closeAll();
-    AnnouncementTape::release(*this);
+    tape_->release();
     // A run ended before its settings were read (the console closed while the
     // window manager had yet to frame it) would save the defaults over them.
     if (panel().loaded())
