@@ -892,8 +892,9 @@ TEST(AnnouncementTapeDevice, LoadsStepsAndReportsWithoutAnyWindow)
         p.next ? tape.next() : tape.back();
         EXPECT_EQ(tape.currentIndex(), p.index);
         ASSERT_EQ(index.count(), p.moves ? 1 : 0);
-        if (p.moves)
+        if (p.moves) {
             EXPECT_EQ(index.at(0).at(0).value<long>(), p.index);
+        }
         if (!p.spoke) {
             EXPECT_TRUE(spoken.texts.empty());
             EXPECT_TRUE(played.empty());

@@ -864,19 +864,9 @@ void ConsoleWindow::showNextAnnouncement()
         consolekeys::nextAnnouncementTooltip(tape.currentIndex(), tape.entryCount(), tape.nextEntryText()));
 }
 
-void ConsoleWindow::resizeTicketPreview(QSize size)
-{
-    ticketPreview->resize(size);
-}
-
 void ConsoleWindow::clearCompanyNames()
 {
     companyList->clear();
-}
-
-void ConsoleWindow::loadCompanyNames(const QString& pluginPath)
-{
-    companion::addTicketPluginCompanies(pluginPath, companyList);
 }
 
 void ConsoleWindow::storeInRecord(settings::SettingsRecord& record) const

@@ -15,6 +15,9 @@ class Program;
 namespace settings {
 struct SettingsRecord;
 }
+namespace ticketplugin {
+struct PreviewSetup;
+}
 
 // The message of a failed backlight change, by the failure's number.
 QString backlightErrorText(int number);
@@ -86,13 +89,12 @@ public:
     // The version box's text, as shown (for the given year).
     QString versionText(int year) const;
 
-    // What the ticket plug-in sets: the preview's size and the company names.
-    void resizeTicketPreview(QSize size);
-    void clearCompanyNames();
-    void loadCompanyNames(const QString& pluginPath);
-    // A ticket plug-in's preview size and company names; false, and nothing
-    // changed, when the path is empty or not a plug-in.
+    // A ticket plug-in's preview size and company names (added to those
+    // listed); false, and nothing changed, when the path is empty or not a plug-in.
     bool useTicketPlugin(const QString& path);
+    void useTicketPlugin(const ticketplugin::PreviewSetup& setup);
+    // A new choice of plug-in starts the company names afresh.
+    void clearCompanyNames();
 
     // A press of one of the console's controls (by its key, or a click while
     // another action runs): clicks it once its turn comes (ActionQueue).

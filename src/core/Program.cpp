@@ -54,6 +54,10 @@ OptionsWindow& Program::options()
 {
     if (!options_) {
         options_ = std::make_unique<OptionsWindow>(*this);
+        // The plug-in page's choice shows in the console's preview at once.
+        QObject::connect(options_.get(), &OptionsWindow::ticketPluginChosen, [this] { console().clearCompanyNames(); });
+        QObject::connect(options_.get(), &OptionsWindow::ticketPluginLoaded,
+                         [this](const ticketplugin::PreviewSetup& setup) { console().useTicketPlugin(setup); });
         options_->load();
         options_->showOptions(optionsModel_->options());
     }
