@@ -30,6 +30,8 @@
 #include <set>
 #include <string>
 
+using SoundChannels::Channel;
+
 class ConsoleKeysTest : public ProgramTest {
 protected:
     AnnouncementTape::EngineFactory engine() override
@@ -509,8 +511,8 @@ TEST_F(ConsoleKeysTest, KeysTypedIntoAMessageBoxStayInIt)
 // one, with its click.
 TEST_F(ConsoleKeysTest, AListGainingTheFocusChoosesNoDigit)
 {
-    std::vector<QString> plays;
-    SoundChannels::setPlayObserver([&](const QString&, const QString& channel, int) { plays.push_back(channel); });
+    std::vector<Channel> plays;
+    SoundChannels::setPlayObserver([&](const QString&, Channel channel, bool) { plays.push_back(channel); });
     auto chosen = [&] {
         std::vector<int> rows;
         for (QListWidget* l : c->routeDigitLists)
@@ -541,7 +543,7 @@ TEST_F(ConsoleKeysTest, AListGainingTheFocusChoosesNoDigit)
 
     QTest::keyClick(c->windowHandle(), Qt::Key_Down);
     EXPECT_EQ(c->routeDigitLists[1]->currentRow(), 0) << "Down in an unset list chooses its first digit";
-    EXPECT_EQ(plays, std::vector<QString>{QStringLiteral("S1")});
+    EXPECT_EQ(plays, std::vector<Channel>{Channel::S1});
     QListWidget* last = c->sectionDigitLists[2];
     QTest::mouseClick(last->viewport(), Qt::LeftButton, Qt::NoModifier,
                       last->visualItemRect(last->item(0)).center());

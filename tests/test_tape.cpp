@@ -26,6 +26,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
+using SoundChannels::Channel;
+
 struct TapeParseRow {
     const char* name;
     const char* text; // UTF-8, written out in code page 932
@@ -98,7 +100,7 @@ TEST(TapeFileParse, EncodingByByteOrderMarkAndUtf8Validity)
         const tapefile::Parsed p = tapefile::parse(r.bytes);
         EXPECT_EQ(int(p.encoding), int(r.encoding));
         ASSERT_TRUE(p.ok());
-        EXPECT_EQ(p.records[0].Text, QString::fromUtf8(r.firstText));
+        EXPECT_EQ(p.records[0].text, QString::fromUtf8(r.firstText));
     }
 }
 
@@ -155,8 +157,9 @@ TEST(TapeFileParse, NoCodePage932TextIsTakenForUtf8)
 
 namespace {
 struct Played {
-    QString file, channel;
-    int wait;
+    QString file;
+    SoundChannels::Channel channel;
+    bool wait;
 };
 } // namespace
 
@@ -169,7 +172,7 @@ protected:
     void SetUp() override
     {
         SoundChannels::setPlayObserver(
-            [this](const QString& f, const QString& ch, int w) { played.push_back({f, ch, w}); });
+            [this](const QString& f, Channel ch, bool w) { played.push_back({f, ch, w}); });
         ProgramTest::SetUp();
         startAndWaitForDevices();
         c = &prog->console();
@@ -359,8 +362,8 @@ TEST_F(TapeTest, PreAnnouncementSoundsByOptionAndChannel)
     c->tapeNextButton->click();
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].file, o->preAnnouncementSound.pathEdit->text());
-    EXPECT_EQ(played[0].channel, QStringLiteral("S3"));
-    EXPECT_NE(played[0].wait, 0);
+    EXPECT_EQ(played[0].channel, Channel::S3);
+    EXPECT_TRUE(played[0].wait);
     c->tapeNextButton->click();
     c->tapeNextButton->click();
     played.clear();
@@ -369,7 +372,7 @@ TEST_F(TapeTest, PreAnnouncementSoundsByOptionAndChannel)
     c->tapeBackButton->click(); // entry 1, flag 2: sound 5 on S2
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].file, o->preAnnouncementSoundsByFlag[1].pathEdit->text());
-    EXPECT_EQ(played[0].channel, QStringLiteral("S2"));
+    EXPECT_EQ(played[0].channel, Channel::S2);
 
     // By flag, asynchronously.
     o->preAnnouncementByFlagChoice->setChecked(true);
@@ -381,8 +384,8 @@ TEST_F(TapeTest, PreAnnouncementSoundsByOptionAndChannel)
     c->tapeNextButton->click(); // entry 3, flag 1
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].file, o->preAnnouncementSoundsByFlag[0].pathEdit->text());
-    EXPECT_EQ(played[0].channel, QStringLiteral("S3"));
-    EXPECT_EQ(played[0].wait, 0);
+    EXPECT_EQ(played[0].channel, Channel::S3);
+    EXPECT_FALSE(played[0].wait);
     EXPECT_EQ(spokenTexts().back(), QStringLiteral("三"));
 }
 
@@ -836,7 +839,7 @@ TEST(AnnouncementTapeDevice, LoadsStepsAndReportsWithoutAnyWindow)
     Spoken spoken;
     AnnouncementTape::setEngineFactory([&] { return std::make_unique<RecordingEngine>(spoken); });
     std::vector<Played> played;
-    SoundChannels::setPlayObserver([&](const QString& f, const QString& ch, int w) { played.push_back({f, ch, w}); });
+    SoundChannels::setPlayObserver([&](const QString& f, Channel ch, bool w) { played.push_back({f, ch, w}); });
 
     Options options;
     options.preAnnouncementSound = dir.filePath(QStringLiteral("pre.wav"));
@@ -905,8 +908,8 @@ TEST(AnnouncementTapeDevice, LoadsStepsAndReportsWithoutAnyWindow)
             // The one sound of the model's options, on S3, not waited for.
             ASSERT_EQ(played.size(), 1u);
             EXPECT_EQ(played[0].file, options.preAnnouncementSound);
-            EXPECT_EQ(played[0].channel, QStringLiteral("S3"));
-            EXPECT_EQ(played[0].wait, 0);
+            EXPECT_EQ(played[0].channel, Channel::S3);
+            EXPECT_FALSE(played[0].wait);
         } else {
             EXPECT_TRUE(played.empty()) << "back chooses by the entry's flag, and these have none";
         }

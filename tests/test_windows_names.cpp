@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+using SoundChannels::Channel;
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -463,7 +465,7 @@ TEST_F(WindowsNamesTest, EachKindOfFileIsFoundUnderANameInAnotherCase)
             o->resetSound.pathEdit->setText(asked);
             o->onOkClicked();
             c->keypadKeys[1]->click(); // a key sound on S1
-            const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(QStringLiteral("S1"));
+            const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(Channel::S1);
             EXPECT_TRUE(boxes.empty()) << "sounds fail silently";
             if (k.ambiguous) {
                 EXPECT_EQ(info.state, SoundChannels::ChannelState::Closed);
@@ -561,7 +563,7 @@ TEST_F(WindowsNamesTest, ADrivePathIsNotFoundEvenWhereAFolderOfThatNameExists)
         o->resetSound.pathEdit->setText(u"C:/d/key.wav"_s);
         o->onOkClicked();
         c->keypadKeys[1]->click();
-        EXPECT_EQ(SoundChannels::channelInfo(u"S1"_s).state, SoundChannels::ChannelState::Closed);
+        EXPECT_EQ(SoundChannels::channelInfo(Channel::S1).state, SoundChannels::ChannelState::Closed);
     }
     {
         SCOPED_TRACE("panel picture: a missing file keeps the picture, silently");

@@ -482,7 +482,7 @@ QString todayMonthDayYear()
 void ConsoleWindow::playClick(const QString& sound)
 {
     // Entry clicks share channel S1 and never wait for their sound.
-    SoundChannels::play(sound, QStringLiteral("S1"), 0, 0);
+    SoundChannels::play(sound, SoundChannels::Channel::S1, false, 0);
 }
 
 void ConsoleWindow::onKeypadKey(int key)
@@ -674,7 +674,7 @@ void ConsoleWindow::step(int direction)
     const std::optional<QString> sound = opt.stepSoundFor(d.fareRecord(d.stopIndex + 1));
     if (sound && opt.stepSoundWaits) {
         // Played to its end, then the fares change.
-        SoundChannels::play(*sound, QStringLiteral("S2"), -1, 0);
+        SoundChannels::play(*sound, SoundChannels::Channel::S2, true, 0);
         showStop(d.stopIndex + 1);
         return;
     }
@@ -682,7 +682,7 @@ void ConsoleWindow::step(int direction)
     showStop(d.stopIndex + 1);
     if (sound) {
         platform::paintNow(&prog_.panel());
-        SoundChannels::play(*sound, QStringLiteral("S2"), 0, 0);
+        SoundChannels::play(*sound, SoundChannels::Channel::S2, false, 0);
     }
 }
 

@@ -139,7 +139,7 @@ void AnnouncementTape::next()
     const Options& opt = options_.options();
     const QString sound = opt.preAnnouncementSoundFor(soundFlag(index_));
     if (!sound.isEmpty())
-        SoundChannels::play(sound, QStringLiteral("S3"), opt.preAnnouncementWaits ? -1 : 0, 0);
+        SoundChannels::play(sound, SoundChannels::Channel::S3, opt.preAnnouncementWaits, 0);
     speak(index_);
 }
 
@@ -153,7 +153,7 @@ void AnnouncementTape::back()
     // Back always chooses by the entry's flag, whichever way the options say.
     const QString sound = opt.preAnnouncementSoundFor(soundFlag(index_), true);
     if (!sound.isEmpty())
-        SoundChannels::play(sound, QStringLiteral("S2"), opt.preAnnouncementWaits ? -1 : 0, 0);
+        SoundChannels::play(sound, SoundChannels::Channel::S2, opt.preAnnouncementWaits, 0);
     speak(index_);
 }
 
@@ -162,7 +162,7 @@ void AnnouncementTape::speak(long index)
     if (!engine_ || index < 1 || index > entryCount())
         return;
     engine_->stop();
-    engine_->speak(entries_[size_t(index - 1)].Text);
+    engine_->speak(entries_[size_t(index - 1)].text);
     if (engine_->status() == -1)
         engine_->stop();
 }
@@ -181,17 +181,17 @@ void AnnouncementTape::adjust(QWidget* parent)
 
 QString AnnouncementTape::entryText(long index) const
 {
-    return index >= 1 && index <= entryCount() ? entries_[size_t(index - 1)].Text : QString();
+    return index >= 1 && index <= entryCount() ? entries_[size_t(index - 1)].text : QString();
 }
 
 int AnnouncementTape::stepFlag(long index) const
 {
-    return index >= 1 && index <= entryCount() ? entries_[size_t(index - 1)].StepFlag : 0;
+    return index >= 1 && index <= entryCount() ? entries_[size_t(index - 1)].stepFlag : 0;
 }
 
 int AnnouncementTape::soundFlag(long index) const
 {
-    return index >= 1 && index <= entryCount() ? entries_[size_t(index - 1)].SoundFlag : 0;
+    return index >= 1 && index <= entryCount() ? entries_[size_t(index - 1)].soundFlag : 0;
 }
 
 QString AnnouncementTape::note() const
