@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The ticket plug-in page of the options window. Handlers follow the controls' values (toggled, not clicked) where a
-// value set from code, as by the settings load, must act as a click does.
+// The ticket plug-in page of the options window. Handlers follow the
+// controls' values (toggled, not clicked) where a value set from code, as by
+// the settings load, must act as a click does. What the console's preview
+// takes from a plug-in leaves as the ticketPluginLoaded signal.
 #include "settings/OptionsWindow.h"
 
 #include "companion/Companion.h"
