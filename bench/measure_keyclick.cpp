@@ -41,9 +41,9 @@ Figures figuresOf(std::vector<double> ms)
 }
 
 // One click; the time to PLAYING in ms, or -1 when it never sounded.
-double click(const QString& file, const QString& channel)
+double click(const QString& file, SoundChannels::Channel channel)
 {
-    SoundChannels::play(file, channel, 0, 0);
+    SoundChannels::play(file, channel, false, 0);
     QElapsedTimer guard;
     guard.start();
     double t = -1;
@@ -75,7 +75,7 @@ int main(int argc, char** argv)
     constexpr double kTargetMs = 30.0;
     constexpr double kTargetRatio = 2.5;
     // Each kind on a channel of its own, as one key sound is played over and over.
-    const QString channels[2] = {QStringLiteral("S1"), QStringLiteral("S2")};
+    const SoundChannels::Channel channels[2] = {SoundChannels::Channel::S1, SoundChannels::Channel::S2};
 
     SoundChannels::closeAll(); // as start-up does
     std::vector<double> ms[2];

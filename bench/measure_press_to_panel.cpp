@@ -37,6 +37,8 @@
 #include <cstdio>
 #include <vector>
 
+using SoundChannels::Channel;
+
 namespace {
 
 constexpr int kRuns = 40;
@@ -124,14 +126,12 @@ int main(int argc, char** argv)
     };
 
     qint64 requested[4] = {-1, -1, -1, -1}; // S1..S4: when the last play was asked for
-    SoundChannels::setPlayObserver([&](const QString&, const QString& channel, int) {
-        const int i = channel.mid(1).toInt() - 1;
-        if (i >= 0 && i < 4)
-            requested[i] = steadyNs();
+    SoundChannels::setPlayObserver([&](const QString&, Channel channel, bool) {
+        requested[int(channel)] = steadyNs();
     });
     // Press to PLAYING on the channel, in ms; -1 when nothing sounded.
-    auto pressToSound = [&](qint64 pressed, const QString& channel) {
-        const int i = channel.mid(1).toInt() - 1;
+    auto pressToSound = [&](qint64 pressed, Channel channel) {
+        const int i = int(channel);
         QElapsedTimer wait;
         wait.start();
         double ms = -1;
@@ -144,7 +144,7 @@ int main(int argc, char** argv)
     FirstPanelPaint paint(&prog.panel());
     // [with sounds][route set, step]: press to first paint, and press to sound.
     std::vector<double> toPaint[2][2], toSound[2][2];
-    const QString channelOf[2] = {QStringLiteral("S1"), QStringLiteral("S2")};
+    const Channel channelOf[2] = {Channel::S1, Channel::S2};
     for (int run = 0; run < kRuns; ++run) {
         for (int withSounds : {1, 0}) {
             useSounds(withSounds);

@@ -33,14 +33,12 @@ void runEventsFor(int ms)
     } while (t.elapsed() < ms);
 }
 
-const char* const kChannels[] = {"S1", "S2", "S3", "S4"};
-
 // Plays `count` sounds from `files` in turn, each on the next channel, letting
 // each one start to sound for a moment before the next.
 void playMany(const QStringList& files, int count)
 {
     for (int i = 0; i < count; ++i) {
-        SoundChannels::play(files[i % files.size()], QLatin1String(kChannels[i % 4]), 0, 0);
+        SoundChannels::play(files[i % files.size()], SoundChannels::kAllChannels[i % 4], false, 0);
         runEventsFor(5);
     }
 }

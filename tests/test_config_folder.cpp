@@ -38,6 +38,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using SoundChannels::Channel;
+
 namespace {
 
 QByteArray readAll(const QString& path)
@@ -890,7 +892,7 @@ TEST_F(ConfigFolderTest, ASeededRunSetsASampleRouteWithItsSounds)
     startAndWaitForDevices();
     std::vector<QString> played;
     SoundChannels::setPlayObserver(
-        [&](const QString& file, const QString&, int) { played.push_back(QFileInfo(file).fileName()); });
+        [&](const QString& file, Channel, bool) { played.push_back(QFileInfo(file).fileName()); });
     ConsoleWindow& c = prog->console();
     for (int key : {10, 1, 11, 1}) // 系統 1 区間 1
         c.keypadKeys[size_t(key)]->click();

@@ -30,6 +30,8 @@
 #include <set>
 #include <string>
 
+using SoundChannels::Channel;
+
 class ConsoleKeysTest : public ProgramTest {
 protected:
     AnnouncementTape::EngineFactory engine() override
@@ -93,7 +95,7 @@ protected:
     Seen seen() const
     {
         return {c->keyedRoute->text(), c->keyedSection->text(), int(c->keypadTarget), prog->route().stopIndex,
-                AnnouncementTape::currentIndex(), c->clearDisplayButton->isChecked(),
+                prog->tape().currentIndex(), c->clearDisplayButton->isChecked(),
                 c->lateNightFareCheck->isChecked(), int(c->backlight()), log.stops, log.adjusts};
     }
 
@@ -170,9 +172,9 @@ TEST_F(ConsoleKeysTest, EveryKeyActsAsTheClickOnItsControlFromEitherWindow)
         if (c->clearDisplayButton->isChecked())
             c->clearDisplayButton->click();
         prog->route().stopIndex = 2;
-        AnnouncementTape::load(*prog, dir.path(), QStringLiteral("1"));
-        AnnouncementTape::next(*prog);
-        AnnouncementTape::next(*prog);
+        prog->tape().load(dir.path(), QStringLiteral("1"), prog->route());
+        prog->tape().next();
+        prog->tape().next();
         // A backlight state other than the one the case presses.
         const auto& lights = c->backlightButtons;
         const size_t other = lights[0] == pressed ? 1 : 0;
@@ -509,8 +511,8 @@ TEST_F(ConsoleKeysTest, KeysTypedIntoAMessageBoxStayInIt)
 // one, with its click.
 TEST_F(ConsoleKeysTest, AListGainingTheFocusChoosesNoDigit)
 {
-    std::vector<QString> plays;
-    SoundChannels::setPlayObserver([&](const QString&, const QString& channel, int) { plays.push_back(channel); });
+    std::vector<Channel> plays;
+    SoundChannels::setPlayObserver([&](const QString&, Channel channel, bool) { plays.push_back(channel); });
     auto chosen = [&] {
         std::vector<int> rows;
         for (QListWidget* l : c->routeDigitLists)
@@ -541,7 +543,7 @@ TEST_F(ConsoleKeysTest, AListGainingTheFocusChoosesNoDigit)
 
     QTest::keyClick(c->windowHandle(), Qt::Key_Down);
     EXPECT_EQ(c->routeDigitLists[1]->currentRow(), 0) << "Down in an unset list chooses its first digit";
-    EXPECT_EQ(plays, std::vector<QString>{QStringLiteral("S1")});
+    EXPECT_EQ(plays, std::vector<Channel>{Channel::S1});
     QListWidget* last = c->sectionDigitLists[2];
     QTest::mouseClick(last->viewport(), Qt::LeftButton, Qt::NoModifier,
                       last->visualItemRect(last->item(0)).center());
@@ -640,7 +642,7 @@ TEST_F(ConsoleKeysTest, TheTapeNextTooltipFollowsTheTape)
     // A file that fails leaves no announcement to name.
     write(QStringLiteral("2tp.csv"), QByteArray("bad\r\n"));
     c->keypadResetButton->click();
-    ASSERT_EQ(AnnouncementTape::entryCount(), 0);
+    ASSERT_EQ(prog->tape().entryCount(), 0);
     EXPECT_EQ(tip(), QStringLiteral("送り：次の案内を放送（F6）"));
 }
 

@@ -303,17 +303,17 @@ TEST_F(Gtfs, ReadingsOfBothLayoutsReachTheDictionaryAndTheAnnouncements)
         const tapefile::Parsed tape = tapefile::parse(r.tape);
         ASSERT_TRUE(tape.ok());
         ASSERT_EQ(tape.records.size(), 4u);
-        EXPECT_EQ(tape.records[0].Text, u("ご乗車ありがとうございます。このバスは、高原行きです。"));
-        EXPECT_EQ(tape.records[1].Text, u("次は、神戸です。"));
-        EXPECT_EQ(tape.records[3].Text, u("次は、終点、高原です。"));
+        EXPECT_EQ(tape.records[0].text, u("ご乗車ありがとうございます。このバスは、高原行きです。"));
+        EXPECT_EQ(tape.records[1].text, u("次は、神戸です。"));
+        EXPECT_EQ(tape.records[3].text, u("次は、終点、高原です。"));
         speech::setDictionaryFile(yomi);
         QStringList names;
         for (const hy3::Record& rec : r.records)
             names << rec.name;
         speech::setStopNames(names);
-        const QString spoken = speech::soundForm(speech::reading(tape.records[1].Text));
+        const QString spoken = speech::soundForm(speech::reading(tape.records[1].text));
         EXPECT_TRUE(spoken.contains(speech::soundForm(u("ゴウド")))) << spoken.toStdString();
-        EXPECT_TRUE(speech::soundForm(speech::reading(tape.records[2].Text)).contains(speech::soundForm(u("ニッカ"))));
+        EXPECT_TRUE(speech::soundForm(speech::reading(tape.records[2].text)).contains(speech::soundForm(u("ニッカ"))));
         speech::setStopNames({});
         speech::setDictionaryFile(QString());
         QFile::remove(yomi);
@@ -454,5 +454,5 @@ TEST_F(GtfsRoute, TheImportedRouteSetsAndSteps)
     EXPECT_TRUE(panel.fareCells[1]->value() == DigitValue(280));
     EXPECT_TRUE(panel.fareCells[3]->value() == DigitValue(250));
     EXPECT_TRUE(panel.fareCells[4]->value() == DigitValue(0));
-    EXPECT_EQ(AnnouncementTape::entryCount(), 6) << "the announcements were read with the route";
+    EXPECT_EQ(prog->tape().entryCount(), 6) << "the announcements were read with the route";
 }

@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+using SoundChannels::Channel;
+
 namespace {
 constexpr char kChildVariable[] = "TABRINO_KEY_FLOOD_CASE";
 
@@ -344,10 +346,10 @@ TEST_F(KeyFloodTest, AfterTheKeysStopAtMostTheStepsOfThatMomentRun)
         forwardClicks = backClicks = 0;
         bool released = row.soundsHeld == 0;
         int plays = 0, playsAfterTheKeys = 0;
-        SoundChannels::setPlayObserver([&](const QString&, const QString& channel, int wait) {
-            if (channel != QStringLiteral("S2"))
+        SoundChannels::setPlayObserver([&](const QString&, Channel channel, bool wait) {
+            if (channel != Channel::S2)
                 return;
-            EXPECT_NE(wait, 0) << "the step sound is played to its end";
+            EXPECT_TRUE(wait) << "the step sound is played to its end";
             ++plays;
             if (released) {
                 ++playsAfterTheKeys;

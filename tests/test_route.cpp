@@ -23,6 +23,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 
+using SoundChannels::Channel;
+
 namespace {
 // Stop k of a test route: name, ticket number k, column i = 100 k + i.
 hy3::Record stop(int k, const QString& name)
@@ -480,8 +482,8 @@ TEST_P(QueuedClickTest, PanelEndsShowingOneStopWhole)
         o->stepSoundWaitChoice->setChecked(true); // played to its end, then the fares change
         o->onOkClicked();
         int plays = 0;
-        SoundChannels::setPlayObserver([&](const QString&, const QString& channel, int) {
-            if (channel == QStringLiteral("S2") && plays++ == 0)
+        SoundChannels::setPlayObserver([&](const QString&, Channel channel, bool) {
+            if (channel == Channel::S2 && plays++ == 0)
                 postClick(c->stepForwardButton);
         });
         c->stepForwardButton->click();
@@ -663,12 +665,13 @@ TEST_F(RouteTest, SteppingSoundComesFromTheStopArrivedAtAndPrecedesTheFares)
         rows[i - 7]->pathEdit->setText(path);
     }
     struct Heard {
-        QString file, channel;
-        int wait;
+        QString file;
+        SoundChannels::Channel channel;
+        bool wait;
         DigitValue cellAtPlay;
     };
     std::vector<Heard> heard;
-    SoundChannels::setPlayObserver([&](const QString& f, const QString& ch, int w) {
+    SoundChannels::setPlayObserver([&](const QString& f, Channel ch, bool w) {
         heard.push_back({f, ch, w, cell(1)});
     });
     setRoute("35", "1");
@@ -681,8 +684,8 @@ TEST_F(RouteTest, SteppingSoundComesFromTheStopArrivedAtAndPrecedesTheFares)
     c->stepForwardButton->click();                // to stop 2: value 2
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].file, o->stepSoundsByValue[1].pathEdit->text());
-    EXPECT_EQ(heard[0].channel, QStringLiteral("S2"));
-    EXPECT_NE(heard[0].wait, 0);
+    EXPECT_EQ(heard[0].channel, Channel::S2);
+    EXPECT_TRUE(heard[0].wait);
     EXPECT_TRUE(heard[0].cellAtPlay == DigitValue(101)) << "the fares change only after the sound";
     EXPECT_TRUE(cell(1) == DigitValue(201));
     c->stepForwardButton->click(); // stop 3: column holds 0, no sound
@@ -701,7 +704,7 @@ TEST_F(RouteTest, SteppingSoundComesFromTheStopArrivedAtAndPrecedesTheFares)
     c->stepBackButton->click();
     ASSERT_EQ(heard.size(), 4u);
     EXPECT_EQ(heard[3].file, o->stepSound.pathEdit->text());
-    EXPECT_EQ(heard[3].wait, 0);
+    EXPECT_FALSE(heard[3].wait);
     SoundChannels::setPlayObserver(nullptr);
 
     // Keys and lists click on S1 with the key sound, route set with its own.
@@ -710,14 +713,14 @@ TEST_F(RouteTest, SteppingSoundComesFromTheStopArrivedAtAndPrecedesTheFares)
     o->resetSound.pathEdit->setText(keySound);
     o->onOkClicked();
     heard.clear();
-    SoundChannels::setPlayObserver([&](const QString& f, const QString& ch, int w) { heard.push_back({f, ch, w, {}}); });
+    SoundChannels::setPlayObserver([&](const QString& f, Channel ch, bool w) { heard.push_back({f, ch, w, {}}); });
     c->keypadKeys[10]->click();
     c->routeDigitLists[0]->setCurrentRow(3);
     c->sectionDigitLists[0]->setCurrentRow(3);
     SoundChannels::setPlayObserver(nullptr);
     ASSERT_EQ(heard.size(), 3u);
     EXPECT_EQ(heard[0].file, keySound);
-    EXPECT_EQ(heard[0].channel, QStringLiteral("S1"));
+    EXPECT_EQ(heard[0].channel, Channel::S1);
     EXPECT_EQ(heard[1].file, keySound);
     EXPECT_EQ(heard[2].file, o->routeSetSound.pathEdit->text()) << "the section lists click with the route-set sound";
 }
@@ -764,7 +767,7 @@ TEST_F(RouteTest, ASoundThatDoesNotWaitStartsOnceThePanelIsPainted)
 
     std::vector<std::vector<QImage>> atSound;
     std::vector<int> boxesAtSound;
-    SoundChannels::setPlayObserver([&](const QString& file, const QString&, int) {
+    SoundChannels::setPlayObserver([&](const QString& file, Channel, bool) {
         if (file == stepSound || file == routeSetSound) {
             atSound.push_back(painted.now());
             boxesAtSound.push_back(int(boxes.size()));

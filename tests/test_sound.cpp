@@ -29,6 +29,7 @@
 #include <ostream>
 #include <vector>
 
+using SoundChannels::Channel;
 using SoundChannels::ChannelState;
 
 namespace {
@@ -167,7 +168,7 @@ protected:
 
     // Lets events run until the channel's sound has started (or a generous
     // guard runs out, so a fault fails the test instead of hanging it).
-    static bool startedToSound(const QString& channel)
+    static bool startedToSound(Channel channel)
     {
         QElapsedTimer guard;
         guard.start();
@@ -195,9 +196,9 @@ protected:
         return path;
     }
     // Starts longSound() on the channel.
-    void startLongSound(const QString& channel)
+    void startLongSound(Channel channel)
     {
-        SoundChannels::play(longSound(), channel, 0, 0);
+        SoundChannels::play(longSound(), channel, false, 0);
         ASSERT_TRUE(startedToSound(channel));
         ASSERT_EQ(SoundChannels::channelInfo(channel).state, ChannelState::Playing);
     }
@@ -245,12 +246,12 @@ TEST_P(SoundPlays, AsynchronousPlayOpensTheFileAndStartsToSound)
                                : sample(QString::fromLatin1(c.sample));
     QElapsedTimer clock;
     clock.start();
-    SoundChannels::play(file, QStringLiteral("S1"), 0, 0);
-    ASSERT_TRUE(startedToSound(QStringLiteral("S1"))) << qPrintable(file);
-    const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(QStringLiteral("S1"));
+    SoundChannels::play(file, Channel::S1, false, 0);
+    ASSERT_TRUE(startedToSound(Channel::S1)) << qPrintable(file);
+    const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(Channel::S1);
     EXPECT_NE(info.state, ChannelState::Closed);
     EXPECT_EQ(info.fileName, file);
-    EXPECT_EQ(info.pipelineName, SoundChannels::alias(QStringLiteral("S1")));
+    EXPECT_EQ(info.pipelineName, SoundChannels::alias(Channel::S1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, SoundPlays,
@@ -270,10 +271,10 @@ TEST_P(SoundBlocks, ReturnsOnlyAfterTheSoundAndLeavesTheChannelOpen)
     const double ms = wavMs(sample(QStringLiteral("key.wav")));
     QElapsedTimer clock;
     clock.start();
-    SoundChannels::play(file, QStringLiteral("S2"), -1, 0);
+    SoundChannels::play(file, Channel::S2, true, 0);
     const qint64 took = clock.elapsed();
     EXPECT_GE(double(took), 0.9 * ms) << "returned before the sound could end";
-    const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(QStringLiteral("S2"));
+    const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(Channel::S2);
     EXPECT_GE(info.msToPlaying, 0) << "never started";
     EXPECT_GT(info.peak, 0.01) << "played silence";
     // The sound is over, the device stays open with its file.
@@ -295,16 +296,16 @@ TEST_F(SoundTest, BlockingPlaySleepsItsDelayAfterTheSoundHasEnded)
     platform::setSleeper([&](int d) {
         slept.push_back(d);
         sleptAt = clock.elapsed();
-        stateAtSleep = SoundChannels::channelInfo(QStringLiteral("S2")).state;
+        stateAtSleep = SoundChannels::channelInfo(Channel::S2).state;
     });
-    SoundChannels::play(file, QStringLiteral("S2"), 1, 250);
+    SoundChannels::play(file, Channel::S2, true, 250);
     ASSERT_EQ(slept, std::vector<int>{250});
     EXPECT_GE(double(sleptAt), 0.9 * ms);
     EXPECT_EQ(stateAtSleep, ChannelState::Open) << stateName(stateAtSleep);
 
     // An asynchronous play sleeps nothing.
     slept.clear();
-    SoundChannels::play(file, QStringLiteral("S2"), 0, 250);
+    SoundChannels::play(file, Channel::S2, false, 250);
     EXPECT_TRUE(slept.empty());
 }
 
@@ -339,21 +340,21 @@ TEST_P(SoundCloses, AnExistingFileThatCannotPlayLeavesTheChannelClosed)
     } else {
         file = c.sample ? copyAs(QString::fromLatin1(c.sample), name) : writeFile(name, QByteArray(c.content));
     }
-    startLongSound(QStringLiteral("S3"));
-    std::vector<int> asked;
-    SoundChannels::setPlayObserver([&](const QString& f, const QString& ch, int w) {
+    startLongSound(Channel::S3);
+    std::vector<bool> asked;
+    SoundChannels::setPlayObserver([&](const QString& f, Channel ch, bool w) {
         EXPECT_EQ(f, file);
-        EXPECT_EQ(ch, QStringLiteral("S3"));
+        EXPECT_EQ(ch, Channel::S3);
         asked.push_back(w);
     });
-    for (int wait : {0, -1}) {
-        SoundChannels::play(file, QStringLiteral("S3"), wait, 0);
-        const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(QStringLiteral("S3"));
+    for (bool wait : {false, true}) {
+        SoundChannels::play(file, Channel::S3, wait, 0);
+        const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(Channel::S3);
         EXPECT_EQ(info.state, ChannelState::Closed) << c.what << ", wait " << wait << ": " << stateName(info.state);
         EXPECT_TRUE(info.fileName.isEmpty()) << c.what;
         EXPECT_TRUE(info.pipelineName.isEmpty()) << c.what;
     }
-    EXPECT_EQ(asked, (std::vector<int>{0, -1}));
+    EXPECT_EQ(asked, (std::vector<bool>{false, true}));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -386,8 +387,8 @@ TEST_F(SoundTest, AVideoWithASoundTrackNamedMp3PlaysItsSound)
         if (!writeVideo(file, kind, true))
             continue;
         ++made;
-        SoundChannels::play(file, QStringLiteral("S2"), -1, 0);
-        const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(QStringLiteral("S2"));
+        SoundChannels::play(file, Channel::S2, true, 0);
+        const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(Channel::S2);
         EXPECT_EQ(info.fileName, file);
         EXPECT_EQ(info.state, ChannelState::Open) << stateName(info.state);
         EXPECT_GT(info.peak, 0.01) << "played silence";
@@ -405,16 +406,16 @@ TEST_P(SoundIgnores, ANameThatIsNoFileLeavesAPlayingChannelPlaying)
     name.replace(QLatin1String("$TMP"), tmp.path());
     name.replace(QLatin1String("$SOUNDS"), QStringLiteral(TABRINO_SOURCE_DIR "/examples/sounds"));
 
-    startLongSound(QStringLiteral("S2"));
-    const QString playing = SoundChannels::channelInfo(QStringLiteral("S2")).fileName;
+    startLongSound(Channel::S2);
+    const QString playing = SoundChannels::channelInfo(Channel::S2).fileName;
     int asked = 0; // an observer sees the call all the same
-    SoundChannels::setPlayObserver([&](const QString& f, const QString&, int) {
+    SoundChannels::setPlayObserver([&](const QString& f, Channel, bool) {
         EXPECT_EQ(f, name);
         ++asked;
     });
-    for (int wait : {0, -1}) {
-        SoundChannels::play(name, QStringLiteral("S2"), wait, 0);
-        const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(QStringLiteral("S2"));
+    for (bool wait : {false, true}) {
+        SoundChannels::play(name, Channel::S2, wait, 0);
+        const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(Channel::S2);
         EXPECT_EQ(info.state, ChannelState::Playing) << '"' << qPrintable(name) << "\", wait " << wait << ": "
                                                      << stateName(info.state);
         EXPECT_EQ(info.fileName, playing);
@@ -431,11 +432,11 @@ INSTANTIATE_TEST_SUITE_P(Names, SoundIgnores,
 
 TEST_F(SoundTest, AsynchronousPlayOnAPlayingChannelSwitchesToTheNewFile)
 {
-    startLongSound(QStringLiteral("S1"));
+    startLongSound(Channel::S1);
     const QString next = sample(QStringLiteral("step1.mp3"));
-    SoundChannels::play(next, QStringLiteral("S1"), 0, 0);
-    ASSERT_TRUE(startedToSound(QStringLiteral("S1")));
-    const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(QStringLiteral("S1"));
+    SoundChannels::play(next, Channel::S1, false, 0);
+    ASSERT_TRUE(startedToSound(Channel::S1));
+    const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(Channel::S1);
     EXPECT_EQ(info.fileName, next);
     EXPECT_EQ(info.state, ChannelState::Playing) << stateName(info.state);
 }
@@ -444,17 +445,17 @@ TEST_F(SoundTest, AsynchronousPlayOfTheSameFileStartsItAgainFromTheBeginning)
 {
     const QString file = sample(QStringLiteral("step1.wav"));
     const double ms = wavMs(file);
-    SoundChannels::play(file, QStringLiteral("S1"), 0, 0);
-    ASSERT_TRUE(startedToSound(QStringLiteral("S1")));
+    SoundChannels::play(file, Channel::S1, false, 0);
+    ASSERT_TRUE(startedToSound(Channel::S1));
     runEventsFor(int(ms / 2));
 
     QElapsedTimer clock;
     clock.start();
-    SoundChannels::play(file, QStringLiteral("S1"), 0, 0);
-    ASSERT_TRUE(startedToSound(QStringLiteral("S1")));
+    SoundChannels::play(file, Channel::S1, false, 0);
+    ASSERT_TRUE(startedToSound(Channel::S1));
     QElapsedTimer guard;
     guard.start();
-    while (SoundChannels::channelInfo(QStringLiteral("S1")).state == ChannelState::Playing && guard.elapsed() < 5000) {
+    while (SoundChannels::channelInfo(Channel::S1).state == ChannelState::Playing && guard.elapsed() < 5000) {
         QCoreApplication::processEvents();
         QThread::msleep(1);
     }
@@ -463,12 +464,12 @@ TEST_F(SoundTest, AsynchronousPlayOfTheSameFileStartsItAgainFromTheBeginning)
 }
 
 // Plays `file` on S1 and lets it sound to its end; a blocking play returns there.
-void playToTheEnd(const QString& file, int wait)
+void playToTheEnd(const QString& file, bool wait)
 {
-    SoundChannels::play(file, QStringLiteral("S1"), wait, 0);
+    SoundChannels::play(file, Channel::S1, wait, 0);
     QElapsedTimer guard;
     guard.start();
-    while (SoundChannels::channelInfo(QStringLiteral("S1")).state == ChannelState::Playing && guard.elapsed() < 5000) {
+    while (SoundChannels::channelInfo(Channel::S1).state == ChannelState::Playing && guard.elapsed() < 5000) {
         QCoreApplication::processEvents();
         QThread::msleep(1);
     }
@@ -482,23 +483,23 @@ TEST_F(SoundTest, PlayingTheFileAChannelHoldsRewindsItsPipelineToTheBeginning)
     for (const char* name : {"step1.wav", "step1.mid", "step1.mp3"}) {
         const QString file = sample(QString::fromLatin1(name));
         const double ms = wavMs(sample(QStringLiteral("step1.wav")));
-        for (int wait : {0, -1}) {
+        for (bool wait : {false, true}) {
             for (bool halfway : {false, true}) {
                 SCOPED_TRACE(testing::Message() << name << ", wait " << wait << (halfway ? ", halfway" : ", ended"));
                 SoundChannels::closeAll();
-                SoundChannels::play(file, QStringLiteral("S1"), 0, 0);
-                ASSERT_TRUE(startedToSound(QStringLiteral("S1")));
+                SoundChannels::play(file, Channel::S1, false, 0);
+                ASSERT_TRUE(startedToSound(Channel::S1));
                 if (halfway)
                     runEventsFor(int(ms / 2));
                 else
-                    playToTheEnd(file, -1);
+                    playToTheEnd(file, true);
                 const int built = sound::pipelinesBuilt();
 
                 QElapsedTimer clock;
                 clock.start();
                 playToTheEnd(file, wait);
                 EXPECT_EQ(sound::pipelinesBuilt(), built) << "a new pipeline was built for the same file";
-                const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(QStringLiteral("S1"));
+                const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(Channel::S1);
                 EXPECT_GE(info.msToPlaying, 0) << "the replay never started to sound";
                 EXPECT_EQ(info.fileName, file);
                 EXPECT_GT(info.peak, 0.01) << "played silence";
@@ -545,15 +546,15 @@ TEST_F(SoundTest, AnotherFileAChangedFileOrAClosedChannelBuildsANewPipeline)
         SCOPED_TRACE(r.what);
         SoundChannels::closeAll();
         overwrite(sample(QStringLiteral("key.wav")));
-        playToTheEnd(mine, -1);
-        ASSERT_EQ(SoundChannels::channelInfo(QStringLiteral("S1")).fileName, mine);
+        playToTheEnd(mine, true);
+        ASSERT_EQ(SoundChannels::channelInfo(Channel::S1).fileName, mine);
         r.between();
         const int built = sound::pipelinesBuilt();
         QElapsedTimer clock;
         clock.start();
-        playToTheEnd(r.second, -1);
+        playToTheEnd(r.second, true);
         EXPECT_EQ(sound::pipelinesBuilt(), built + 1);
-        EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S1")).fileName, r.second);
+        EXPECT_EQ(SoundChannels::channelInfo(Channel::S1).fileName, r.second);
         EXPECT_GE(double(clock.elapsed()), 0.9 * r.secondMs) << "it played the old sound";
         EXPECT_EQ(livePipelinesSoon(1), 1) << "the old pipeline was not freed";
     }
@@ -608,15 +609,15 @@ private:
 TEST_F(SoundTest, AChannelKeepsItsSoundfontLoadedWhenItsMidiFileChanges)
 {
     SoundFontLoads loads;
-    const QString s1 = QStringLiteral("S1");
-    auto playsToItsEnd = [&](const QString& name, const QString& channel) {
-        SCOPED_TRACE(qPrintable(name + QStringLiteral(" on ") + channel));
+    const Channel s1 = Channel::S1;
+    auto playsToItsEnd = [&](const QString& name, Channel channel) {
+        SCOPED_TRACE(qPrintable(name + QStringLiteral(" on ") + SoundChannels::channelName(channel)));
         const QString file = sample(name);
         // The MIDI samples last as long as their WAV forms.
         const double ms = wavMs(sample(QFileInfo(name).completeBaseName() + QStringLiteral(".wav")));
         QElapsedTimer clock;
         clock.start();
-        SoundChannels::play(file, channel, -1, 0);
+        SoundChannels::play(file, channel, true, 0);
         EXPECT_GE(double(clock.elapsed()), 0.9 * ms) << "it did not play this file's sound";
         const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(channel);
         EXPECT_EQ(info.fileName, file);
@@ -631,14 +632,14 @@ TEST_F(SoundTest, AChannelKeepsItsSoundfontLoadedWhenItsMidiFileChanges)
     playsToItsEnd(QStringLiteral("key.wav"), s1); // the synthesizer waits while the channel plays a WAV file
     playsToItsEnd(QStringLiteral("step1.mid"), s1);
     // One file cut short by the next, as keys pressed in a row do.
-    SoundChannels::play(sample(QStringLiteral("reset.mid")), s1, 0, 0);
+    SoundChannels::play(sample(QStringLiteral("reset.mid")), s1, false, 0);
     ASSERT_TRUE(startedToSound(s1));
-    SoundChannels::play(sample(QStringLiteral("key.mid")), s1, 0, 0);
+    SoundChannels::play(sample(QStringLiteral("key.mid")), s1, false, 0);
     ASSERT_TRUE(startedToSound(s1));
     EXPECT_EQ(SoundChannels::channelInfo(s1).fileName, sample(QStringLiteral("key.mid")));
     EXPECT_EQ(loads.count(), 1) << "a new MIDI file on the channel loaded the soundfont again";
 
-    playsToItsEnd(QStringLiteral("step2.mid"), QStringLiteral("S2"));
+    playsToItsEnd(QStringLiteral("step2.mid"), Channel::S2);
     EXPECT_EQ(loads.count(), 2) << "S2 plays MIDI with a synthesizer of its own";
     SoundChannels::closeAll();
     playsToItsEnd(QStringLiteral("key.mid"), s1);
@@ -647,11 +648,11 @@ TEST_F(SoundTest, AChannelKeepsItsSoundfontLoadedWhenItsMidiFileChanges)
 
 TEST_F(SoundTest, TwoChannelsSoundAtOnce)
 {
-    startLongSound(QStringLiteral("S2"));
-    SoundChannels::play(sample(QStringLiteral("step1.wav")), QStringLiteral("S1"), 0, 0);
-    ASSERT_TRUE(startedToSound(QStringLiteral("S1")));
-    const auto s1 = SoundChannels::channelInfo(QStringLiteral("S1"));
-    const auto s2 = SoundChannels::channelInfo(QStringLiteral("S2"));
+    startLongSound(Channel::S2);
+    SoundChannels::play(sample(QStringLiteral("step1.wav")), Channel::S1, false, 0);
+    ASSERT_TRUE(startedToSound(Channel::S1));
+    const auto s1 = SoundChannels::channelInfo(Channel::S1);
+    const auto s2 = SoundChannels::channelInfo(Channel::S2);
     EXPECT_EQ(s1.state, ChannelState::Playing) << stateName(s1.state);
     EXPECT_EQ(s2.state, ChannelState::Playing) << stateName(s2.state);
     EXPECT_NE(s1.pipelineName, s2.pipelineName);
@@ -659,24 +660,25 @@ TEST_F(SoundTest, TwoChannelsSoundAtOnce)
 
 TEST_F(SoundTest, CloseAllClosesEveryChannel)
 {
-    const QStringList names = {"S1", "S2", "S3", "S4"};
-    for (const QString& ch : names)
+    for (const Channel ch : SoundChannels::kAllChannels)
         startLongSound(ch);
     SoundChannels::closeAll();
-    for (const QString& ch : names) {
+    for (const Channel ch : SoundChannels::kAllChannels) {
         const auto info = SoundChannels::channelInfo(ch);
-        EXPECT_EQ(info.state, ChannelState::Closed) << qPrintable(ch);
-        EXPECT_TRUE(info.fileName.isEmpty()) << qPrintable(ch);
+        EXPECT_EQ(info.state, ChannelState::Closed) << qPrintable(SoundChannels::channelName(ch));
+        EXPECT_TRUE(info.fileName.isEmpty()) << qPrintable(SoundChannels::channelName(ch));
     }
 }
 
-TEST_F(SoundTest, AnUnknownChannelPlaysNothingAndTouchesNoOther)
+// There is no fifth channel to name (the channel is a Channel, S1 to S4); a
+// play on the last one touches no other.
+TEST_F(SoundTest, APlayOnTheLastChannelTouchesNoOther)
 {
-    startLongSound(QStringLiteral("S1"));
-    SoundChannels::play(sample(QStringLiteral("key.wav")), QStringLiteral("S5"), 0, 0);
-    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S5")).state, ChannelState::Closed);
-    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S1")).fileName, longSound());
-    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S1")).state, ChannelState::Playing);
+    startLongSound(Channel::S1);
+    SoundChannels::play(sample(QStringLiteral("key.wav")), Channel::S4, false, 0);
+    EXPECT_EQ(SoundChannels::channelInfo(Channel::S4).fileName, sample(QStringLiteral("key.wav")));
+    EXPECT_EQ(SoundChannels::channelInfo(Channel::S1).fileName, longSound());
+    EXPECT_EQ(SoundChannels::channelInfo(Channel::S1).state, ChannelState::Playing);
 }
 
 // --- Device names -------------------------------------------------------------
@@ -685,15 +687,15 @@ TEST_F(SoundTest, DeviceIsNamedAfterTheExecutableAndTheChannel)
 {
     const QString exe = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     ASSERT_FALSE(exe.isEmpty());
-    EXPECT_EQ(SoundChannels::alias(QStringLiteral("S3")), exe + QStringLiteral("S3"));
-    SoundChannels::play(sample(QStringLiteral("key.wav")), QStringLiteral("S3"), 0, 0);
-    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S3")).pipelineName, exe + QStringLiteral("S3"));
+    EXPECT_EQ(SoundChannels::alias(Channel::S3), exe + QStringLiteral("S3"));
+    SoundChannels::play(sample(QStringLiteral("key.wav")), Channel::S3, false, 0);
+    EXPECT_EQ(SoundChannels::channelInfo(Channel::S3).pipelineName, exe + QStringLiteral("S3"));
 
-    // fare.exe uses fareS1 to fareS4; a channel named in lower case is the same channel.
+    // fare.exe uses fareS1 to fareS4.
     SoundChannels::setAliasBase(QStringLiteral("fare"));
-    SoundChannels::play(sample(QStringLiteral("key.wav")), QStringLiteral("s2"), 0, 0);
-    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S2")).pipelineName, QStringLiteral("fareS2"));
-    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S3")).pipelineName, exe + QStringLiteral("S3"))
+    SoundChannels::play(sample(QStringLiteral("key.wav")), Channel::S2, false, 0);
+    EXPECT_EQ(SoundChannels::channelInfo(Channel::S2).pipelineName, QStringLiteral("fareS2"));
+    EXPECT_EQ(SoundChannels::channelInfo(Channel::S3).pipelineName, exe + QStringLiteral("S3"))
         << "renaming must not touch a device already open";
 }
 
@@ -728,7 +730,7 @@ TEST_F(SoundTest, BlockingPlayPaintsAndRunsTimersButHandlesInputAfterwards)
     });
     tick.start(10);
 
-    SoundChannels::play(sample(QStringLiteral("step1.wav")), QStringLiteral("S2"), -1, 0);
+    SoundChannels::play(sample(QStringLiteral("step1.wav")), Channel::S2, true, 0);
     tick.stop();
     const int keysAtReturn = w.keys;
     const int paintsAtReturn = w.paints;
@@ -749,15 +751,15 @@ TEST_F(SoundTest, BlockingPlayEndsWhenItsChannelIsReusedFromInsideTheWait)
     bool fired = false;
     QTimer::singleShot(50, [&] {
         fired = true;
-        SoundChannels::play(click, QStringLiteral("S2"), 0, 0);
+        SoundChannels::play(click, Channel::S2, false, 0);
     });
-    SoundChannels::play(sample(QStringLiteral("pre.wav")), QStringLiteral("S2"), -1, 0);
+    SoundChannels::play(sample(QStringLiteral("pre.wav")), Channel::S2, true, 0);
     EXPECT_TRUE(fired);
-    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S2")).fileName, click);
+    EXPECT_EQ(SoundChannels::channelInfo(Channel::S2).fileName, click);
 
     QTimer::singleShot(50, [] { SoundChannels::closeAll(); });
-    SoundChannels::play(sample(QStringLiteral("pre.wav")), QStringLiteral("S2"), -1, 0);
-    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S2")).state, ChannelState::Closed);
+    SoundChannels::play(sample(QStringLiteral("pre.wav")), Channel::S2, true, 0);
+    EXPECT_EQ(SoundChannels::channelInfo(Channel::S2).state, ChannelState::Closed);
 }
 
 // --- Every pipeline is freed ------------------------------------------------------
@@ -780,16 +782,16 @@ TEST_F(SoundTest, EveryPlayFreesThePipelineBeforeItAndCloseAllFreesTheRest)
         {sample(QStringLiteral("step1.mid")), 1}, {sample(QStringLiteral("key.mid")), 1},
         {text, 1},
     };
-    for (int wait : {-1, 0}) {
+    for (bool wait : {true, false}) {
         SoundChannels::closeAll();
         for (const Row& r : rows) {
             SCOPED_TRACE(testing::Message() << qPrintable(QFileInfo(r.file).fileName()) << ", wait " << wait);
-            SoundChannels::play(r.file, QStringLiteral("S1"), wait, 0);
+            SoundChannels::play(r.file, Channel::S1, wait, 0);
             EXPECT_EQ(livePipelinesSoon(r.live), r.live);
         }
     }
-    SoundChannels::play(sample(QStringLiteral("key.wav")), QStringLiteral("S1"), 0, 0);
-    SoundChannels::play(sample(QStringLiteral("key.mid")), QStringLiteral("S2"), 0, 0);
+    SoundChannels::play(sample(QStringLiteral("key.wav")), Channel::S1, false, 0);
+    SoundChannels::play(sample(QStringLiteral("key.mid")), Channel::S2, false, 0);
     EXPECT_EQ(livePipelinesSoon(3), 3) << "S1's WAV and idle MIDI pipelines, S2's MIDI pipeline";
     SoundChannels::closeAll();
     EXPECT_EQ(livePipelinesSoon(0), 0);
@@ -896,12 +898,12 @@ TEST_F(SoundTest, WithoutASoundServerOrCardPlaysWriteNothingAndLeaveNothingBehin
         const QString file = sample(QLatin1String(name));
         QElapsedTimer clock;
         clock.start();
-        SoundChannels::play(file, QStringLiteral("S1"), -1, 0);
+        SoundChannels::play(file, Channel::S1, true, 0);
         EXPECT_GE(double(clock.elapsed()), 0.9 * ms) << name << ": the silent output keeps real time";
-        EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S1")).fileName, file) << name;
+        EXPECT_EQ(SoundChannels::channelInfo(Channel::S1).fileName, file) << name;
     }
-    SoundChannels::play(sample(QStringLiteral("pre.wav")), QStringLiteral("S2"), 0, 0);
-    EXPECT_TRUE(startedToSound(QStringLiteral("S2")));
+    SoundChannels::play(sample(QStringLiteral("pre.wav")), Channel::S2, false, 0);
+    EXPECT_TRUE(startedToSound(Channel::S2));
     SoundChannels::closeAll();
     SoundChannels::setHeadless(true);
     run.expectNothingWrittenOrLeft();
@@ -957,7 +959,7 @@ BlockingRun playBlocking(const QString& file)
     watchdog.start(20000);
     QElapsedTimer clock;
     clock.start();
-    SoundChannels::play(file, QStringLiteral("S2"), -1, 0);
+    SoundChannels::play(file, Channel::S2, true, 0);
     run.tookMs = clock.elapsed();
     return run;
 }
@@ -982,7 +984,7 @@ TEST_P(SoundEnds, ABlockingPlayOfACorruptMidiFileReturnsAtTheLongestWait)
     const BlockingRun run = playBlocking(file);
     EXPECT_FALSE(run.rescued) << "the play did not return by itself";
     EXPECT_GE(run.tookMs, 700) << "returned before the limit: the file did not play";
-    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S2")).fileName, file);
+    EXPECT_EQ(SoundChannels::channelInfo(Channel::S2).fileName, file);
     EXPECT_GT(run.ticks, 10) << "timers stood still during the wait";
 }
 
@@ -1017,7 +1019,7 @@ TEST_F(SoundTest, ABlockingPlayEndsByItsKnownLengthAndTheOverrunWhenTheSoundGoes
     const BlockingRun run = playBlocking(file);
     EXPECT_FALSE(run.rescued) << "the play did not return by itself";
     EXPECT_GE(run.tookMs, 300) << "returned before the sound's own length";
-    EXPECT_EQ(SoundChannels::channelInfo(QStringLiteral("S2")).fileName, file);
+    EXPECT_EQ(SoundChannels::channelInfo(Channel::S2).fileName, file);
 }
 
 } // namespace

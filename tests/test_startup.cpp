@@ -26,6 +26,8 @@
 #include <algorithm>
 #include <cmath>
 
+using SoundChannels::Channel;
+
 namespace {
 QWidget* child(QWidget* root, const char* name)
 {
@@ -421,7 +423,7 @@ TEST_F(DeviceStartTest, InputBeforeTheDevicesStartIsHandledWithThemUp)
         ASSERT_TRUE(tape.open(QIODevice::WriteOnly));
         tape.write(cp932::fromUnicode(QStringLiteral("次は停留所2です,0,0\r\n")));
     }
-    SoundChannels::setPlayObserver([&](const QString& f, const QString&, int) { played.push_back(f); });
+    SoundChannels::setPlayObserver([&](const QString& f, Channel, bool) { played.push_back(f); });
 
     prog->start();
     ConsoleWindow& c = prog->console();
@@ -455,9 +457,9 @@ TEST_F(DeviceStartTest, InputBeforeTheDevicesStartIsHandledWithThemUp)
     // The key's sound on the real pipeline.
     QElapsedTimer guard;
     guard.start();
-    while (SoundChannels::channelInfo(QStringLiteral("S1")).msToPlaying < 0 && guard.elapsed() < 5000)
+    while (SoundChannels::channelInfo(Channel::S1).msToPlaying < 0 && guard.elapsed() < 5000)
         QCoreApplication::processEvents();
-    const SoundChannels::ChannelInfo s1 = SoundChannels::channelInfo(QStringLiteral("S1"));
+    const SoundChannels::ChannelInfo s1 = SoundChannels::channelInfo(Channel::S1);
     EXPECT_EQ(s1.fileName, key);
     EXPECT_GE(s1.msToPlaying, 0) << "the key never sounded";
     SoundChannels::closeAll();

@@ -10,6 +10,7 @@
 #include "core/RouteData.h"
 #include "core/Hy3.h"
 #include "core/ConsoleWindow.h"
+#include "settings/OptionsModel.h"
 #include "settings/OptionsWindow.h"
 #include "sound/SpeechEngine.h"
 #include "sound/SpeechText.h"
@@ -18,10 +19,14 @@
 #include "sound/AnnouncementTape.h"
 #include "sound/AudioStatus.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+
+using SoundChannels::Channel;
 
 struct TapeParseRow {
     const char* name;
@@ -95,7 +100,7 @@ TEST(TapeFileParse, EncodingByByteOrderMarkAndUtf8Validity)
         const tapefile::Parsed p = tapefile::parse(r.bytes);
         EXPECT_EQ(int(p.encoding), int(r.encoding));
         ASSERT_TRUE(p.ok());
-        EXPECT_EQ(p.records[0].Text, QString::fromUtf8(r.firstText));
+        EXPECT_EQ(p.records[0].text, QString::fromUtf8(r.firstText));
     }
 }
 
@@ -152,8 +157,9 @@ TEST(TapeFileParse, NoCodePage932TextIsTakenForUtf8)
 
 namespace {
 struct Played {
-    QString file, channel;
-    int wait;
+    QString file;
+    SoundChannels::Channel channel;
+    bool wait;
 };
 } // namespace
 
@@ -166,7 +172,7 @@ protected:
     void SetUp() override
     {
         SoundChannels::setPlayObserver(
-            [this](const QString& f, const QString& ch, int w) { played.push_back({f, ch, w}); });
+            [this](const QString& f, Channel ch, bool w) { played.push_back({f, ch, w}); });
         ProgramTest::SetUp();
         startAndWaitForDevices();
         c = &prog->console();
@@ -219,14 +225,14 @@ protected:
 
 TEST_F(TapeTest, EngineEnablesTheFrameAndALoadEnablesTheButtons)
 {
-    EXPECT_TRUE(AnnouncementTape::isUsable());
+    EXPECT_TRUE(prog->tape().isUsable());
     EXPECT_EQ(c->tapeFrame->title(), QStringLiteral("音合使用可"));
     EXPECT_TRUE(c->tapeFrame->isEnabled());
     EXPECT_FALSE(c->tapeNextButton->isEnabled()) << "until a file is loaded";
     writeTape("一,0,0\r\n二,0,0\r\n");
     setRoute("00012");
-    EXPECT_EQ(AnnouncementTape::entryCount(), 2);
-    EXPECT_EQ(AnnouncementTape::currentIndex(), 0);
+    EXPECT_EQ(prog->tape().entryCount(), 2);
+    EXPECT_EQ(prog->tape().currentIndex(), 0);
     EXPECT_TRUE(c->tapeNextButton->isEnabled());
     EXPECT_TRUE(c->tapeAdjustButton->isEnabled());
 
@@ -234,7 +240,7 @@ TEST_F(TapeTest, EngineEnablesTheFrameAndALoadEnablesTheButtons)
     writeTape("一,0\r\n");
     setRoute("12");
     EXPECT_FALSE(c->tapeFrame->isEnabled());
-    EXPECT_EQ(AnnouncementTape::entryCount(), 0);
+    EXPECT_EQ(prog->tape().entryCount(), 0);
 }
 
 // Without the audio module there is no engine; the tape frame says why, and
@@ -284,7 +290,7 @@ TEST_F(TapeTest, ARefusedRouteLeavesTheAnnouncementsOfTheRouteThatRuns)
 {
     writeTape("一,0,0\r\n二,0,0\r\n");
     setRoute("12");
-    ASSERT_EQ(AnnouncementTape::entryCount(), 2);
+    ASSERT_EQ(prog->tape().entryCount(), 2);
     c->tapeNextButton->click();
     const QString tooltip = c->tapeFrame->toolTip();
 
@@ -304,8 +310,8 @@ TEST_F(TapeTest, ARefusedRouteLeavesTheAnnouncementsOfTheRouteThatRuns)
         setRoute(route);
         EXPECT_TRUE(answers.empty()) << "the refusal's message";
         EXPECT_EQ(prog->route().routeNumber, QStringLiteral("12"));
-        EXPECT_EQ(AnnouncementTape::entryCount(), 2) << "route 12 runs on, with its own announcements";
-        EXPECT_EQ(AnnouncementTape::currentIndex(), 1);
+        EXPECT_EQ(prog->tape().entryCount(), 2) << "route 12 runs on, with its own announcements";
+        EXPECT_EQ(prog->tape().currentIndex(), 1);
         EXPECT_TRUE(c->tapeFrame->isEnabled());
         EXPECT_TRUE(c->tapeNextButton->isEnabled());
         EXPECT_EQ(c->tapeFrame->toolTip(), tooltip);
@@ -321,7 +327,7 @@ TEST_F(TapeTest, IndexEdgesAndSteppingByFlag)
     const int start = prog->route().stopIndex;
 
     c->tapeBackButton->click(); // before the first entry: index 1, nothing spoken
-    EXPECT_EQ(AnnouncementTape::currentIndex(), 1);
+    EXPECT_EQ(prog->tape().currentIndex(), 1);
     EXPECT_TRUE(spokenTexts().empty());
     EXPECT_EQ(prog->route().stopIndex, start) << "already at the first stop: stepping back does nothing";
 
@@ -333,7 +339,7 @@ TEST_F(TapeTest, IndexEdgesAndSteppingByFlag)
     EXPECT_EQ(prog->route().stopIndex, start + 1);
     c->tapeNextButton->click(); // past the last: nothing spoken, still steps (flag of entry 3)
     EXPECT_EQ(spokenTexts().size(), 2u);
-    EXPECT_EQ(AnnouncementTape::currentIndex(), 3);
+    EXPECT_EQ(prog->tape().currentIndex(), 3);
     EXPECT_EQ(prog->route().stopIndex, start + 2);
 
     c->tapeBackButton->click(); // entry 2, flag 0
@@ -356,8 +362,8 @@ TEST_F(TapeTest, PreAnnouncementSoundsByOptionAndChannel)
     c->tapeNextButton->click();
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].file, o->preAnnouncementSound.pathEdit->text());
-    EXPECT_EQ(played[0].channel, QStringLiteral("S3"));
-    EXPECT_NE(played[0].wait, 0);
+    EXPECT_EQ(played[0].channel, Channel::S3);
+    EXPECT_TRUE(played[0].wait);
     c->tapeNextButton->click();
     c->tapeNextButton->click();
     played.clear();
@@ -366,7 +372,7 @@ TEST_F(TapeTest, PreAnnouncementSoundsByOptionAndChannel)
     c->tapeBackButton->click(); // entry 1, flag 2: sound 5 on S2
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].file, o->preAnnouncementSoundsByFlag[1].pathEdit->text());
-    EXPECT_EQ(played[0].channel, QStringLiteral("S2"));
+    EXPECT_EQ(played[0].channel, Channel::S2);
 
     // By flag, asynchronously.
     o->preAnnouncementByFlagChoice->setChecked(true);
@@ -378,8 +384,8 @@ TEST_F(TapeTest, PreAnnouncementSoundsByOptionAndChannel)
     c->tapeNextButton->click(); // entry 3, flag 1
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].file, o->preAnnouncementSoundsByFlag[0].pathEdit->text());
-    EXPECT_EQ(played[0].channel, QStringLiteral("S3"));
-    EXPECT_EQ(played[0].wait, 0);
+    EXPECT_EQ(played[0].channel, Channel::S3);
+    EXPECT_FALSE(played[0].wait);
     EXPECT_EQ(spokenTexts().back(), QStringLiteral("三"));
 }
 
@@ -389,8 +395,8 @@ TEST_F(TapeTest, ShorterFileLeavesExactlyItsEntriesAndRestoreFollowsUsable)
     setRoute("12");
     writeTape("一,0,0\r\n");
     setRoute("12");
-    EXPECT_EQ(AnnouncementTape::entryCount(), 1);
-    EXPECT_EQ(AnnouncementTape::stepFlag(2), 0);
+    EXPECT_EQ(prog->tape().entryCount(), 1);
+    EXPECT_EQ(prog->tape().stepFlag(2), 0);
     c->clearDisplayButton->click();
     EXPECT_FALSE(c->tapeFrame->isEnabled());
     c->clearDisplayButton->click();
@@ -426,7 +432,7 @@ TEST_F(TapeTest, AnAnnouncementFileThatIsNoPlainFileFailsSilentlyAtOnce)
         SCOPED_TRACE(k.what);
         writeTape("一,0,0\r\n");
         setRoute("12");
-        ASSERT_EQ(AnnouncementTape::entryCount(), 1);
+        ASSERT_EQ(prog->tape().entryCount(), 1);
         ASSERT_TRUE(QFile::remove(path));
         const std::unique_ptr<filefaults::FifoWatchdog> fifo = k.make();
         const size_t resets = slept.size();
@@ -434,7 +440,7 @@ TEST_F(TapeTest, AnAnnouncementFileThatIsNoPlainFileFailsSilentlyAtOnce)
         setRoute("12");
         EXPECT_TRUE(boxes.empty());
         EXPECT_FALSE(c->tapeFrame->isEnabled());
-        EXPECT_EQ(AnnouncementTape::entryCount(), 0);
+        EXPECT_EQ(prog->tape().entryCount(), 0);
         EXPECT_EQ(slept.size(), resets + 1) << "the route itself is set";
         if (fifo) {
             EXPECT_FALSE(fifo->hadToUnblock()) << "the load waited on the pipe";
@@ -446,8 +452,8 @@ TEST_F(TapeTest, AnAnnouncementFileThatIsNoPlainFileFailsSilentlyAtOnce)
 TEST_F(TapeTest, NoEngineMeansNoAnnouncements)
 {
     AnnouncementTape::setEngineFactory([] { return std::unique_ptr<SpeechEngine>(); });
-    AnnouncementTape::start(*prog);
-    EXPECT_FALSE(AnnouncementTape::isUsable());
+    prog->tape().start();
+    EXPECT_FALSE(prog->tape().isUsable());
     EXPECT_EQ(c->tapeFrame->title(), QStringLiteral("音合使用不可"));
     EXPECT_FALSE(c->tapeFrame->isEnabled());
     writeTape("一,0,0\r\n");
@@ -500,7 +506,7 @@ TEST_F(TapeTest, TheTapeFrameTellsWhichFileItLookedForAndWhy)
 
         setRoute("12");
         EXPECT_FALSE(c->tapeFrame->isEnabled()) << "the tape stays disabled as before";
-        EXPECT_EQ(AnnouncementTape::entryCount(), 0);
+        EXPECT_EQ(prog->tape().entryCount(), 0);
         EXPECT_TRUE(boxes.empty());
         const QString tip = c->tapeFrame->toolTip();
         EXPECT_TRUE(tip.contains(path)) << tip.toStdString();
@@ -569,7 +575,7 @@ TEST_F(TapeTest, TapetoolReadsTheRoutesStopsAsTheRunDoes)
     route.write(hy3::write(r));
     route.close();
     setRoute("12");
-    ASSERT_EQ(AnnouncementTape::entryCount(), 3);
+    ASSERT_EQ(prog->tape().entryCount(), 3);
     QStringList spokenKana;
     for (const QString& e : entries)
         spokenKana << speech::reading(e);
@@ -816,4 +822,116 @@ TEST_F(TapeToolWav, AFolderThatTakesNoFileFailsTheCommand)
     EXPECT_TRUE(r.err.contains(QStringLiteral("書き込めません"))) << r.err.toStdString();
     EXPECT_TRUE(r.err.contains(QStringLiteral("001.wav"))) << r.err.toStdString();
     EXPECT_TRUE(filesIn(outDir).isEmpty());
+}
+
+// The tape is a device of its own: it loads, steps, speaks and reports through
+// its signals with no window built, which is what lets the console merely
+// follow it.
+TEST(AnnouncementTapeDevice, LoadsStepsAndReportsWithoutAnyWindow)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto writeTape = [&](const char* utf8) {
+        QFile f(dir.filePath(QStringLiteral("7tp.csv")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(cp932::fromUnicode(QString::fromUtf8(utf8)));
+    };
+    Spoken spoken;
+    AnnouncementTape::setEngineFactory([&] { return std::make_unique<RecordingEngine>(spoken); });
+    std::vector<Played> played;
+    SoundChannels::setPlayObserver([&](const QString& f, Channel ch, bool w) { played.push_back({f, ch, w}); });
+
+    Options options;
+    options.preAnnouncementSound = dir.filePath(QStringLiteral("pre.wav"));
+    options.preAnnouncementWaits = false;
+    OptionsModel model(options);
+    AnnouncementTape tape(model);
+    QSignalSpy usable(&tape, &AnnouncementTape::usableChanged);
+    QSignalSpy entries(&tape, &AnnouncementTape::entriesChanged);
+    QSignalSpy index(&tape, &AnnouncementTape::indexChanged);
+    QSignalSpy note(&tape, &AnnouncementTape::noteChanged);
+
+    tape.start();
+    ASSERT_EQ(usable.count(), 1);
+    EXPECT_TRUE(usable.at(0).at(0).toBool());
+    EXPECT_TRUE(tape.isUsable());
+    EXPECT_FALSE(tape.isLoaded()) << "nothing taken yet";
+
+    writeTape("次は一丁目です,0,0\r\n次は二丁目です,1,0\r\n次は三丁目です,0,0\r\n");
+    RouteData route;
+    tape.load(dir.path(), QStringLiteral("7"), route);
+    EXPECT_EQ(entries.count(), 1);
+    EXPECT_TRUE(tape.isLoaded());
+    EXPECT_EQ(tape.entryCount(), 3);
+    EXPECT_EQ(tape.currentIndex(), 0);
+    EXPECT_EQ(tape.nextEntryText(), QStringLiteral("次は一丁目です"));
+    ASSERT_EQ(note.count(), 1);
+    const QString loadedNote = note.at(0).at(0).toString();
+    EXPECT_EQ(loadedNote, tape.note());
+    EXPECT_TRUE(loadedNote.contains(QStringLiteral("3件の案内"))) << loadedNote.toStdString();
+    EXPECT_TRUE(loadedNote.contains(QStringLiteral("7tp.csv"))) << loadedNote.toStdString();
+
+    struct Press {
+        const char* what;
+        bool next; // else back
+        long index;
+        bool moves;        // an indexChanged is seen
+        const char* spoke; // UTF-8; null: nothing spoken
+    };
+    const Press presses[] = {
+        {"the first entry", true, 1, true, "次は一丁目です"},
+        {"the second", true, 2, true, "次は二丁目です"},
+        {"the last", true, 3, true, "次は三丁目です"},
+        {"past the last stays there, silent", true, 3, false, nullptr},
+        {"back one", false, 2, true, "次は二丁目です"},
+        {"back to the first", false, 1, true, "次は一丁目です"},
+        {"before the first stays there, silent", false, 1, false, nullptr},
+    };
+    for (const Press& p : presses) {
+        SCOPED_TRACE(p.what);
+        index.clear();
+        spoken.texts.clear();
+        played.clear();
+        p.next ? tape.next() : tape.back();
+        EXPECT_EQ(tape.currentIndex(), p.index);
+        ASSERT_EQ(index.count(), p.moves ? 1 : 0);
+        if (p.moves) {
+            EXPECT_EQ(index.at(0).at(0).value<long>(), p.index);
+        }
+        if (!p.spoke) {
+            EXPECT_TRUE(spoken.texts.empty());
+            EXPECT_TRUE(played.empty());
+            continue;
+        }
+        EXPECT_EQ(spoken.texts, std::vector<QString>{QString::fromUtf8(p.spoke)});
+        if (p.next) {
+            // The one sound of the model's options, on S3, not waited for.
+            ASSERT_EQ(played.size(), 1u);
+            EXPECT_EQ(played[0].file, options.preAnnouncementSound);
+            EXPECT_EQ(played[0].channel, Channel::S3);
+            EXPECT_FALSE(played[0].wait);
+        } else {
+            EXPECT_TRUE(played.empty()) << "back chooses by the entry's flag, and these have none";
+        }
+    }
+    EXPECT_EQ(tape.nextEntryText(), QStringLiteral("次は二丁目です"));
+    EXPECT_EQ(tape.stepFlag(2), 1);
+
+    // A bad file: no announcements, back to the start, and the note says which line.
+    writeTape("次は一丁目です,0,0\r\n次は,x,0\r\n");
+    note.clear();
+    tape.load(dir.path(), QStringLiteral("7"), route);
+    EXPECT_EQ(entries.count(), 2);
+    EXPECT_FALSE(tape.isLoaded());
+    EXPECT_EQ(tape.entryCount(), 0);
+    EXPECT_EQ(tape.currentIndex(), 0);
+    EXPECT_TRUE(tape.nextEntryText().isEmpty());
+    ASSERT_EQ(note.count(), 1);
+    EXPECT_TRUE(note.at(0).at(0).toString().contains(QStringLiteral("2行目"))) << tape.note().toStdString();
+    tape.next();
+    EXPECT_EQ(tape.currentIndex(), 0) << "nothing to step to";
+
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty()) << "a window was built";
+    SoundChannels::setPlayObserver(nullptr);
+    AnnouncementTape::setEngineFactory(nullptr);
 }

@@ -11,6 +11,7 @@
 #include "core/SettingsSession.h"
 #include "ticket/Barcode.h"
 #include "ticket/PluginFormat.h"
+#include "ticket/PluginSetup.h"
 #include "ticket/TicketDraw.h"
 
 #include <QApplication>
@@ -575,6 +576,49 @@ const QStringList kStandardLines = {
 const QStringList kStandardCompanies = {QStringLiteral("タブリノ交通"), QStringLiteral("タブリノ観光バス"),
                                         QStringLiteral("タブリノ市営バス")};
 } // namespace
+
+// What the console takes from a plug-in, read from the plug-in files with no
+// window: the preview's size and the company names, as the file gives them.
+TEST(PluginSetup, PreviewSizeAndCompanyNamesFromThePluginFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray standard = readAll(examplePath("standard.4SP"));
+    auto variant = [&](const char* name, QByteArray bytes) {
+        const QString path = dir.filePath(QString::fromUtf8(name));
+        writeFile(path, bytes);
+        return path;
+    };
+    const QString two = variant("two.4SP", QByteArray(standard)
+                                               .replace("タブリノ交通\nタブリノ観光バス\nタブリノ市営バス\n", "第二交通\n第二観光\n")
+                                               .replace("CorpCount    = 3", "CorpCount    = 2")
+                                               .replace("PrevWidth    = 220", "PrevWidth    = 210"));
+    const QString broken = variant("broken.4SP", QByteArray(standard).replace("TABRINO-4SP 1", "TABRINO-4SP 9"));
+    struct Row {
+        const char* name;
+        QString path;
+        bool read;
+        QSize size;
+        QStringList companies;
+    };
+    const Row rows[] = {
+        {"simple: no companies", examplePath("simple.4SP"), true, QSize(200, 80), {}},
+        {"standard", examplePath("standard.4SP"), true, QSize(220, 110), kStandardCompanies},
+        {"the file's own names and size", two, true, QSize(210, 110), {QStringLiteral("第二交通"), QStringLiteral("第二観光")}},
+        {"empty path", QString(), false, {}, {}},
+        {"missing file", dir.filePath(QStringLiteral("nothing-here.4SP")), false, {}, {}},
+        {"not a plug-in of this version", broken, false, {}, {}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::optional<ticketplugin::PreviewSetup> setup = ticketplugin::previewSetup(r.path);
+        ASSERT_EQ(setup.has_value(), r.read);
+        if (!setup)
+            continue;
+        EXPECT_EQ(setup->previewSize, r.size);
+        EXPECT_EQ(setup->companyNames, r.companies);
+    }
+}
 
 class PluginPageTest : public ProgramTest {
 protected:

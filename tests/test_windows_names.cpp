@@ -28,6 +28,8 @@
 #include <thread>
 #include <vector>
 
+using SoundChannels::Channel;
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
@@ -448,12 +450,12 @@ TEST_F(WindowsNamesTest, EachKindOfFileIsFoundUnderANameInAnotherCase)
             EXPECT_TRUE(boxes.empty());
             const QString tip = c->tapeFrame->toolTip();
             if (k.ambiguous) {
-                EXPECT_EQ(AnnouncementTape::entryCount(), 0);
+                EXPECT_EQ(prog->tape().entryCount(), 0);
                 EXPECT_TRUE(tip.contains(both)) << tip.toStdString();
                 for (const QString& n : k.names)
                     EXPECT_TRUE(tip.contains(n)) << tip.toStdString();
             } else {
-                EXPECT_EQ(AnnouncementTape::entryCount(), 3) << tip.toStdString();
+                EXPECT_EQ(prog->tape().entryCount(), 3) << tip.toStdString();
                 EXPECT_TRUE(tip.contains(QFileInfo(dir.filePath(k.onDisk[0])).absoluteFilePath())) << tip.toStdString();
             }
             break;
@@ -463,7 +465,7 @@ TEST_F(WindowsNamesTest, EachKindOfFileIsFoundUnderANameInAnotherCase)
             o->resetSound.pathEdit->setText(asked);
             o->onOkClicked();
             c->keypadKeys[1]->click(); // a key sound on S1
-            const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(QStringLiteral("S1"));
+            const SoundChannels::ChannelInfo info = SoundChannels::channelInfo(Channel::S1);
             EXPECT_TRUE(boxes.empty()) << "sounds fail silently";
             if (k.ambiguous) {
                 EXPECT_EQ(info.state, SoundChannels::ChannelState::Closed);
@@ -551,7 +553,7 @@ TEST_F(WindowsNamesTest, ADrivePathIsNotFoundEvenWhereAFolderOfThatNameExists)
         o->announcementFolder.pathEdit->setText(u"C:\\d"_s);
         o->onOkClicked();
         setRoute("12");
-        EXPECT_EQ(AnnouncementTape::entryCount(), 0);
+        EXPECT_EQ(prog->tape().entryCount(), 0);
         EXPECT_EQ(c->tapeFrame->toolTip(), u"案内ファイル: C:\\d\\12tp.csv\n見つかりません"_s);
     }
     boxes.clear();
@@ -561,7 +563,7 @@ TEST_F(WindowsNamesTest, ADrivePathIsNotFoundEvenWhereAFolderOfThatNameExists)
         o->resetSound.pathEdit->setText(u"C:/d/key.wav"_s);
         o->onOkClicked();
         c->keypadKeys[1]->click();
-        EXPECT_EQ(SoundChannels::channelInfo(u"S1"_s).state, SoundChannels::ChannelState::Closed);
+        EXPECT_EQ(SoundChannels::channelInfo(Channel::S1).state, SoundChannels::ChannelState::Closed);
     }
     {
         SCOPED_TRACE("panel picture: a missing file keeps the picture, silently");

@@ -219,7 +219,7 @@ int run(const QString& examples, const QString& outFolder)
         err(QStringLiteral("ウィンドウが表示されませんでした。"));
         return 1;
     }
-    if (!AnnouncementTape::isUsable()) {
+    if (!prog.tape().isUsable()) {
         // The console would read 音合使用不可, and the adjustment has no dialog.
         err(QStringLiteral("音声合成を開始できません（espeak-ng と MeCab が必要です）。"));
         return 1;
@@ -269,7 +269,7 @@ int run(const QString& examples, const QString& outFolder)
     platform::setSleeper(nullptr);
     // As the program ends, less the saving of settings.
     SoundChannels::closeAll();
-    AnnouncementTape::release(prog);
+    prog.tape().release();
     return shoot.failed() ? 1 : 0;
 }
 

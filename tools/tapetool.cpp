@@ -212,11 +212,11 @@ int wavPerEntry(const QString& path, const QString& folder)
     int n = 0;
     for (const TapeRecord& r : parsed->records) {
         const QString name = QStringLiteral("%1.wav").arg(++n, width, 10, QChar(u'0'));
-        if (!writeSpoken(r.Text, QDir(folder).filePath(name))) {
+        if (!writeSpoken(r.text, QDir(folder).filePath(name))) {
             err(QStringLiteral("%1 件目で止めました（書き出したのは %2 件）。").arg(n).arg(n - 1));
             return 1;
         }
-        printTo(stdout, QStringLiteral("%1\t%2").arg(name, r.Text));
+        printTo(stdout, QStringLiteral("%1\t%2").arg(name, r.text));
     }
     return 0;
 }
@@ -271,8 +271,8 @@ int check(const QString& path)
     int n = 0;
     bool allRead = true;
     for (const TapeRecord& r : parsed.records) {
-        printTo(stdout, QStringLiteral("%1\t送り=%2\tサウンド=%3\t%4").arg(++n).arg(r.StepFlag).arg(r.SoundFlag).arg(r.Text));
-        allRead = listReading(n, r.Text) && allRead;
+        printTo(stdout, QStringLiteral("%1\t送り=%2\tサウンド=%3\t%4").arg(++n).arg(r.stepFlag).arg(r.soundFlag).arg(r.text));
+        allRead = listReading(n, r.text) && allRead;
     }
     return readingsVerdict(allRead);
 }

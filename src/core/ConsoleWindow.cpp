@@ -153,11 +153,12 @@ void ConsoleWindow::connectHandlers()
     }
     whenClicked(tapeNextButton, [this] { onTapeNext(); });
     whenClicked(tapeBackButton, [this] { onTapeBack(); });
-    whenClicked(tapeStopButton, [] { AnnouncementTape::stop(); });
-    whenClicked(tapeAdjustButton, [this] { AnnouncementTape::adjust(prog_); });
+    whenClicked(tapeStopButton, [this] { prog_.tape().stop(); });
+    whenClicked(tapeAdjustButton, [this] { prog_.tape().adjust(this); });
     whenClicked(optionsButton, [this] { openOptions(); });
     whenClicked(versionButton, [this] { showVersion(); });
     connectPreviewPane();
+    connectTape();
 
     // How presses join while they wait (ActionQueue.h), and the controls
     // whose clicks wait as presses while an action runs.
@@ -427,7 +428,7 @@ QString selectedDigit(const QListWidget* list)
 void ConsoleWindow::playClick(const QString& sound)
 {
     // Entry clicks share channel S1 and never wait for their sound.
-    SoundChannels::play(sound, QStringLiteral("S1"), 0, 0);
+    SoundChannels::play(sound, SoundChannels::Channel::S1, false, 0);
 }
 
 void ConsoleWindow::onKeypadKey(int key)
@@ -573,7 +574,7 @@ void ConsoleWindow::setRoute(EntryPanel from)
     d.section = std::int16_t(sectionNumber);
     d.stopCount = n;
     d.stopIndex = std::int16_t(sectionNumber - 1);
-    AnnouncementTape::take(prog_, std::move(tape));
+    prog_.tape().take(std::move(tape), d);
     runReset(sound);
 }
 
@@ -619,7 +620,7 @@ void ConsoleWindow::step(int direction)
     const std::optional<QString> sound = opt.stepSoundFor(d.fareRecord(d.stopIndex + 1));
     if (sound && opt.stepSoundWaits) {
         // Played to its end, then the fares change.
-        SoundChannels::play(*sound, QStringLiteral("S2"), -1, 0);
+        SoundChannels::play(*sound, SoundChannels::Channel::S2, true, 0);
         showStop(d.stopIndex + 1);
         return;
     }
@@ -627,7 +628,7 @@ void ConsoleWindow::step(int direction)
     showStop(d.stopIndex + 1);
     if (sound) {
         platform::paintNow(&prog_.panel());
-        SoundChannels::play(*sound, QStringLiteral("S2"), 0, 0);
+        SoundChannels::play(*sound, SoundChannels::Channel::S2, false, 0);
     }
 }
 
@@ -668,7 +669,7 @@ void ConsoleWindow::onClearDisplayToggled()
         for (QWidget* w : resting)
             w->setEnabled(true);
         panel.restartClock();
-        tapeFrame->setEnabled(AnnouncementTape::isUsable());
+        tapeFrame->setEnabled(prog_.tape().isUsable());
         showStop(prog_.route().stopIndex + 1);
     }
 }
@@ -718,15 +719,17 @@ void ConsoleWindow::showVersion()
 
 void ConsoleWindow::onTapeNext()
 {
-    AnnouncementTape::next(prog_);
-    if (AnnouncementTape::stepFlag(AnnouncementTape::currentIndex()) == 1)
+    AnnouncementTape& tape = prog_.tape();
+    tape.next();
+    if (tape.stepFlag(tape.currentIndex()) == 1)
         stepForward();
 }
 
 void ConsoleWindow::onTapeBack()
 {
-    AnnouncementTape::back(prog_);
-    if (AnnouncementTape::stepFlag(AnnouncementTape::currentIndex()) == 1)
+    AnnouncementTape& tape = prog_.tape();
+    tape.back();
+    if (tape.stepFlag(tape.currentIndex()) == 1)
         stepBack();
 }
 
@@ -736,9 +739,36 @@ void ConsoleWindow::showSpeechAvailable(bool available)
     tapeFrame->setEnabled(available);
 }
 
-void ConsoleWindow::setTapeEnabled(bool enabled)
+void ConsoleWindow::connectTape()
 {
-    tapeFrame->setEnabled(enabled);
+    const AnnouncementTape& tape = prog_.tape();
+    connect(&tape, &AnnouncementTape::usableChanged, this, &ConsoleWindow::showSpeechAvailable);
+    connect(&tape, &AnnouncementTape::entriesChanged, this, [this] {
+        showNextAnnouncement();
+        showTapeLoaded();
+    });
+    connect(&tape, &AnnouncementTape::indexChanged, this, &ConsoleWindow::showNextAnnouncement);
+    connect(&tape, &AnnouncementTape::noteChanged, tapeFrame, &QWidget::setToolTip);
+    // A console built after the tape started shows it as it stands.
+    if (tape.isUsable())
+        showSpeechAvailable(true);
+    if (!tape.note().isEmpty())
+        tapeFrame->setToolTip(tape.note());
+}
+
+// A bad file disables the frame; a good one enables it and its buttons while
+// the speech engine runs.
+void ConsoleWindow::showTapeLoaded()
+{
+    const AnnouncementTape& tape = prog_.tape();
+    if (!tape.isLoaded()) {
+        tapeFrame->setEnabled(false);
+        return;
+    }
+    if (!tape.isUsable())
+        return;
+    tapeFrame->setEnabled(true);
+    setTapeButtonsEnabled(true);
 }
 
 void ConsoleWindow::setTapeButtonsEnabled(bool enabled)
@@ -747,31 +777,16 @@ void ConsoleWindow::setTapeButtonsEnabled(bool enabled)
         b->setEnabled(enabled);
 }
 
-void ConsoleWindow::setTapeTooltip(const QString& text)
-{
-    tapeFrame->setToolTip(text);
-}
-
 void ConsoleWindow::showNextAnnouncement()
 {
-    const long index = AnnouncementTape::currentIndex();
-    tapeNextButton->setToolTip(consolekeys::nextAnnouncementTooltip(index, AnnouncementTape::entryCount(),
-                                                                    AnnouncementTape::entryText(index + 1)));
-}
-
-void ConsoleWindow::resizeTicketPreview(QSize size)
-{
-    ticketPreview->resize(size);
+    const AnnouncementTape& tape = prog_.tape();
+    tapeNextButton->setToolTip(
+        consolekeys::nextAnnouncementTooltip(tape.currentIndex(), tape.entryCount(), tape.nextEntryText()));
 }
 
 void ConsoleWindow::clearCompanyNames()
 {
     companyList->clear();
-}
-
-void ConsoleWindow::loadCompanyNames(const QString& pluginPath)
-{
-    companion::addTicketPluginCompanies(pluginPath, companyList);
 }
 
 void ConsoleWindow::storeInRecord(settings::SettingsRecord& record) const

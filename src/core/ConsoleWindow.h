@@ -16,6 +16,9 @@ class Program;
 namespace settings {
 struct SettingsRecord;
 }
+namespace ticketplugin {
+struct PreviewSetup;
+}
 
 
 // 集中操作盤: the driver's console that runs the display.
@@ -85,22 +88,12 @@ public:
     // The version box's text, as shown (for the given year).
     QString versionText(int year) const;
 
-    // What the announcement tape shows on the console: whether the speech
-    // engine runs (the frame's caption), whether announcements are loaded.
-    void showSpeechAvailable(bool available);
-    void setTapeEnabled(bool enabled);
-    void setTapeButtonsEnabled(bool enabled);
-    // The tape frame's tooltip: which announcement file the route uses, or why none.
-    void setTapeTooltip(const QString& text);
-    // The 送り button's tooltip: the entry a press speaks next, as the tape stands.
-    void showNextAnnouncement();
-    // What the ticket plug-in sets: the preview's size and the company names.
-    void resizeTicketPreview(QSize size);
-    void clearCompanyNames();
-    void loadCompanyNames(const QString& pluginPath);
-    // A ticket plug-in's preview size and company names; false, and nothing
-    // changed, when the path is empty or not a plug-in.
+    // A ticket plug-in's preview size and company names (added to those
+    // listed); false, and nothing changed, when the path is empty or not a plug-in.
     bool useTicketPlugin(const QString& path);
+    void useTicketPlugin(const ticketplugin::PreviewSetup& setup);
+    // A new choice of plug-in starts the company names afresh.
+    void clearCompanyNames();
 
     // A press of one of the console's controls (by its key, or a click while
     // another action runs): clicks it once its turn comes (ActionQueue).
@@ -182,6 +175,14 @@ private:
     void setTooltips();
     // The ticket preview side: the toggle, the pane's menu and its copy.
     void connectPreviewPane();
+    // The tape frame follows the announcement tape: its caption and enabling
+    // whether the speech engine runs and announcements are loaded, its tooltip
+    // the tape's note, the 送り button's the entry a press speaks next.
+    void connectTape();
+    void showSpeechAvailable(bool available);
+    void showTapeLoaded();
+    void setTapeButtonsEnabled(bool enabled);
+    void showNextAnnouncement();
     void playClick(const QString& sound);
     // Moves one stop; a press at either end does nothing.
     void step(int direction);

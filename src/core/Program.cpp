@@ -29,7 +29,8 @@
 
 Program::Program()
     : route_(std::make_unique<RouteData>()),
-      optionsModel_(std::make_unique<OptionsModel>(startupOptions(QDate::currentDate())))
+      optionsModel_(std::make_unique<OptionsModel>(startupOptions(QDate::currentDate()))),
+      tape_(std::make_unique<AnnouncementTape>(*optionsModel_))
 {
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     exeName = exe.completeBaseName();
@@ -53,6 +54,10 @@ OptionsWindow& Program::options()
 {
     if (!options_) {
         options_ = std::make_unique<OptionsWindow>(*this);
+        // The plug-in page's choice shows in the console's preview at once.
+        QObject::connect(options_.get(), &OptionsWindow::ticketPluginChosen, [this] { console().clearCompanyNames(); });
+        QObject::connect(options_.get(), &OptionsWindow::ticketPluginLoaded,
+                         [this](const ticketplugin::PreviewSetup& setup) { console().useTicketPlugin(setup); });
         options_->load();
         options_->showOptions(optionsModel_->options());
     }
@@ -176,7 +181,7 @@ void Program::startDevices()
     if (deviceStarter_)
         static_cast<DeviceStarter*>(deviceStarter_.get())->disarm();
     SoundChannels::startBackend();
-    AnnouncementTape::start(*this);
+    tape_->start();
 }
 
 void Program::end(int status)
@@ -197,7 +202,7 @@ void Program::shutDown()
 {
     panel().setStopName(QString());
     SoundChannels::closeAll();
-    AnnouncementTape::release(*this);
+    tape_->release();
     // A run ended before its settings were read (the console closed while the
     // window manager had yet to frame it) would save the defaults over them.
     if (panel().loaded())

@@ -15,6 +15,7 @@ class PanelWindow;
 class ConsoleWindow;
 class OptionsWindow;
 class OptionsModel;
+class AnnouncementTape;
 struct RouteData;
 
 class Program {
@@ -44,6 +45,8 @@ public:
     // The options window, modally, showing the options in force; its OK commits them.
     void editOptions();
     RouteData& route() { return *route_; }
+    // The announcement tape, a device the console observes.
+    AnnouncementTape& tape() { return *tape_; }
 
     bool panelLoaded() const { return bool(panel_); }
     bool optionsWindowBuilt() const { return bool(options_); }
@@ -83,6 +86,7 @@ private:
 
     std::unique_ptr<RouteData> route_;
     std::unique_ptr<OptionsModel> optionsModel_;
+    std::unique_ptr<AnnouncementTape> tape_;
     std::unique_ptr<OptionsWindow> options_;
     std::unique_ptr<ConsoleWindow> console_;
     std::unique_ptr<PanelWindow> panel_;

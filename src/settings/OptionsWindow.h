@@ -10,6 +10,9 @@
 
 class Program;
 class QPlainTextEdit;
+namespace ticketplugin {
+struct PreviewSetup;
+}
 
 // オプション: the options window. It edits a copy of the options in force
 // (OptionsModel): shown in its controls when it opens, committed at OK.
@@ -44,8 +47,9 @@ public:
     Options editedOptions() const;
     void showOptions(const Options& options);
 
-    // The ticket plug-in: its information into the page and the console.
-    // 0 when the path is empty or not a plug-in, 2 when it was loaded.
+    // The ticket plug-in: its information into the page, and its preview
+    // setup out (ticketPluginLoaded). 0 when the path is empty or not a
+    // plug-in, 2 when it was loaded.
     long loadTicketPlugin(const QString& path);
     // Its properties and notes into the page only; false, and the page as it
     // was, when the path is empty or not a plug-in.
@@ -180,6 +184,12 @@ protected:
     // first time the window shows: start-up builds it hidden, and measuring
     // every caption there would hold start-up back by some 15 ms.
     void showEvent(QShowEvent* event) override;
+
+signals:
+    // The user chose a plug-in file (and it is about to be read).
+    void ticketPluginChosen();
+    // A plug-in was read: what the console's preview takes from it.
+    void ticketPluginLoaded(const ticketplugin::PreviewSetup& setup);
 
 private:
     void connectHandlers();

@@ -1,38 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sound/AnnouncementTape.h"
 
-#include "companion/Companion.h"
 #include "core/RouteData.h"
 #include "core/FileRead.h"
 #include "core/WindowsPath.h"
-#include "core/Program.h"
-#include "core/ConsoleWindow.h"
 #include "settings/OptionsModel.h"
 #include "sound/AudioStatus.h"
 #include "sound/SpeechEngine.h"
 #include "sound/SpeechText.h"
 #include "sound/SoundChannels.h"
 
-
 namespace {
-struct TapeState {
-    std::vector<TapeRecord> entries; // entries 1..entryCount() at [0..entryCount() - 1]
-    long index = 0;                  // the entry last spoken, 0 before the first
-    std::unique_ptr<SpeechEngine> engine;
-    bool usable = false;             // the speech engine started
-    AnnouncementTape::EngineFactory factory;
-    QString loadNote; // what the last load found, for the tape frame's tooltip
-};
-
-TapeState& state()
+AnnouncementTape::EngineFactory& engineFactory()
 {
-    static TapeState s;
-    return s;
-}
-
-bool onVista()
-{
-    return companion::osName() == QStringLiteral("Windows Vista");
+    static AnnouncementTape::EngineFactory factory;
+    return factory;
 }
 
 // The tape frame's tooltip after a load: the file looked for and what became of it.
@@ -66,8 +48,7 @@ QString loadNote(const winpath::Resolved& where, const fileio::ReadResult& file,
     return QStringLiteral("案内ファイル: %1\n%2").arg(shown, what);
 }
 
-// The tape frame's tooltip: why there is no sound, when there is none, above
-// what the last load found.
+// Why there is no sound, when there is none, above what the last load found.
 QString withAudioNote(const QString& text)
 {
     const QString note = sound::unavailableNote();
@@ -76,46 +57,36 @@ QString withAudioNote(const QString& text)
     return text.isEmpty() ? note : note + u'\n' + text;
 }
 
-// The console's 送り tooltip names the entry a press speaks next.
-void showNext(Program& prog)
+} // namespace
+
+AnnouncementTape::AnnouncementTape(const OptionsModel& options, QObject* parent) : QObject(parent), options_(options)
 {
-    prog.console().showNextAnnouncement();
 }
 
-} // namespace
+AnnouncementTape::~AnnouncementTape() = default;
 
 void AnnouncementTape::setEngineFactory(EngineFactory factory)
 {
-    state().factory = std::move(factory);
+    engineFactory() = std::move(factory);
 }
 
-void AnnouncementTape::start(Program& prog)
+void AnnouncementTape::start()
 {
-    TapeState& s = state();
-    s.entries.clear();
-    s.index = 0;
-    s.engine.reset();
-    ConsoleWindow& ctl = prog.console();
-    if (!onVista())
-        s.engine = s.factory ? s.factory() : speech::createEngine();
-    s.usable = bool(s.engine);
-    ctl.showSpeechAvailable(s.usable);
-    if (!sound::unavailableNote().isEmpty())
-        ctl.setTapeTooltip(withAudioNote(s.loadNote));
-    showNext(prog);
+    engine_.reset();
+    engine_ = engineFactory() ? engineFactory()() : speech::createEngine();
+    usable_ = bool(engine_);
+    emit usableChanged(usable_);
+    reportNote();
 }
 
-void AnnouncementTape::release(Program&)
+void AnnouncementTape::release()
 {
-    state().engine.reset();
+    engine_.reset();
 }
 
 AnnouncementTape::Pending AnnouncementTape::read(const QString& folder, const QString& routeFileBase)
 {
     Pending pending;
-    if (onVista())
-        return pending;
-    pending.read = true;
     // Only a regular file of a sensible size: a pipe would block the route set.
     // Named as on Windows: any letter case, "\" between folders.
     const winpath::ReadByName file =
@@ -130,112 +101,109 @@ AnnouncementTape::Pending AnnouncementTape::read(const QString& folder, const QS
     return pending;
 }
 
-void AnnouncementTape::take(Program& prog, Pending pending)
+void AnnouncementTape::take(Pending pending, const RouteData& route)
 {
-    if (!pending.read)
-        return;
-    TapeState& s = state();
-    ConsoleWindow& ctl = prog.console();
-    s.loadNote = pending.note;
-    ctl.setTapeTooltip(withAudioNote(s.loadNote));
+    loadNote_ = pending.note;
     // A failed load leaves no announcements: the old route's must not speak for the new one.
-    s.entries = std::move(pending.entries);
+    entries_ = std::move(pending.entries);
+    loaded_ = pending.ok;
     // The route's stops are read as units: the same name the same in every sentence.
     QStringList stops;
-    const RouteData& route = prog.route();
     for (int row = 1; row <= route.stopCount && row <= RouteData::kRows; ++row)
         stops << route.fareRecord(row).stopName;
     speech::setStopNames(pending.ok ? stops : QStringList());
-    s.index = 0;
-    showNext(prog);
-    if (!pending.ok) {
-        ctl.setTapeEnabled(false);
-        return;
-    }
-    if (s.usable) {
-        ctl.setTapeEnabled(true);
-        ctl.setTapeButtonsEnabled(true);
-    }
+    index_ = 0;
+    reportNote();
+    emit entriesChanged();
 }
 
-void AnnouncementTape::load(Program& prog, const QString& folder, const QString& routeFileBase)
+void AnnouncementTape::load(const QString& folder, const QString& routeFileBase, const RouteData& route)
 {
-    take(prog, read(folder, routeFileBase));
+    take(read(folder, routeFileBase), route);
 }
 
-void AnnouncementTape::next(Program& prog)
+void AnnouncementTape::moveTo(long index)
 {
-    TapeState& s = state();
-    s.index += 1;
-    const bool pastLast = s.index > entryCount();
-    if (pastLast)
-        s.index = entryCount();
-    showNext(prog);
+    if (index == index_)
+        return;
+    index_ = index;
+    emit indexChanged(index_);
+}
+
+void AnnouncementTape::next()
+{
+    const bool pastLast = index_ + 1 > entryCount();
+    moveTo(pastLast ? entryCount() : index_ + 1);
     if (pastLast)
         return;
-    const Options& opt = prog.optionsModel().options();
-    const QString sound = opt.preAnnouncementSoundFor(soundFlag(s.index));
+    const Options& opt = options_.options();
+    const QString sound = opt.preAnnouncementSoundFor(soundFlag(index_));
     if (!sound.isEmpty())
-        SoundChannels::play(sound, QStringLiteral("S3"), opt.preAnnouncementWaits ? -1 : 0, 0);
-    speak(s.index);
+        SoundChannels::play(sound, SoundChannels::Channel::S3, opt.preAnnouncementWaits, 0);
+    speak(index_);
 }
 
-void AnnouncementTape::back(Program& prog)
+void AnnouncementTape::back()
 {
-    TapeState& s = state();
-    s.index -= 1;
-    const bool beforeFirst = s.index < 1;
-    if (beforeFirst)
-        s.index = 1;
-    showNext(prog);
+    const bool beforeFirst = index_ - 1 < 1;
+    moveTo(beforeFirst ? 1 : index_ - 1);
     if (beforeFirst)
         return;
-    const Options& opt = prog.optionsModel().options();
+    const Options& opt = options_.options();
     // Back always chooses by the entry's flag, whichever way the options say.
-    const QString sound = opt.preAnnouncementSoundFor(soundFlag(s.index), true);
+    const QString sound = opt.preAnnouncementSoundFor(soundFlag(index_), true);
     if (!sound.isEmpty())
-        SoundChannels::play(sound, QStringLiteral("S2"), opt.preAnnouncementWaits ? -1 : 0, 0);
-    speak(s.index);
+        SoundChannels::play(sound, SoundChannels::Channel::S2, opt.preAnnouncementWaits, 0);
+    speak(index_);
 }
 
 void AnnouncementTape::speak(long index)
 {
-    TapeState& s = state();
-    if (!s.engine || index < 1 || index > entryCount())
+    if (!engine_ || index < 1 || index > entryCount())
         return;
-    s.engine->stop();
-    s.engine->speak(s.entries[size_t(index - 1)].Text);
-    if (s.engine->status() == -1)
-        s.engine->stop();
+    engine_->stop();
+    engine_->speak(entries_[size_t(index - 1)].text);
+    if (engine_->status() == -1)
+        engine_->stop();
 }
 
 void AnnouncementTape::stop()
 {
-    if (state().engine)
-        state().engine->stop();
+    if (engine_)
+        engine_->stop();
 }
 
-void AnnouncementTape::adjust(Program& prog)
+void AnnouncementTape::adjust(QWidget* parent)
 {
-    if (state().engine)
-        state().engine->adjust(&prog.console(), QStringLiteral("音声の調節"));
+    if (engine_)
+        engine_->adjust(parent, QStringLiteral("音声の調節"));
 }
 
-long AnnouncementTape::currentIndex() { return state().index; }
-QString AnnouncementTape::entryText(long index)
+QString AnnouncementTape::entryText(long index) const
 {
-    return index >= 1 && index <= entryCount() ? state().entries[size_t(index - 1)].Text : QString();
+    return index >= 1 && index <= entryCount() ? entries_[size_t(index - 1)].text : QString();
 }
-long AnnouncementTape::entryCount() { return long(state().entries.size()); }
 
-int AnnouncementTape::stepFlag(long index)
+int AnnouncementTape::stepFlag(long index) const
 {
-    return index >= 1 && index <= entryCount() ? state().entries[size_t(index - 1)].StepFlag : 0;
+    return index >= 1 && index <= entryCount() ? entries_[size_t(index - 1)].stepFlag : 0;
 }
 
-int AnnouncementTape::soundFlag(long index)
+int AnnouncementTape::soundFlag(long index) const
 {
-    return index >= 1 && index <= entryCount() ? state().entries[size_t(index - 1)].SoundFlag : 0;
+    return index >= 1 && index <= entryCount() ? entries_[size_t(index - 1)].soundFlag : 0;
 }
 
-bool AnnouncementTape::isUsable() { return state().usable; }
+QString AnnouncementTape::note() const
+{
+    return withAudioNote(loadNote_);
+}
+
+void AnnouncementTape::reportNote()
+{
+    const QString now = note();
+    if (now == reportedNote_)
+        return;
+    reportedNote_ = now;
+    emit noteChanged(reportedNote_);
+}

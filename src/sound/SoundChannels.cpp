@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr std::array<const char*, 4> kChannels = {"S1", "S2", "S3", "S4"};
-
 // What identifies the content of a file on disk: a file rewritten, replaced or
 // touched since reads differently.
 struct FileStamp {
@@ -47,7 +45,7 @@ struct FileStamp {
     }
 };
 
-struct Channel {
+struct ChannelSlot {
     std::unique_ptr<sound::ChannelBackend> device;
     qint64 requestedNs = -1; // when the last play started
     // What the device was opened with.
@@ -56,9 +54,9 @@ struct Channel {
     FileStamp stamp;
 };
 
-std::array<Channel, 4>& channels()
+std::array<ChannelSlot, std::size(SoundChannels::kAllChannels)>& channels()
 {
-    static std::array<Channel, 4> all;
+    static std::array<ChannelSlot, std::size(SoundChannels::kAllChannels)> all;
     return all;
 }
 
@@ -78,23 +76,14 @@ QString& aliasBase()
 // not in the static destructors after it.
 void closeAtExit()
 {
-    for (Channel& c : channels())
+    for (ChannelSlot& c : channels())
         c.device.reset();
     sound::releaseBackend();
 }
 
-std::optional<int> indexOf(const QString& channel)
-{
-    // Device names never cared about case; "s1" is "S1".
-    for (int i = 0; i < int(kChannels.size()); ++i)
-        if (channel.compare(QLatin1String(kChannels[i]), Qt::CaseInsensitive) == 0)
-            return i;
-    return std::nullopt;
-}
-
 sound::ChannelBackend& device(int index)
 {
-    Channel& c = channels()[index];
+    ChannelSlot& c = channels()[index];
     if (!c.device) {
         static bool hooked = false;
         if (!hooked && QCoreApplication::instance()) {
@@ -115,14 +104,17 @@ qint64 steadyNs()
 
 } // namespace
 
-void SoundChannels::play(const QString& fileName, const QString& channel, int wait, int delay)
+QString SoundChannels::channelName(Channel channel)
+{
+    return QStringLiteral("S%1").arg(int(channel) + 1);
+}
+
+void SoundChannels::play(const QString& fileName, Channel channel, bool wait, int delay)
 {
     const qint64 requested = steadyNs();
     if (playObserver())
         playObserver()(fileName, channel, wait);
-    const std::optional<int> index = indexOf(channel);
-    if (!index)
-        return;
+    const int index = int(channel);
     // 1. Nothing to play: leave the channel alone, whatever it is playing.
     // Names are matched as on Windows; one that could be several files plays
     // nothing, silently like any other sound that cannot play.
@@ -130,8 +122,8 @@ void SoundChannels::play(const QString& fileName, const QString& channel, int wa
     if (!where.found() || !fileio::isPlainFile(where.path))
         return;
     const QString& file = where.path;
-    Channel& c = channels()[*index];
-    sound::ChannelBackend& dev = device(*index);
+    ChannelSlot& c = channels()[index];
+    sound::ChannelBackend& dev = device(index);
     // 3. The device type by the last three characters of the name.
     const QString ext = file.right(3).toUpper().trimmed();
     std::optional<sound::DeviceType> type;
@@ -153,13 +145,13 @@ void SoundChannels::play(const QString& fileName, const QString& channel, int wa
         if (!type)
             return;
         // 4. Open, waiting until the device is ready.
-        if (!dev.open(file, *type, alias(QLatin1String(kChannels[*index]))))
+        if (!dev.open(file, *type, alias(channel)))
             return;
         c.path = path;
         c.type = *type;
         c.stamp = stamp;
     }
-    if (wait != 0) {
+    if (wait) {
         // 5. To the end of the sound, then the caller's pause.
         dev.play(true, true);
         platform::waitBlocking(delay);
@@ -173,8 +165,8 @@ void SoundChannels::play(const QString& fileName, const QString& channel, int wa
 void SoundChannels::closeAll()
 {
     // Start-up and shutdown: nothing is kept, the MIDI synthesizers included.
-    for (int i = 0; i < int(kChannels.size()); ++i)
-        device(i).release();
+    for (const Channel channel : kAllChannels)
+        device(int(channel)).release();
 }
 
 void SoundChannels::startBackend()
@@ -202,21 +194,20 @@ void SoundChannels::setAliasBase(const QString& base)
     aliasBase() = base;
 }
 
-QString SoundChannels::alias(const QString& channel)
+QString SoundChannels::alias(Channel channel)
 {
     QString base = aliasBase();
     if (base.isEmpty() && QCoreApplication::instance())
         base = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    return base + channel;
+    return base + channelName(channel);
 }
 
-SoundChannels::ChannelInfo SoundChannels::channelInfo(const QString& channel)
+SoundChannels::ChannelInfo SoundChannels::channelInfo(Channel channel)
 {
     ChannelInfo info;
-    const std::optional<int> index = indexOf(channel);
-    if (!index || !channels()[*index].device)
+    const ChannelSlot& c = channels()[int(channel)];
+    if (!c.device)
         return info;
-    const Channel& c = channels()[*index];
     switch (c.device->state()) {
     case sound::ChannelState::Closed: info.state = ChannelState::Closed; break;
     case sound::ChannelState::Open: info.state = ChannelState::Open; break;

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The sound channels "S1" to "S4": each plays one sound file (WAV, MP3 or MIDI)
+// The sound channels S1 to S4: each plays one sound file (WAV, MP3 or MIDI)
 // at a time on its own device, so sounds on different channels overlap.
 //
 // A channel's device is named after the executable without its extension
@@ -19,7 +19,12 @@
 
 namespace SoundChannels {
 
-// Plays fileName on channel ("S1" to "S4"; any other name does nothing).
+enum class Channel { S1, S2, S3, S4 };
+inline constexpr Channel kAllChannels[] = {Channel::S1, Channel::S2, Channel::S3, Channel::S4};
+// "S1" to "S4": the end of the channel's device name.
+QString channelName(Channel channel);
+
+// Plays fileName on channel.
 // An empty name, or one that names no existing plain file (no wildcards; the
 // name is matched as on Windows, core/WindowsPath.h: any letter case, "\"
 // between folders; one that could be several files names none), returns at
@@ -33,15 +38,15 @@ namespace SoundChannels {
 // played by a synthesizer the channel keeps, soundfont loaded, from its first
 // MIDI file until closeAll, so a channel whose MIDI file changes (the key click
 // and the route-set sound share S1) does not load the soundfont again.
-// wait non-zero plays to the end of the sound and then sleeps `delay` ms
+// wait plays to the end of the sound and then sleeps `delay` ms
 // (platform::waitBlocking); meanwhile the windows paint and timers run, and the
 // user's input is handled afterwards. The wait for the end is bounded (see
 // sound::WaitLimits): a sound that plays on past the bound goes on sounding.
-// wait zero restarts the sound from its beginning and returns at once.
+// No wait restarts the sound from its beginning and returns at once.
 // Nothing is ever reported.
-void play(const QString& fileName, const QString& channel, int wait, int delay);
+void play(const QString& fileName, Channel channel, bool wait, int delay);
 
-// Closes "S1", "S2", "S3" and "S4", in this order, and frees what they keep
+// Closes S1, S2, S3 and S4, in this order, and frees what they keep
 // between files (their MIDI synthesizers).
 void closeAll();
 
@@ -55,7 +60,7 @@ void startBackend();
 // Called at the start of every play, whatever its name, with its file,
 // channel and wait, before anything is checked or played; the call then goes
 // on as usual. An empty observer (the default) is none.
-using PlayObserver = std::function<void(const QString& fileName, const QString& channel, int wait)>;
+using PlayObserver = std::function<void(const QString& fileName, Channel channel, bool wait)>;
 void setPlayObserver(PlayObserver observer);
 
 // true: every channel opened afterwards, and the speech, plays into a
@@ -67,7 +72,7 @@ bool isHeadless();
 // file name without extension.
 void setAliasBase(const QString& base);
 // The device name of a channel: the alias base followed by the channel name.
-QString alias(const QString& channel);
+QString alias(Channel channel);
 
 enum class ChannelState { Closed, Open, Playing };
 
@@ -82,7 +87,7 @@ struct ChannelInfo {
     // the headless output listens, the desktop's output reads 0.
     double peak = 0;
 };
-// What a channel is doing now; an unknown channel reads as closed.
-ChannelInfo channelInfo(const QString& channel);
+// What a channel is doing now.
+ChannelInfo channelInfo(Channel channel);
 
 } // namespace SoundChannels

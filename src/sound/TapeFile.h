@@ -12,9 +12,9 @@
 #include <vector>
 
 struct TapeRecord {
-    QString Text;
-    short StepFlag = 0;  // 1: the tape button also steps the fare display
-    short SoundFlag = 0; // 1..3: which pre-announcement sound, when chosen by flag
+    QString text;
+    short stepFlag = 0;  // 1: the tape button also steps the fare display
+    short soundFlag = 0; // 1..3: which pre-announcement sound, when chosen by flag
     bool operator==(const TapeRecord&) const = default;
 };
 

@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <cstdio>
 
+using SoundChannels::Channel;
+
 int main(int argc, char** argv)
 {
     const bool listsInFront = argc == 3 && QByteArray(argv[2]) == "--lists-in-front";
@@ -26,7 +28,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     setupApplication(app);
     int plays = 0;
-    SoundChannels::setPlayObserver([&plays](const QString&, const QString&, int) { ++plays; });
+    SoundChannels::setPlayObserver([&plays](const QString&, Channel, bool) { ++plays; });
     Program prog;
     prog.exeName = QStringLiteral("tabrino");
     prog.configDir = prog.exeDir = QString::fromLocal8Bit(argv[1]);

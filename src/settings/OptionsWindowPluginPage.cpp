@@ -1,19 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The ticket plug-in page of the options window and the preview side of the
-// console. Handlers follow the controls' values (toggled, not clicked) where a
-// value set from code, as by the settings load, must act as a click does.
-#include "companion/Companion.h"
-#include "core/MessageBox.h"
-#include "core/Platform.h"
-#include "core/Program.h"
-#include "core/ConsoleWindow.h"
+// The ticket plug-in page of the options window. Handlers follow the
+// controls' values (toggled, not clicked) where a value set from code, as by
+// the settings load, must act as a click does. What the console's preview
+// takes from a plug-in leaves as the ticketPluginLoaded signal.
 #include "settings/OptionsWindow.h"
 
-#include <QClipboard>
+#include "companion/Companion.h"
+#include "core/MessageBox.h"
+#include "ticket/PluginSetup.h"
+
 #include <QDate>
-#include <QGuiApplication>
 #include <QPlainTextEdit>
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -41,7 +38,7 @@ void OptionsWindow::connectPluginPage()
         // as they were; so does a path the settings file could not keep.
         if (path.isEmpty() || !canStorePath(path))
             return;
-        prog_.console().clearCompanyNames();
+        emit ticketPluginChosen();
         if (loadTicketPlugin(path) != 0)
             ticketPluginEdit->setText(path);
         else
@@ -115,74 +112,8 @@ long OptionsWindow::loadTicketPlugin(const QString& path)
 {
     if (!showPluginProperties(path))
         return 0;
-    (void)prog_.console().useTicketPlugin(path);
+    if (const std::optional<ticketplugin::PreviewSetup> setup = ticketplugin::previewSetup(path))
+        emit ticketPluginLoaded(*setup);
     return 2;
 }
 
-bool ConsoleWindow::useTicketPlugin(const QString& path)
-{
-    const std::optional<TicketPluginInfo> info = pluginInfo(path);
-    if (!info)
-        return false;
-    resizeTicketPreview(QSize(info->previewWidth, info->previewHeight));
-    if (info->companyCount > 0)
-        loadCompanyNames(path);
-    return true;
-}
-
-void ConsoleWindow::connectPreviewPane()
-{
-    connect(previewToggle, &QAbstractButton::toggled, this, [this](bool open) {
-        const QRect narrowFrame = frameGeometry();
-        // The old outer widths, 600 and 359 pixels, less the border.
-        setFixedWidth((open ? 600 : 359) - kBorderWidth);
-        if (open)
-            widenWithinScreen(narrowFrame);
-        else
-            narrowBack();
-        previewToggle->setText(open ? QStringLiteral("<<") : QStringLiteral(">>"));
-        previewToggle->setToolTip(open ? QStringLiteral("整理券プレビューを隠します")
-                                       : QStringLiteral("整理券プレビューを開きます"));
-    });
-
-    // The menu pops up without a loop of its own, so the copy stays a plain action.
-    connect(ticketPreview, &PictureBox::mousePressed, this, [this](Qt::MouseButton button, QPoint pos) {
-        if (button == Qt::RightButton)
-            previewMenu->popup(ticketPreview->mapToGlobal(pos));
-    });
-    connect(previewCopyAction, &QAction::triggered, this, [this] {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        clipboard->clear();
-        clipboard->setImage(ticketPreview->image());
-    });
-}
-
-void ConsoleWindow::widenWithinScreen(const QRect& narrowFrame)
-{
-    previewShift_.reset();
-    const QList<QRect> areas = platform::availableAreas();
-    const qsizetype nearest = platform::nearestArea(narrowFrame, areas);
-    if (nearest < 0)
-        return;
-    const QRect& area = areas[nearest];
-    const QRect wide = frameGeometry();
-    // Never past the area's left edge: a console wider than the screen keeps its left part in view.
-    const int overflow = std::min(wide.right() - area.right(), wide.left() - area.left());
-    if (overflow <= 0)
-        return;
-    previewShift_ = PreviewShift{wide.topLeft(), wide.topLeft() - QPoint(overflow, 0)};
-    platform::moveFrameTo(this, previewShift_->to.x(), previewShift_->to.y());
-}
-
-void ConsoleWindow::narrowBack()
-{
-    if (previewShift_ && frameGeometry().topLeft() == previewShift_->to)
-        platform::moveFrameTo(this, previewShift_->from.x(), previewShift_->from.y());
-    previewShift_.reset();
-}
-
-QPoint ConsoleWindow::restingPosition() const
-{
-    const QPoint at = frameGeometry().topLeft();
-    return previewShift_ && at == previewShift_->to ? previewShift_->from : at;
-}
