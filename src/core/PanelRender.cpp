@@ -67,7 +67,7 @@ Renderer::Renderer(Program& prog, const QString& routeFile) : prog_(prog)
     answerBoxesOnStderr();
     // The windows as a normal run shows them, on the offscreen platform; the
     // sound system and the speech engine are never brought up.
-    prog_.panel().show();
+    prog_.start(Program::Devices::Never);
 
     const winpath::Resolved where = winpath::resolve(routeFile);
     path_ = winpath::shownPath(where);

@@ -35,15 +35,11 @@ public:
 
     explicit PanelWindow(Program& prog, QWidget* parent = nullptr);
 
-    // The start-up sequence of the whole program. Where a window manager
-    // frames the console, its second half (the windows placed, the settings
-    // read) runs once the manager has said how; loaded() tells.
-    void load();
-    bool loaded() const { return loaded_; }
-    // Runs `then` once the start-up sequence has run to its end (at once if it has).
-    void whenLoaded(std::function<void()> then);
-    // The built-in defaults that stand until the settings file is read.
+    // The built-in picture for every backlight, until the settings file is read.
     void applyDefaults();
+    // The window's shape, a plain rectangle the size of the panel, and the
+    // panel redrawn (start-up, once the window is placed).
+    void shapeAsRectangle();
 
     // What the console has the panel show.
     void zeroFares();
@@ -117,6 +113,13 @@ public:
 
     // Copies one cell's zero mode, shift and fill to all 24 after its dialog.
     void onFareCellDoubleClicked(int index);
+
+signals:
+    // A fare cell's settings dialog opens (true) and closes (false): the
+    // console takes no input meanwhile.
+    void cellDialogShown(bool shown);
+
+public:
     // Hours and minutes into the clock cells.
     void onClockTick();
 
@@ -135,8 +138,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The start-up steps from the windows' placement on.
-    void finishLoad();
     QLabel* label(int index);
     void buildMenu();
     void storeView() const;
@@ -147,8 +148,6 @@ private:
     void forward(QWidget* part, const QMouseEvent* event, const QPointF& partPos);
 
     Program& prog_;
-    bool loaded_ = false;
-    std::vector<std::function<void()>> whenLoaded_;
     QImage picture_;
     // The background picture and every part, at the window's zoom.
     PanelFace* face_ = nullptr;
