@@ -162,8 +162,8 @@ TEST_F(StartupTest, SavedPositionsOffTheScreenArePulledBackOnIt)
 }
 
 namespace {
-// Each showing of a top-level window, with where it stood then and whether
-// the console stood where it ends.
+// Each showing of a top-level window: its title, where it stood, where the
+// console stood then, and whether the devices were up.
 class ShowLog : public QObject {
 public:
     explicit ShowLog(Program& p) : prog_(p) { QCoreApplication::instance()->installEventFilter(this); }
@@ -481,6 +481,27 @@ TEST_F(DeviceStartTest, TheWindowsShowBeforeTheSpeechEngineStartsAndTheTapeFrame
     EXPECT_TRUE(c.tapeFrame->isEnabled());
     QCoreApplication::processEvents();
     EXPECT_EQ(enginesMade, 1) << "started twice";
+}
+
+// A picture run (--render, --sheet) goes through the start-up with the windows
+// shown offscreen, and neither their exposure nor input brings the devices up.
+TEST_F(DeviceStartTest, APictureRunNeverStartsTheDevices)
+{
+    prog->start(Program::Devices::Never);
+    ASSERT_TRUE(prog->startedUp());
+    ConsoleWindow& c = prog->console();
+    EXPECT_TRUE(c.isVisible());
+    EXPECT_TRUE(prog->panel().isVisible());
+    QElapsedTimer guard;
+    guard.start();
+    while (!(c.windowHandle()->isExposed() && prog->panel().windowHandle()->isExposed()) && guard.elapsed() < 5000)
+        QCoreApplication::processEvents();
+    ASSERT_TRUE(c.windowHandle()->isExposed() && prog->panel().windowHandle()->isExposed());
+    clickThroughEvents(c.keypadKeys[1]);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(prog->devicesStarted());
+    EXPECT_EQ(enginesMade, 0);
 }
 
 // Input that arrives before the windows have shown (a click in the first

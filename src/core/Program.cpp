@@ -166,8 +166,9 @@ private:
 void Program::start(Devices devices)
 {
     devices_ = devices;
-    build();
+    // The speech engine's own files, in the configuration folder.
     speech::setFilesFolder(configDir);
+    build();
     PanelWindow& panel = *panel_;
     ConsoleWindow& ctl = *console_;
     // The sound channels closed, the fare cells at 0.
