@@ -123,6 +123,7 @@ int main(int argc, char** argv)
         opt.resetSound.pathEdit->setText(on ? sound[0] : QString());
         opt.routeSetSound.pathEdit->setText(on ? sound[1] : QString());
         opt.stepSound.pathEdit->setText(on ? sound[2] : QString());
+        opt.onOkClicked(); // the options reach the console only at OK
     };
 
     qint64 requested[4] = {-1, -1, -1, -1}; // S1..S4: when the last play was asked for

@@ -148,6 +148,7 @@ int main(int argc, char** argv)
     QTemporaryDir config;
     Program prog;
     prog.configDir = config.path(); // no settings file: the defaults
+    prog.build();
     PanelWindow& panel = prog.panel();
     panel.show();
     panel.setZoom(kZoom);

@@ -71,6 +71,9 @@ protected:
         prog->exeDir = exeDir.path();
         prog->installedSamples.clear();
         prog->endProgram = [this](int status) { exitStatus.push_back(status); };
+        // The windows, as start() builds them before its sequence: tests drive
+        // them with or without the start-up.
+        prog->build();
     }
 
     void TearDown() override

@@ -19,12 +19,14 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QElapsedTimer>
+#include <QDir>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 using SoundChannels::Channel;
 
@@ -43,6 +45,22 @@ QString captionOf(QWidget* w)
     if (auto* g = qobject_cast<QGroupBox*>(w))
         return g->title();
     return QString();
+}
+
+// A settings file in `folder` that holds only the two windows' places (in
+// pixels), with scroll bar values the bars take.
+bool writePositions(const QString& folder, QPoint console, QPoint panel)
+{
+    settings::SettingsRecord rec;
+    rec.console.scrollSpeed = 1;
+    rec.console.scrollPause = 0;
+    rec.console.left = console.x() * 15;
+    rec.console.top = console.y() * 15;
+    rec.panelPosition.left = panel.x() * 15;
+    rec.panelPosition.top = panel.y() * 15;
+    QFile f(QDir(folder).filePath(QStringLiteral("tabrino.in4")));
+    const QByteArray bytes = settings::writeRecord(rec);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 } // namespace
 
@@ -129,18 +147,7 @@ TEST_F(StartupTest, SavedPositionsOffTheScreenArePulledBackOnIt)
         SCOPED_TRACE(r.what);
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
-        settings::SettingsRecord rec;
-        rec.console.scrollSpeed = 1;
-        rec.console.scrollPause = 0;
-        rec.console.left = r.ctl.x() * 15;
-        rec.console.top = r.ctl.y() * 15;
-        rec.panelPosition.left = r.panel.x() * 15;
-        rec.panelPosition.top = r.panel.y() * 15;
-        {
-            QFile f(dir.filePath(QStringLiteral("tabrino.in4")));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            ASSERT_EQ(f.write(settings::writeRecord(rec)), settings::writeRecord(rec).size());
-        }
+        ASSERT_TRUE(writePositions(dir.path(), r.ctl, r.panel));
         Program run;
         run.exeName = QStringLiteral("tabrino");
         run.configDir = dir.path();
@@ -154,6 +161,82 @@ TEST_F(StartupTest, SavedPositionsOffTheScreenArePulledBackOnIt)
         EXPECT_EQ(ctl.topLeft(), r.keep ? r.ctl : inside(r.ctl, ctlSize));
         EXPECT_EQ(panel.topLeft(), r.keep ? r.panel : inside(r.panel, panelSize));
     }
+}
+
+namespace {
+// Each showing of a top-level window: its title, where it stood, where the
+// console stood then, and whether the devices were up.
+class ShowLog : public QObject {
+public:
+    explicit ShowLog(Program& p) : prog_(p) { QCoreApplication::instance()->installEventFilter(this); }
+    ~ShowLog() override { QCoreApplication::instance()->removeEventFilter(this); }
+    struct Shown {
+        QString title;
+        QPoint at;
+        QPoint consoleAt;
+        bool devicesUp;
+    };
+    std::vector<Shown> shown;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        auto* w = qobject_cast<QWidget*>(o);
+        if (e->type() == QEvent::Show && w && w->isWindow())
+            shown.push_back({w->windowTitle(), w->frameGeometry().topLeft(),
+                             prog_.console().frameGeometry().topLeft(), prog_.devicesStarted()});
+        return false;
+    }
+
+private:
+    Program& prog_;
+};
+} // namespace
+
+// The console shows first; the panel shows once, at the end of the start-up:
+// where the settings file put it, with the console already where the file
+// put it, before the devices come up. The options window does not show.
+TEST_F(StartupTest, TheConsoleShowsFirstAndThePanelOnceWhereTheSettingsPutIt)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Row {
+        const char* what;
+        std::optional<QPoint> saved; // both windows' saved place, or no settings file
+    };
+    const Row rows[] = {
+        {"no settings file", std::nullopt},
+        {"a settings file", area.topLeft() + QPoint(123, 45)},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        if (r.saved) {
+            ASSERT_TRUE(writePositions(dir.path(), *r.saved + QPoint(200, 300), *r.saved));
+        }
+        Program run;
+        run.exeName = QStringLiteral("tabrino");
+        run.configDir = dir.path();
+        run.build();
+        ShowLog log(run);
+        run.start();
+        const QPoint consoleEnd = run.console().frameGeometry().topLeft();
+        const QPoint panelEnd = run.panel().frameGeometry().topLeft();
+        EXPECT_EQ(panelEnd, r.saved.value_or(QPoint(0, 0)));
+        if (r.saved) {
+            EXPECT_EQ(consoleEnd, *r.saved + QPoint(200, 300));
+        }
+
+        ASSERT_EQ(log.shown.size(), 2u);
+        EXPECT_EQ(log.shown[0].title, QStringLiteral("集中操作盤"));
+        EXPECT_EQ(log.shown[1].title, QStringLiteral("タブリノ - 型番:tabrino"));
+        EXPECT_EQ(log.shown[1].at, panelEnd) << "the panel showed before it was placed";
+        EXPECT_EQ(log.shown[1].consoleAt, consoleEnd) << "the panel showed before the settings were read";
+        EXPECT_FALSE(log.shown[1].devicesUp);
+        EXPECT_TRUE(run.startedUp());
+        EXPECT_FALSE(run.optionsWindowBuilt()) << "nothing reads the options window";
+    }
+    EXPECT_TRUE(boxes.empty());
 }
 
 // Two screens side by side, the second larger and lower, as after plugging in a

@@ -73,21 +73,28 @@ void Program::editOptions()
 
 ConsoleWindow& Program::console()
 {
-    if (!console_) {
-        console_ = std::make_unique<ConsoleWindow>(*this);
-        console_->load();
-    }
+    Q_ASSERT_X(console_, "Program::console", "the windows are built by build() or start()");
     return *console_;
 }
 
 PanelWindow& Program::panel()
 {
-    if (!panel_) {
-        // Set before the load handler runs: the handler reaches this window again.
-        panel_ = std::make_unique<PanelWindow>(*this);
-        panel_->load();
-    }
+    Q_ASSERT_X(panel_, "Program::panel", "the windows are built by build() or start()");
     return *panel_;
+}
+
+void Program::build()
+{
+    if (panel_)
+        return;
+    // The panel first, the start-up window; the console's load handler then
+    // titles it and takes its keys.
+    panel_ = std::make_unique<PanelWindow>(*this);
+    console_ = std::make_unique<ConsoleWindow>(*this);
+    console_->load();
+    // The panel's cell dialog is modal to the console as well.
+    QObject::connect(panel_.get(), &PanelWindow::cellDialogShown, console_.get(),
+                     [console = console_.get()](bool shown) { console->setEnabled(!shown); });
 }
 
 namespace {
@@ -163,14 +170,55 @@ private:
 
 void Program::start()
 {
+    // The speech engine's own files, in the configuration folder.
     speech::setFilesFolder(configDir);
-    panel().whenLoaded([this] {
-        if (ended_)
-            return;
-        panel().show();
-        deviceStarter_ = std::make_unique<DeviceStarter>([this] { startDevices(); },
-                                                         std::initializer_list<QWidget*>{&console(), &panel()});
-    });
+    build();
+    PanelWindow& panel = *panel_;
+    ConsoleWindow& ctl = *console_;
+    // The sound channels closed, the fare cells at 0.
+    SoundChannels::closeAll();
+    panel.zeroFares();
+    // The built-in defaults: the built-in picture for every backlight, and the
+    // start-up options applied as a commit applies them (the console observes
+    // the commits). The options window, which nothing reads, waits for its
+    // first showing.
+    panel.applyDefaults();
+    optionsModel_->commit(optionsModel_->options());
+    // The console shown, in front of other windows.
+    ctl.show();
+    platform::bringToFront(&ctl);
+    // The console is placed by its frame, which only the window manager knows:
+    // the rest waits for its word, and runs at once where no manager frames windows.
+    platform::whenFramed(&ctl, [this] { finishStart(); });
+}
+
+void Program::finishStart()
+{
+    PanelWindow& panel = *panel_;
+    ConsoleWindow& ctl = *console_;
+    // The panel at the top-left corner of the screen, the console at the bottom-right.
+    platform::moveFrameTo(&panel, 0, 0);
+    const QSize screen = platform::screenSize();
+    const QSize outer = platform::frameSize(&ctl);
+    platform::moveFrameTo(&ctl, screen.width() - outer.width(), screen.height() - outer.height());
+    // The panel's window shape, a plain rectangle, and the panel redrawn.
+    panel.shapeAsRectangle();
+    // The settings file read and applied, then the panel's own small settings file.
+    settingssession::load(*this);
+    panel.loadView();
+    // Saved positions may come from another screen set-up (a monitor since
+    // unplugged, another scale factor): the console, the only way to end the
+    // program, must never open where nobody can see it.
+    platform::keepOnScreen(&ctl);
+    platform::keepOnScreen(&panel);
+    startedUp_ = true;
+    if (ended_)
+        return;
+    // The panel shown; the devices come up once both windows are exposed, or
+    // at the first input.
+    panel.show();
+    deviceStarter_ = std::make_unique<DeviceStarter>([this] { startDevices(); },
+                                                     std::initializer_list<QWidget*>{&ctl, &panel});
 }
 
 void Program::startDevices()
@@ -205,7 +253,7 @@ void Program::shutDown()
     tape_->release();
     // A run ended before its settings were read (the console closed while the
     // window manager had yet to frame it) would save the defaults over them.
-    if (panel().loaded())
+    if (startedUp_)
         settingssession::save(*this);
     end(0);
 }

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One run of the program: the shared operating state, the options in force
-// and the three windows that live from start-up to shutdown. Windows are loaded on first access,
-// as the start-up order relies on (the first touch of the options window
-// runs its load handler, the first touch of the control panel runs its own).
+// and the three windows that live from start-up to shutdown. Program alone
+// knows all three: the console drives the panel, the options window commits
+// the model that both observe, and start() runs the start-up in its one order.
 #include <QString>
 #include <functional>
 #include <memory>
@@ -25,20 +25,30 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // The start-up sequence (the load handler of the panel window); shows both
-    // windows (the panel once the sequence has run to its end, which under a
-    // window manager waits for the console's frame), and then brings the sound system and the speech engine up
+    // The panel and the console, built hidden, in start-up order (the panel,
+    // then the console, whose load handler titles the panel and takes its
+    // keys), and wired to each other; once (again does nothing). start() runs
+    // it first; tests that drive the windows without the start-up call it.
+    void build();
+    // The start-up sequence: shows both windows (the panel once the sequence
+    // has run to its end, which under a window manager waits for the
+    // console's frame), and then brings the sound system and the speech engine up
     // (startDevices): as soon as both windows have been exposed (and so
     // painted), or earlier at the user's first input, which is then handled
     // after it, so a first click finds them up and sounds.
     void start();
+    // The start-up has run to its end: the windows placed and the settings file read.
+    bool startedUp() const { return startedUp_; }
     // The sound system and the speech engine have been brought up.
     bool devicesStarted() const { return devicesStarted_; }
 
+    // The windows build() made; asking before it is a programming error.
     PanelWindow& panel();
     ConsoleWindow& console();
     // The options window, which only edits a copy of the options: the rest
-    // read the options in force from optionsModel().
+    // read the options in force from optionsModel(). Nothing else reads it,
+    // so it is built hidden at its first showing (editOptions; tests that
+    // drive it ask here first).
     OptionsWindow& options();
     OptionsModel& optionsModel() { return *optionsModel_; }
     const OptionsModel& optionsModel() const { return *optionsModel_; }
@@ -82,6 +92,8 @@ public:
     void shutDown();
 
 private:
+    // The start-up steps from the windows' placement on, once the console is framed.
+    void finishStart();
     void startDevices();
 
     std::unique_ptr<RouteData> route_;
@@ -91,6 +103,7 @@ private:
     std::unique_ptr<ConsoleWindow> console_;
     std::unique_ptr<PanelWindow> panel_;
     bool ended_ = false;
+    bool startedUp_ = false;
     bool devicesStarted_ = false;
     std::unique_ptr<QObject> deviceStarter_; // waits for the windows to show, until startDevices
 };

@@ -10,13 +10,9 @@
 #include "core/Program.h"
 #include "core/RtError.h"
 #include "core/Widgets.h"
-#include "core/ConsoleWindow.h"
 #include "panel/ZoomEffect.h"
-#include "settings/OptionsModel.h"
 #include "settings/RecordControls.h"
-#include "core/SettingsSession.h"
 #include "settings/SettingsRecord.h"
-#include "sound/SoundChannels.h"
 
 #include <QActionGroup>
 #include <QBuffer>
@@ -293,8 +289,7 @@ void PanelWindow::onFareCellDoubleClicked(int index)
     SegmentDigit* cell = fareCells[size_t(index)];
     if (!cell->allowsSettingsDialog())
         return;
-    ConsoleWindow& ctl = prog_.console();
-    ctl.setEnabled(false);
+    emit cellDialogShown(true);
     if (cell->openSettingsDialog() == 1) {
         const int zeroMode = cell->zeroMode(), shift = cell->shift(), fill = cell->fillZero();
         for (int i = 1; i <= kFareCells; ++i) {
@@ -306,63 +301,19 @@ void PanelWindow::onFareCellDoubleClicked(int index)
             d->setValue(v);
         }
     }
-    ctl.setEnabled(true);
+    emit cellDialogShown(false);
 }
 
 void PanelWindow::applyDefaults()
 {
     board_->useBuiltInPictures();
-    // The start-up options take effect as a commit does: the console, which
-    // observes the commits, is up first.
-    prog_.console();
-    prog_.optionsModel().commit(prog_.optionsModel().options());
 }
 
-void PanelWindow::load()
+void PanelWindow::shapeAsRectangle()
 {
-    SoundChannels::closeAll();
-    zeroFares();
-    applyDefaults();
-
-    ConsoleWindow& ctl = prog_.console();
-    ctl.show();
-    platform::bringToFront(&ctl);
-    // The console is placed by its frame, which only the window manager knows:
-    // the rest waits for its word, and runs at once where no manager frames windows.
-    platform::whenFramed(&ctl, [this] { finishLoad(); });
-}
-
-void PanelWindow::finishLoad()
-{
-    ConsoleWindow& ctl = prog_.console();
-    platform::moveFrameTo(this, 0, 0);
-    const QSize screen = platform::screenSize();
-    const QSize outer = platform::frameSize(&ctl);
-    platform::moveFrameTo(&ctl, screen.width() - outer.width(), screen.height() - outer.height());
-
     shape_ = platform::roundedRegion(0, 0, kWidth, kHeight, 0, 0);
     applyShape();
     update();
-
-    settingssession::load(prog_);
-    loadView();
-    // Saved positions may come from another screen set-up (a monitor since
-    // unplugged, another scale factor): the console, the only way to end the
-    // program, must never open where nobody can see it.
-    platform::keepOnScreen(&ctl);
-    platform::keepOnScreen(this);
-
-    loaded_ = true;
-    for (const std::function<void()>& then : std::exchange(whenLoaded_, {}))
-        then();
-}
-
-void PanelWindow::whenLoaded(std::function<void()> then)
-{
-    if (loaded_)
-        then();
-    else
-        whenLoaded_.push_back(std::move(then));
 }
 
 void PanelWindow::storeInRecord(settings::SettingsRecord& record) const

@@ -42,15 +42,11 @@ private:
     FareBoard* board_; // before the references into it below
 
 public:
-    // The start-up sequence of the whole program. Where a window manager
-    // frames the console, its second half (the windows placed, the settings
-    // read) runs once the manager has said how; loaded() tells.
-    void load();
-    bool loaded() const { return loaded_; }
-    // Runs `then` once the start-up sequence has run to its end (at once if it has).
-    void whenLoaded(std::function<void()> then);
-    // The built-in defaults that stand until the settings file is read.
+    // The built-in picture for every backlight, until the settings file is read.
     void applyDefaults();
+    // The window's shape, a plain rectangle the size of the panel, and the
+    // panel redrawn (start-up, once the window is placed).
+    void shapeAsRectangle();
 
     // What the window shows: the console and the renderer draw on a board.
     FareBoard& board() { return *board_; }
@@ -122,6 +118,13 @@ public:
     // Copies one cell's zero mode, shift and fill to all 24 after its dialog.
     void onFareCellDoubleClicked(int index);
 
+signals:
+    // A fare cell's settings dialog opens (true) and closes (false): the
+    // console takes no input meanwhile.
+    void cellDialogShown(bool shown);
+
+public:
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     // Dragging the borderless window by its background; presses on the
@@ -137,8 +140,6 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    // The start-up steps from the windows' placement on.
-    void finishLoad();
     void buildMenu();
     void storeView() const;
     void applyShape();
@@ -148,8 +149,6 @@ private:
     void forward(QWidget* part, const QMouseEvent* event, const QPointF& partPos);
 
     Program& prog_;
-    bool loaded_ = false;
-    std::vector<std::function<void()>> whenLoaded_;
     PanelView view_;
     QRegion shape_; // the window's shape at ×1, once start-up has set it
     QMenu* menu_ = nullptr;

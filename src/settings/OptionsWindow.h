@@ -21,7 +21,7 @@ class OptionsWindow : public QWidget {
 public:
     explicit OptionsWindow(Program& prog, QWidget* parent = nullptr);
 
-    // Runs once, when start-up first touches the window: fills the lists and
+    // Runs once, when Program builds the window at its first showing: fills the lists and
     // sets today's date as the fixed ticket date.
     void load();
     // Fills the ticket-number labelling list and selects its first scheme.
