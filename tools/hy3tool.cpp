@@ -460,7 +460,7 @@ int importFeed(const QString& path, const QString& patternText, const QString& r
     }
     const gtfs::Merged merged =
         gtfs::mergeReadings(old.bytes, made.readings,
-                            QStringLiteral("%1 の系統 %2（%3行き）の停留所の読み（GTFS-JP の translations.txt から）")
+                            QStringLiteral("%1 の系統 %2（終点 %3）の停留所の読み（GTFS-JP の translations.txt から）")
                                 .arg(QFileInfo(path).fileName(), *route, made.records.back().name));
     for (const gtfs::Merged::Kept& kept : merged.kept)
         err(QStringLiteral("%1 %2行目: 「%3」の読みは「%4」のままにします（フィードの読みは「%5」）。")
