@@ -42,6 +42,10 @@ struct Addresses {
     QHash<QString, QList<int>> citiesOf; // town → the cities it is in
     qsizetype longestTown = 0;
 };
+// Under a lock of its own, taken after g_lock where both are: the list can be
+// read ahead on another thread (readAddressesAhead) without holding up the
+// dictionaries' readers.
+std::mutex g_addressLock;
 QString g_addressFile;
 std::unique_ptr<Addresses> g_addresses;
 
@@ -250,8 +254,10 @@ std::unique_ptr<Addresses> readAddresses(const QString& path)
 }
 
 // Caller holds g_lock.
+// Caller holds g_lock, under which alone g_addresses is let go.
 const Addresses& addresses()
 {
+    std::lock_guard lock(g_addressLock);
     if (!g_addresses)
         g_addresses = readAddresses(g_addressFile.isEmpty() ? QString::fromLatin1(kAddressFile) : g_addressFile);
     return *g_addresses;
@@ -438,11 +444,11 @@ void placenames::setRegion(const QStringList& stopNames)
     ++g_stopsGeneration;
 }
 
-void placenames::warmUp()
+void placenames::readAddressesAhead()
 {
-    std::lock_guard lock(g_lock);
-    lexicon();
-    addresses();
+    std::lock_guard lock(g_addressLock);
+    if (!g_addresses)
+        g_addresses = readAddresses(g_addressFile.isEmpty() ? QString::fromLatin1(kAddressFile) : g_addressFile);
 }
 
 QString placenames::regionalReading(QStringView name, const QString& guess)
@@ -514,6 +520,7 @@ void placenames::setFiles(const QStringList& nameFiles, const QString& kanjiFile
     g_kanjiFile = kanjiFile;
     g_heldOut = heldOut;
     g_lexicon.reset();
+    std::lock_guard addressLock(g_addressLock);
     g_addressFile = addressFile;
     g_addresses.reset();
     g_region.known = false;

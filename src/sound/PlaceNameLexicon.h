@@ -38,9 +38,10 @@ void setRegion(const QStringList& stopNames);
 // region, or where the region says nothing.
 QString regionalReading(QStringView name, const QString& guess = {});
 
-// Reads the dictionaries and the postal list now, on the calling thread, so
-// that the first reading after a route set does not wait for them.
-void warmUp();
+// Reads the postal list now, on the calling thread, so that the first reading
+// after a route set does not wait a second for it; the readings meanwhile
+// wait only if they need it.
+void readAddressesAhead();
 
 // How many names were read, 0 when no file could be.
 qsizetype size();

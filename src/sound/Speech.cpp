@@ -168,16 +168,20 @@ Outcome speakText(const QString& text, const speech::VoiceSettings& settings, co
 
 // What the first speak would otherwise wait for, done as the engine starts:
 // the voice settings and espeak-ng's voice list (voiceSettings), the place
-// names and the postal list's towns (read whole from their files), MeCab's first words and the reading
+// names (read whole from their files), MeCab's first words and the reading
 // dictionary (reading), the speech pipeline's plugin.
 void warmUp()
 {
     speech::voiceSettings();
-    placenames::warmUp();
+    placenames::size();
     speech::reading(QStringLiteral("次は、市役所前です。"));
     for (const char* name : {"appsrc", "audioconvert", "audioresample"})
         if (GstElement* e = gst_element_factory_make(name, nullptr))
             gst_object_unref(gst_object_ref_sink(e));
+    // The postal list, for the region of a route's stops: a second's reading,
+    // on another thread, so that a speak queued behind the warm-up does not
+    // wait for it and the first reading after a route set seldom does.
+    QThreadPool::globalInstance()->start([] { placenames::readAddressesAhead(); });
 }
 
 // The engine uses MeCab and espeak-ng on its one worker thread only: the
