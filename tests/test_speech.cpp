@@ -936,6 +936,26 @@ TEST_F(SpeechTest, RealStationAndTownNamesReadAsPublishedWhenTheyAreTheRoutesSto
     expectReadAsTheStop(cases);
 }
 
+// A stop named after a railway station says it as SKK-JISYO.station calls the
+// station, where MeCab's reading is not one of the station's (bench/data/
+// stations.tsv: 幸崎 is サイザキ as a town elsewhere, 下条 シモジョウ); 越ケ浜
+// is found as the list's 越ヶ浜, also before a stop's suffix. The last rows are towns of places.tsv that must keep
+// their own reading: X町's ending is the region's, not a station's (住吉町
+// スミヨシマチ though a station is スミヨシチョウ), and a station's name inside
+// a longer one is no station (宮田 ミヤダ in 植野元宮田).
+TEST_F(SpeechTest, AStopNamedAfterAStationReadsAsTheStationIsCalled)
+{
+    const StopCase cases[] = {
+        {u"下条"_s, u"ゲジョウ"_s},           {u"甲賀"_s, u"コウカ"_s},           {u"幸崎"_s, u"コウザキ"_s},
+        {u"甲西"_s, u"コウセイ"_s},           {u"郷原"_s, u"ゴウバラ"_s},         {u"五和"_s, u"ゴカ"_s},
+        {u"越ケ浜"_s, u"コシガハマ"_s},       {u"越ケ浜駅前"_s, u"コシガハマエキマエ"_s},
+
+        {u"住吉町"_s, u"スミヨシマチ"_s},     {u"春日町"_s, u"カスガマチ"_s},     {u"錦町"_s, u"ニシキマチ"_s},
+        {u"天王町"_s, u"テンノウマチ"_s},     {u"若松町"_s, u"ワカマツマチ"_s},   {u"植野元宮田"_s, u"ウエノモトミヤタ"_s},
+    };
+    expectReadAsTheStop(cases);
+}
+
 // Real town names of bench/data/places.tsv with a stop's suffix, as the
 // route's stop. MeCab reads the suffix's first kanji with the name's last one
 // (墨|名前, 小羽|戸前, 大和|田口), so no place name ends where its words do;

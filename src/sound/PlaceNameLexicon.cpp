@@ -21,7 +21,8 @@ const char kKanjiFile[] = "/usr/share/edict/kanjidic";
 const char kAddressFile[] = "/usr/share/skk/SKK-JISYO.zipcode";
 
 struct Lexicon {
-    QHash<QString, QStringList> names;
+    QHash<QString, QStringList> names;    // by lookupKey
+    QHash<QString, QStringList> stations; // the stations' list alone, by lookupKey
     qsizetype longest = 0;
     QHash<char32_t, QString> kanji;
     QStringList files;
@@ -114,8 +115,32 @@ bool allKana(QStringView s)
     return !s.isEmpty();
 }
 
+bool isKanji(QChar c)
+{
+    return (c >= u'\u4E00' && c <= u'\u9FFF') || (c >= u'\u3400' && c <= u'\u4DBF') || c == u'々';
+}
+
+// A name as the lexicon files it: ケ, ヵ and が between two kanji written as
+// ヶ, since names are written all four ways (越ケ浜, 越ヶ浜) and the lists
+// hold only one of them.
+QString lookupKey(QStringView name)
+{
+    QString key = name.toString();
+    for (qsizetype i = 1; i + 1 < key.size(); ++i)
+        if (QStringView(u"ケヵが").contains(key[i]) && isKanji(key[i - 1]) && isKanji(key[i + 1]))
+            key[i] = u'ヶ';
+    return key;
+}
+
+void add(QHash<QString, QStringList>& to, const QString& key, const QString& reading)
+{
+    QStringList& list = to[key];
+    if (!list.contains(reading))
+        list.append(reading);
+}
+
 // "よみ /候補;注/候補/": each candidate, as written, gets the reading.
-void readSkk(const QString& text, Lexicon& lex)
+void readSkk(const QString& text, Lexicon& lex, bool stations)
 {
     for (QStringView line : QStringView(text).split(u'\n')) {
         if (line.isEmpty() || line.startsWith(u';'))
@@ -130,11 +155,14 @@ void readSkk(const QString& text, Lexicon& lex)
         for (QStringView candidate : line.mid(space + 2).split(u'/')) {
             const qsizetype note = candidate.indexOf(u';');
             const QStringView word = note < 0 ? candidate : candidate.left(note);
-            if (word.size() < 2 || word.startsWith(u'(') || g_heldOut.contains(word.toString()))
+            if (word.size() < 2 || word.startsWith(u'('))
                 continue;
-            QStringList& list = lex.names[word.toString()];
-            if (!list.contains(reading))
-                list.append(reading);
+            const QString key = lookupKey(word);
+            if (g_heldOut.contains(key))
+                continue;
+            add(lex.names, key, reading);
+            if (stations)
+                add(lex.stations, key, reading);
             lex.longest = std::max(lex.longest, word.size());
         }
     }
@@ -186,7 +214,7 @@ const Lexicon& lexicon()
         const fileio::ReadResult file = fileio::readFile(path, 64 * 1024 * 1024);
         if (!file.ok())
             continue;
-        readSkk(fromEucJp(file.bytes), *lex);
+        readSkk(fromEucJp(file.bytes), *lex, path == nameFiles.front());
         lex->files << path;
     }
     const QString kanjiPath = g_kanjiFile.isEmpty() ? QString::fromLatin1(kKanjiFile) : g_kanjiFile;
@@ -288,7 +316,7 @@ QString townHabit(const QList<int>& cities)
         for (const QString& town : a.townsOf[c]) {
             if (!town.endsWith(u'町'))
                 continue;
-            const QStringList rs = lex.names.value(town);
+            const QStringList rs = lex.names.value(lookupKey(town));
             if (rs.isEmpty())
                 continue;
             const bool allChou = std::all_of(rs.begin(), rs.end(), [](const QString& r) { return r.endsWith(u"チョウ"); });
@@ -317,7 +345,7 @@ QString readingInTowns(const QString& name, const QStringList& readings, const Q
             const bool front = town.startsWith(name), back = town.endsWith(name);
             if (town == name || (!front && !back))
                 continue;
-            for (const QString& whole : lex.names.value(town)) {
+            for (const QString& whole : lex.names.value(lookupKey(town))) {
                 QString only;
                 int matches = 0;
                 for (const QString& r : readings)
@@ -355,7 +383,7 @@ QStringView stem(QStringView reading)
 // Caller holds g_lock.
 QString chooseInRegion(const QString& name, const QString& guess)
 {
-    const QStringList rs = lexicon().names.value(name);
+    const QStringList rs = lexicon().names.value(lookupKey(name));
     if (rs.size() < 2)
         return {};
     for (bool wholePrefecture : {false, true}) {
@@ -475,7 +503,13 @@ QString placenames::regionalReading(QStringView name, const QString& guess)
 QStringList placenames::readings(QStringView name)
 {
     std::lock_guard lock(g_lock);
-    return lexicon().names.value(name.toString());
+    return lexicon().names.value(lookupKey(name));
+}
+
+QStringList placenames::stationReadings(QStringView name)
+{
+    std::lock_guard lock(g_lock);
+    return lexicon().stations.value(lookupKey(name));
 }
 
 qsizetype placenames::longestAt(QStringView text)
@@ -483,7 +517,7 @@ qsizetype placenames::longestAt(QStringView text)
     std::lock_guard lock(g_lock);
     const Lexicon& lex = lexicon();
     for (qsizetype n = std::min(text.size(), lex.longest); n >= 2; --n)
-        if (lex.names.contains(text.left(n).toString()))
+        if (lex.names.contains(lookupKey(text.left(n))))
             return n;
     return 0;
 }
@@ -518,7 +552,9 @@ void placenames::setFiles(const QStringList& nameFiles, const QString& kanjiFile
     std::lock_guard lock(g_lock);
     g_nameFiles = nameFiles;
     g_kanjiFile = kanjiFile;
-    g_heldOut = heldOut;
+    g_heldOut.clear();
+    for (const QString& name : heldOut)
+        g_heldOut.insert(lookupKey(name));
     g_lexicon.reset();
     std::lock_guard addressLock(g_addressLock);
     g_addressFile = addressFile;

@@ -15,7 +15,11 @@ namespace placenames {
 
 // The readings (katakana, as written: コウエン, not コーエン) the lexicon holds
 // for `name` as a whole, first the most likely; empty when it holds none.
+// ケ, ヵ, ヶ and が between kanji are one (越ケ浜 is 越ヶ浜).
 QStringList readings(QStringView name);
+// Of those, the readings of the railway station so named; empty for a name
+// that is no station's.
+QStringList stationReadings(QStringView name);
 // The length of the longest name the lexicon holds at the start of `text`
 // (at least 2 characters), 0 when none.
 qsizetype longestAt(QStringView text);
@@ -49,7 +53,8 @@ qsizetype size();
 QStringList files();
 
 // Other files (tests, the reading benchmark); empty lists mean the installed
-// ones. `heldOut` names are left out as if the files lacked them.
+// ones; the first of `nameFiles` is the stations' list. `heldOut` names are
+// left out as if the files lacked them.
 void setFiles(const QStringList& nameFiles, const QString& kanjiFile, const QSet<QString>& heldOut = {},
               const QString& addressFile = {});
 

@@ -1116,9 +1116,34 @@ QString spokenName(const QString& reading)
     return out;
 }
 
+// A stop named after a railway station (the whole name is one) says it as
+// the station is called (幸崎 コウザキ, not the town's サイザキ elsewhere),
+// unless MeCab's reading is one the station has; empty where it keeps MeCab's.
+// X町's ending is the town's region's habit, not a far station's: MeCab's
+// reading that differs from the station's only in チョウ/マチ is kept.
+QString stationReading(const QString& name, const QString& mecab)
+{
+    const QStringList asStation = placenames::stationReadings(name);
+    if (asStation.isEmpty())
+        return {};
+    const auto stemOf = [](const QString& r) {
+        const QString sound = speech::soundForm(r);
+        for (QStringView end : {u"チョオ", u"マチ"})
+            if (sound.endsWith(end))
+                return sound.chopped(end.size());
+        return sound;
+    };
+    for (const QString& r : asStation)
+        if (speech::soundForm(r) == speech::soundForm(mecab)
+            || (name.endsWith(u'町') && stemOf(r) == stemOf(mecab)))
+            return {};
+    return asStation.front();
+}
+
 // Real place and station names over MeCab's words. A name must begin and end
 // where MeCab's words do. Of the readings the lexicon holds, the one the
-// route's region uses (placenames::regionalReading) is taken, else the one MeCab
+// route's region uses (placenames::regionalReading) is taken, else a station's
+// (stationReading, for a stop name that is one), else the one MeCab
 // also gives, else its first; the region's and the first only where MeCab took the words
 // for a name or did not know them (or `wholeName`, a stop name read alone):
 // a common word that happens to be a place somewhere keeps MeCab's reading.
@@ -1162,9 +1187,13 @@ void applyPlaceNames(const QString& t, std::vector<Unit>& us, bool wholeName)
             // The reading the route's towns use wins over MeCab's (松原町 in a
             // city whose 町 are チョウ), but only for a name, as above.
             const QString regional = nameLike || wholeName ? placenames::regionalReading(QStringView(t).mid(u.start, n), mecab) : QString();
-            if (!regional.isEmpty() && speech::soundForm(regional) != speech::soundForm(mecab)) {
-                out.push_back({Unit::Place, u.start, u.start + n, t.mid(u.start, n), spokenName(regional), u"名詞"_s,
-                               u"固有名詞"_s, regional, {}, false});
+            const QString station = wholeName && u.start == 0 && n == t.size() ? stationReading(t, mecab) : QString();
+            const QString chosen = regional.isEmpty() ? station
+                                   : speech::soundForm(regional) != speech::soundForm(mecab) ? regional
+                                                                                             : QString();
+            if (!chosen.isEmpty()) {
+                out.push_back({Unit::Place, u.start, u.start + n, t.mid(u.start, n), spokenName(chosen), u"名詞"_s,
+                               u"固有名詞"_s, chosen, {}, false});
             } else if (agrees) {
                 // MeCab agrees: its own pronunciations, which know the long vowels.
                 for (size_t j = k; j <= *last; ++j) {
