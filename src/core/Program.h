@@ -61,7 +61,6 @@ public:
     bool panelLoaded() const { return bool(panel_); }
     bool optionsWindowBuilt() const { return bool(options_); }
     bool consoleLoaded() const { return bool(console_); }
-    bool optionsLoaded() const { return bool(options_); }
 
     // The executable's file name without extension, and its folder; the caption,
     // the version text and the settings file are named after it. A settings
