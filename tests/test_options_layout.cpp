@@ -4,8 +4,8 @@
 // design colours; the stacking that decides which page and sub-page is in front.
 #include "TestSupport.h"
 #include "controls/SegmentDigit.h"
-#include "core/Widgets.h"
-#include "settings/OptionsWindow.h"
+#include "platform/Widgets.h"
+#include "windows/options/OptionsWindow.h"
 
 #include <QDate>
 #include <QFontInfo>

@@ -23,7 +23,7 @@
 //                     QPlainTextEdit), "btnOK".
 //   chooseDate        QDialog "Call_dlg111": "calendar" (QCalendarWidget),
 //                     "btnOK", "btnCancel".
-#include "core/Widgets.h" // OleColor
+#include "platform/Widgets.h" // OleColor
 
 #include <QByteArray>
 #include <QList>
