@@ -16,6 +16,7 @@
 #include "app/QuietOffscreen.h"
 #include "formats/RouteData.h"
 #include "companion/Companion.h"
+#include "ticket/TicketPlugin.h"
 #include "windows/panel/PanelWindow.h"
 #include "app/FirstRun.h"
 #include "formats/OptionsModel.h"
@@ -172,7 +173,7 @@ void redrawTicketAtFixedTime(Program& prog)
     const int n = d.stopIndex + 1;
     const FareRecord& rec = d.fareRecord(n);
     ctl.ticketPreview->clearPicture();
-    companion::drawTicket(opt.ticketPluginPath, &ctl.ticketPreview->image(), rec.stopName, opt.fixedDate,
+    ticketplugin::drawTicket(opt.ticketPluginPath, &ctl.ticketPreview->image(), rec.stopName, opt.fixedDate,
                           kFixedTime, std::int32_t(RouteData::leadingNumber(d.routeNumber, 2147483647LL)),
                           rec.ticketNumber, std::int16_t(n), std::int16_t(ctl.companyList->currentIndex()));
     ctl.ticketPreview->update();

@@ -11,6 +11,7 @@
 #include "platform/Modal.h"
 #include "platform/Faces.h"
 #include "platform/Platform.h"
+#include "app/SettingsFile.h"
 #include "app/SettingsSession.h"
 #include "sound/AnnouncementTape.h"
 #include "sound/SoundChannels.h"
@@ -53,7 +54,7 @@ Program::~Program()
 OptionsWindow& Program::options()
 {
     if (!options_) {
-        options_ = std::make_unique<OptionsWindow>(*this);
+        options_ = std::make_unique<OptionsWindow>(*optionsModel_, SettingsFile::customColours());
         // The plug-in page's choice shows in the console's preview at once.
         QObject::connect(options_.get(), &OptionsWindow::ticketPluginChosen, [this] { console().clearCompanyNames(); });
         QObject::connect(options_.get(), &OptionsWindow::ticketPluginLoaded,
@@ -89,7 +90,7 @@ void Program::build()
         return;
     // The panel first, the start-up window; the console's load handler then
     // titles it and takes its keys.
-    panel_ = std::make_unique<PanelWindow>(*this);
+    panel_ = std::make_unique<PanelWindow>(configDir);
     console_ = std::make_unique<ConsoleWindow>(*this);
     console_->load();
     // The panel's cell dialog is modal to the console as well.

@@ -4,6 +4,8 @@
 // and the three windows that live from start-up to shutdown. Program alone
 // knows all three: the console drives the panel, the options window commits
 // the model that both observe, and start() runs the start-up in its one order.
+#include "windows/console/ConsoleHost.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -18,7 +20,7 @@ class OptionsModel;
 class AnnouncementTape;
 struct RouteData;
 
-class Program {
+class Program final : public ConsoleHost {
 public:
     Program();
     ~Program();
@@ -43,20 +45,20 @@ public:
     bool devicesStarted() const { return devicesStarted_; }
 
     // The windows build() made; asking before it is a programming error.
-    PanelWindow& panel();
+    PanelWindow& panel() override;
     ConsoleWindow& console();
     // The options window, which only edits a copy of the options: the rest
     // read the options in force from optionsModel(). Nothing else reads it,
     // so it is built hidden at its first showing (editOptions; tests that
     // drive it ask here first).
     OptionsWindow& options();
-    OptionsModel& optionsModel() { return *optionsModel_; }
+    OptionsModel& optionsModel() override { return *optionsModel_; }
     const OptionsModel& optionsModel() const { return *optionsModel_; }
     // The options window, modally, showing the options in force; its OK commits them.
-    void editOptions();
-    RouteData& route() { return *route_; }
+    void editOptions() override;
+    RouteData& route() override { return *route_; }
     // The announcement tape, a device the console observes.
-    AnnouncementTape& tape() { return *tape_; }
+    AnnouncementTape& tape() override { return *tape_; }
 
     bool panelLoaded() const { return bool(panel_); }
     bool optionsWindowBuilt() const { return bool(options_); }
@@ -68,6 +70,7 @@ public:
     // file beside the executable, where older versions kept it, is read while
     // the configuration folder has none. Tests may set them.
     QString exeName;
+    const QString& executableName() const override { return exeName; }
     QString exeDir;
     // The configuration folder (configfolder::chosen() unless set): the settings
     // file, tabrino-speech.ini and tabrino-yomi.txt live there. Made when a file
@@ -84,12 +87,12 @@ public:
 
     // Ends the run with an exit status (the default quits the event loop).
     std::function<void(int)> endProgram;
-    bool ended() const { return ended_; }
+    bool ended() const override { return ended_; }
     void end(int status);
     // The shutdown after a confirmed exit: the strip blanked, the sound
     // channels closed, the speech engine let go, the settings saved, and the
     // run ended with status 0.
-    void shutDown();
+    void shutDown() override;
 
 private:
     // The start-up steps from the windows' placement on, once the console is framed.

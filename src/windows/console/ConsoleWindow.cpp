@@ -6,7 +6,6 @@
 #include "platform/Faces.h"
 #include "platform/MessageBox.h"
 #include "platform/Platform.h"
-#include "app/Program.h"
 #include "controls/StopNameStrip.h"
 #include "formats/RtError.h"
 #include "windows/panel/PanelWindow.h"
@@ -19,6 +18,7 @@
 #include "sound/AnnouncementTape.h"
 
 #include "companion/Companion.h"
+#include "ticket/TicketPlugin.h"
 #include "controls/SegmentDigit.h"
 #include "formats/RouteData.h"
 #include "formats/WindowsPath.h"
@@ -73,7 +73,7 @@ QListWidget* digitList(QWidget* parent, const QString& name, int l, int t, int w
 }
 } // namespace
 
-ConsoleWindow::ConsoleWindow(Program& prog, QWidget* parent)
+ConsoleWindow::ConsoleWindow(ConsoleHost& prog, QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
       prog_(prog)
 {
@@ -361,7 +361,7 @@ void ConsoleWindow::buildRightSide()
 
 void ConsoleWindow::load()
 {
-    prog_.panel().setWindowTitle(QStringLiteral("タブリノ - 型番:") + prog_.exeName);
+    prog_.panel().setWindowTitle(QStringLiteral("タブリノ - 型番:") + prog_.executableName());
 
     for (int i = 0; i < 12; ++i) {
         keyShapes[i] = platform::roundedRegion(2, 2, 28, 25, 2, 2);
@@ -645,7 +645,7 @@ void ConsoleWindow::showStop(int n)
     ticketPreview->clearPicture();
     if (opt.ticketPreview) {
         const stopface::TicketInputs& t = face.ticket;
-        companion::drawTicket(opt.ticketPluginPath, &ticketPreview->image(), t.stopName, t.dateText,
+        ticketplugin::drawTicket(opt.ticketPluginPath, &ticketPreview->image(), t.stopName, t.dateText,
                               QTime::currentTime().toString(QStringLiteral("HH:mm:ss")), t.routeNumber,
                               t.ticketNumber, t.stop, std::int16_t(companyList->currentIndex()));
         ticketPreview->update();
@@ -699,7 +699,7 @@ void ConsoleWindow::openOptions()
 QString ConsoleWindow::versionText(int year) const
 {
     const QStringList lines = {
-        QStringLiteral("型番：") + prog_.exeName,
+        QStringLiteral("型番：") + prog_.executableName(),
         QStringLiteral("バージョン：%1.%2.%3").arg(TABRINO_VERSION_MAJOR).arg(TABRINO_VERSION_MINOR).arg(TABRINO_VERSION_PATCH),
         QString(),
         QStringLiteral("頒布：タブリノ愛好会"),

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 #include "windows/console/ActionQueue.h"
+#include "windows/console/ConsoleHost.h"
 #include "platform/Widgets.h"
 #include "windows/panel/PanelLook.h"
 #include "formats/OptionTypes.h"
@@ -12,7 +13,6 @@
 #include <optional>
 #include <vector>
 
-class Program;
 namespace settings {
 struct SettingsRecord;
 }
@@ -38,7 +38,7 @@ public:
     static constexpr int kRouteKey = 10;
     static constexpr int kSectionKey = 11;
 
-    explicit ConsoleWindow(Program& prog, QWidget* parent = nullptr);
+    explicit ConsoleWindow(ConsoleHost& prog, QWidget* parent = nullptr);
 
     // Load handler: the panel window's caption, the keypad's rounded keys, the strip's
     // scroll speed and pause from the bars, the speech engine.
@@ -205,7 +205,7 @@ private:
     };
     std::vector<Pressable> pressables_;
 
-    Program& prog_;
+    ConsoleHost& prog_;
     struct PreviewShift {
         QPoint from, to;
     };

@@ -5,7 +5,6 @@
 #include "platform/CaptionFit.h"
 #include "platform/Faces.h"
 #include "formats/RouteData.h"
-#include "app/Program.h"
 #include "formats/OptionsModel.h"
 #include "formats/SettingsRecord.h"
 
@@ -70,8 +69,9 @@ QString blanks(int plain, int ideographic)
 
 } // namespace
 
-OptionsWindow::OptionsWindow(Program& prog, QWidget* parent)
-    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), prog_(prog)
+OptionsWindow::OptionsWindow(OptionsModel& model, std::array<OleColor, 17>& customColours, QWidget* parent)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), model_(model),
+      customColours_(customColours)
 {
     setObjectName(QStringLiteral("frmOption"));
     setWindowTitle(QStringLiteral("オプション"));
@@ -478,7 +478,7 @@ void OptionsWindow::load()
 {
     // Hidden, the window shows the options in force as they change (a
     // settings load, the first run's samples); open, the commit is its own OK.
-    connect(&prog_.optionsModel(), &OptionsModel::committed, this, [this](const Options&, const Options& after) {
+    connect(&model_, &OptionsModel::committed, this, [this](const Options&, const Options& after) {
         if (!isVisible())
             showOptions(after);
     });
@@ -520,7 +520,7 @@ void OptionsWindow::fillLabelSchemes()
 
 void OptionsWindow::onOkClicked()
 {
-    prog_.optionsModel().commit(editedOptions());
+    model_.commit(editedOptions());
     hide();
 }
 

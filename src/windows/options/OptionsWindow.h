@@ -8,7 +8,7 @@
 #include <array>
 #include <optional>
 
-class Program;
+class OptionsModel;
 class QPlainTextEdit;
 namespace ticketplugin {
 struct PreviewSetup;
@@ -19,7 +19,9 @@ struct PreviewSetup;
 class OptionsWindow : public QWidget {
     Q_OBJECT
 public:
-    explicit OptionsWindow(Program& prog, QWidget* parent = nullptr);
+    // Commits to `model`; its colour choosers keep their custom colours in
+    // `customColours` (the settings file's block).
+    OptionsWindow(OptionsModel& model, std::array<OleColor, 17>& customColours, QWidget* parent = nullptr);
 
     // Runs once, when Program builds the window at its first showing: fills the lists and
     // sets today's date as the fixed ticket date.
@@ -203,6 +205,7 @@ private:
     // The preview cell follows the three digit colour buttons.
     void paintDigitPreview();
 
-    Program& prog_;
+    OptionsModel& model_;
+    std::array<OleColor, 17>& customColours_;
     bool captionsFitted_ = false;
 };

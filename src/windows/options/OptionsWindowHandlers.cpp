@@ -8,7 +8,6 @@
 #include "formats/Cp932.h"
 #include "platform/MessageBox.h"
 #include "windows/options/OptionsWindow.h"
-#include "app/SettingsFile.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -159,6 +158,6 @@ bool OptionsWindow::canStorePath(const QString& path)
 void OptionsWindow::chooseButtonColour(GraphicalButton* button)
 {
     OleColor c = button->backColor();
-    if (companion::chooseColour(this, c, SettingsFile::customColours()) != 0)
+    if (companion::chooseColour(this, c, customColours_) != 0)
         button->setBackColor(c);
 }

@@ -6,6 +6,7 @@
 #include "windows/options/OptionsWindow.h"
 
 #include "companion/Companion.h"
+#include "ticket/TicketPlugin.h"
 #include "platform/MessageBox.h"
 #include "ticket/PluginSetup.h"
 
@@ -74,7 +75,7 @@ namespace {
 std::optional<TicketPluginInfo> pluginInfo(const QString& path)
 {
     TicketPluginInfo info;
-    if (path.isEmpty() || companion::readTicketPluginInfo(path, info) == 0)
+    if (path.isEmpty() || ticketplugin::readTicketPluginInfo(path, info) == 0)
         return std::nullopt;
     return info;
 }
@@ -86,7 +87,7 @@ bool OptionsWindow::showPluginProperties(const QString& path)
     if (!found)
         return false;
     const TicketPluginInfo& info = *found;
-    companion::showTicketPluginRemarks(path, pluginNotesText);
+    ticketplugin::showTicketPluginRemarks(path, pluginNotesText);
 
     pluginPropertiesList->clear();
     pluginPropertiesList->addItem(QStringLiteral("日付の印字 ") + can(info.printsDate));

@@ -7,7 +7,6 @@
 #include "formats/FileWrite.h"
 #include "platform/MessageBox.h"
 #include "platform/Platform.h"
-#include "app/Program.h"
 #include "formats/RtError.h"
 #include "platform/Widgets.h"
 #include "windows/panel/ZoomEffect.h"
@@ -38,7 +37,7 @@ namespace {
 constexpr OleColor kButtonFace = rgb(0xF0F0F0);
 } // namespace
 
-PanelWindow::PanelWindow(Program& prog, QWidget* parent)
+PanelWindow::PanelWindow(const QString& configDir, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint),
       board_(new FareBoard(this)),
       fareCells(board_->fareCells),
@@ -47,7 +46,7 @@ PanelWindow::PanelWindow(Program& prog, QWidget* parent)
       stopNameStrip(board_->stopNameStrip),
       clockTimer(board_->clockTimer),
       builtInPictures(board_->builtInPictures),
-      prog_(prog)
+      configDir_(configDir)
 {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Form2"));
@@ -224,7 +223,7 @@ void PanelWindow::setLedLook(bool on)
 
 void PanelWindow::loadView()
 {
-    const PanelView view = panelview::read(panelview::filePath(prog_.configDir));
+    const PanelView view = panelview::read(panelview::filePath(configDir_));
     setZoom(view.zoom);
     setAlwaysOnTop(view.onTop);
     setLedLook(view.ledLook);
@@ -233,8 +232,8 @@ void PanelWindow::loadView()
 void PanelWindow::storeView() const
 {
     // Kept quietly: a folder that cannot be written only costs the look at the next run.
-    if (configfolder::make(prog_.configDir))
-        panelview::write(panelview::filePath(prog_.configDir), view_);
+    if (configfolder::make(configDir_))
+        panelview::write(panelview::filePath(configDir_), view_);
 }
 
 QRect PanelWindow::shownRect(const QWidget* part) const

@@ -19,7 +19,6 @@
 class QAction;
 class QMenu;
 class StopNameStrip;
-class Program;
 class SegmentDigit;
 namespace settings {
 struct SettingsRecord;
@@ -36,7 +35,9 @@ public:
     static constexpr int kHeight = FareBoard::kHeight;
     static constexpr int kFareCells = FareBoard::kFareCells;
 
-    explicit PanelWindow(Program& prog, QWidget* parent = nullptr);
+    // `configDir`: the configuration folder, read whenever the panel view is
+    // read or written (the run's own string, which tests may change).
+    explicit PanelWindow(const QString& configDir, QWidget* parent = nullptr);
 
 private:
     FareBoard* board_; // before the references into it below
@@ -148,7 +149,7 @@ private:
     QWidget* partAt(const QPointF& windowPos, QPointF* partPos) const;
     void forward(QWidget* part, const QMouseEvent* event, const QPointF& partPos);
 
-    Program& prog_;
+    const QString& configDir_;
     PanelView view_;
     QRegion shape_; // the window's shape at ×1, once start-up has set it
     QMenu* menu_ = nullptr;
