@@ -26,9 +26,9 @@ void OptionsWindow::connectHandlers()
     }
     for (auto [tab, frame] :
          {std::pair{stepSoundsTab, stepSoundsFrame}, std::pair{preAnnouncementSoundsTab, preAnnouncementSoundsFrame}}) {
-        connect(tab, &QAbstractButton::toggled, frame, [frame](bool on) {
+        connect(tab, &QAbstractButton::toggled, frame, [page = frame](bool on) {
             if (on)
-                frame->raise();
+                page->raise();
         });
     }
 
