@@ -4,7 +4,7 @@ SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test deb test-asan fuzz bench screenshots clean
+.PHONY: deps configure build build-clang run test deb test-asan fuzz bench screenshots clean
 
 deps:
 	bash scripts/install-deps.sh
@@ -14,6 +14,13 @@ configure: deps
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The same program built with Clang 14, the fuzzers' compiler, in a build
+# folder of its own (apart from make test: it builds everything a second time).
+CLANG_BUILD ?= build-clang
+build-clang: deps
+	cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
+	cmake --build $(CLANG_BUILD) -j $(JOBS)
 
 # The samples in a configuration folder of their own: its first run starts with
 # settings that use the samples' routes, announcements and sounds, and saves them.

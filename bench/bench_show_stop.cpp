@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Composing one stop: 24 fare cells, the info digits and a six-cell name.
-#include "core/RouteData.h"
-#include "core/Modal.h"
-#include "core/Platform.h"
-#include "core/Program.h"
-#include "core/ConsoleWindow.h"
-#include "settings/OptionsWindow.h"
+#include "formats/RouteData.h"
+#include "platform/Modal.h"
+#include "platform/Platform.h"
+#include "app/Program.h"
+#include "windows/console/ConsoleWindow.h"
+#include "windows/options/OptionsWindow.h"
 
 #include <QDir>
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // characters each time, so every cell is rendered from the face first). Each
 // setStopName lets pending events run twice; that is part of what is measured.
 #include "controls/StopNameStrip.h"
-#include "core/Cp932.h"
+#include "formats/Cp932.h"
 
 #include <QByteArray>
 #include <benchmark/benchmark.h>

@@ -4,6 +4,7 @@
 // largest plug-in the reader accepts, at every bound at once in the way that
 // costs most for one kind of item: the budget is 50 ms a draw.
 #include "companion/Companion.h"
+#include "ticket/TicketPlugin.h"
 #include "ticket/PluginFormat.h"
 
 #include <QFile>
@@ -167,7 +168,7 @@ void BM_DrawLargestTicket(benchmark::State& state)
     const QString stopName = QString::fromUtf8(denseText(kMaxTextChars));
     for (auto _ : state) {
         pane.fill(Qt::white); // the pane's clear before each stop
-        companion::drawTicket(path, &pane, stopName, QStringLiteral("03-05-2009"), QStringLiteral("12:34:56"), kRoute,
+        ticketplugin::drawTicket(path, &pane, stopName, QStringLiteral("03-05-2009"), QStringLiteral("12:34:56"), kRoute,
                               24, kStop, 0);
         benchmark::DoNotOptimize(pane.constBits());
     }
@@ -185,7 +186,7 @@ void BM_DrawStandardTicket(benchmark::State& state)
     }
     for (auto _ : state) {
         pane.fill(Qt::white);
-        companion::drawTicket(path, &pane, QStringLiteral("市役所前"), QStringLiteral("03-05-2009"),
+        ticketplugin::drawTicket(path, &pane, QStringLiteral("市役所前"), QStringLiteral("03-05-2009"),
                               QStringLiteral("12:34:56"), 12, 17, 5, 0);
         benchmark::DoNotOptimize(pane.constBits());
     }

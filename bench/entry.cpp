@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Entry of every benchmark: the offscreen application the widgets need, then Google Benchmark.
-#include "core/Program.h"
+#include "app/Program.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

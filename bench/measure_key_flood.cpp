@@ -11,13 +11,13 @@
 // reset's 3 s wait is skipped.
 //
 // usage: measure_key_flood
-#include "core/ConsoleWindow.h"
-#include "core/Hy3.h"
-#include "core/Modal.h"
-#include "core/Platform.h"
-#include "core/Program.h"
-#include "panel/PanelWindow.h"
-#include "settings/OptionsWindow.h"
+#include "windows/console/ConsoleWindow.h"
+#include "formats/Hy3.h"
+#include "platform/Modal.h"
+#include "platform/Platform.h"
+#include "app/Program.h"
+#include "windows/panel/PanelWindow.h"
+#include "windows/options/OptionsWindow.h"
 #include "sound/AnnouncementTape.h"
 #include "sound/SpeechEngine.h"
 

@@ -12,13 +12,13 @@
 // skipped (it comes after the first paint).
 //
 // usage: measure_press_to_panel
-#include "core/ConsoleWindow.h"
-#include "core/Modal.h"
-#include "core/Platform.h"
-#include "core/Program.h"
-#include "core/RouteData.h"
-#include "panel/PanelWindow.h"
-#include "settings/OptionsWindow.h"
+#include "windows/console/ConsoleWindow.h"
+#include "platform/Modal.h"
+#include "platform/Platform.h"
+#include "app/Program.h"
+#include "formats/RouteData.h"
+#include "windows/panel/PanelWindow.h"
+#include "windows/options/OptionsWindow.h"
 #include "sound/AnnouncementTape.h"
 #include "sound/SoundChannels.h"
 #include "sound/SpeechEngine.h"

@@ -6,7 +6,7 @@
 // share over three more seconds is printed. Exits 1 when the first is 3% or
 // more, the second 0.2% or more, or when the name did not move.
 #include "controls/StopNameStrip.h"
-#include "core/Program.h"
+#include "app/Program.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

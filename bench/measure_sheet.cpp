@@ -5,10 +5,10 @@
 // with default settings, every stop composed, drawn and placed, the PNG
 // written). Prints the time and the 10 s target; exits 1 over the target or
 // when no sheet was written.
-#include "core/Hy3.h"
-#include "core/PanelRender.h"
-#include "core/Program.h"
-#include "core/QuietOffscreen.h"
+#include "formats/Hy3.h"
+#include "app/PanelRender.h"
+#include "app/Program.h"
+#include "app/QuietOffscreen.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

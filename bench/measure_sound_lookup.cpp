@@ -10,7 +10,7 @@
 // or more.
 //
 // usage: measure_sound_lookup [files]   (default 100000)
-#include "core/WindowsPath.h"
+#include "formats/WindowsPath.h"
 
 #include <QDir>
 #include <QElapsedTimer>

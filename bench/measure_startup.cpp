@@ -8,10 +8,10 @@
 // is printed beside them.
 // The platform is QT_QPA_PLATFORM's (offscreen when unset); under a real X
 // server (xvfb-run, QT_QPA_PLATFORM=xcb) the windows are really mapped.
-#include "core/StartupPreload.h"
-#include "core/Program.h"
-#include "core/ConsoleWindow.h"
-#include "panel/PanelWindow.h"
+#include "platform/StartupPreload.h"
+#include "app/Program.h"
+#include "windows/console/ConsoleWindow.h"
+#include "windows/panel/PanelWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

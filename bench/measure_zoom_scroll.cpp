@@ -11,9 +11,9 @@
 // the wall time is printed for both, and their ratio. Exits 1 when a ratio is
 // over 1.5, or when a window never repainted.
 #include "controls/StopNameStrip.h"
-#include "core/Program.h"
-#include "core/QuietOffscreen.h"
-#include "panel/PanelWindow.h"
+#include "app/Program.h"
+#include "app/QuietOffscreen.h"
+#include "windows/panel/PanelWindow.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Route data reader: any bytes must read or fail cleanly, never crash.
-#include "core/Hy3.h"
+#include "formats/Hy3.h"
 
 #include <cstddef>
 #include <cstdint>

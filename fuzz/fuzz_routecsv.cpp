@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Route CSV reader: any bytes must read or be refused cleanly, and what reads
 // writes back, in both styles, to text that reads to the same stops.
-#include "core/RouteCsv.h"
-#include "core/TextEncoding.h"
+#include "formats/RouteCsv.h"
+#include "formats/TextEncoding.h"
 
 #include <cstddef>
 #include <cstdint>

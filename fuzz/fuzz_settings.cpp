@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Settings file reader: any bytes read into a record; what a record writes
 // reads back as the same record.
-#include "settings/SettingsRecord.h"
+#include "formats/SettingsRecord.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Announcement file reader: any bytes must parse or fail cleanly.
-#include "sound/TapeFile.h"
+#include "formats/TapeFile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -11,13 +11,13 @@ cd "$root"
 
 # Files that may include a window header, and why.
 allowed=(
-  'src/core/ConsoleWindow*' 'src/core/ConsoleKeys.cpp'     # the console
-  'src/panel/PanelWindow*' 'src/panel/TicketLabels.cpp'    # the panel
-  'src/settings/OptionsWindow*'                            # the options window
-  'src/core/Program.*'                                     # owns and connects all three
+  'src/windows/console/ConsoleWindow*' 'src/windows/console/ConsoleKeys.cpp' # the console
+  'src/windows/panel/PanelWindow*' 'src/windows/panel/TicketLabels.cpp'      # the panel
+  'src/windows/options/OptionsWindow*'                     # the options window
+  'src/app/Program.*'                                      # owns and connects all three
   'tools/screenshots.cpp'                                  # photographs the windows
   'bench/*'                                                # drives the windows, as tests/ does
-  'src/core/SettingsSession.*'                             # Program's part: the windows' state to and from the settings file
+  'src/app/SettingsSession.*'                              # Program's part: the windows' state to and from the settings file
 )
 
 isAllowed() {

@@ -4,9 +4,9 @@
 // of their own: the reference the record conversions are held to.
 #include "ControlsRecord.h"
 
-#include "settings/OptionsWindow.h"
-#include "settings/RecordControls.h"
-#include "settings/SettingsRecord.h"
+#include "windows/options/OptionsWindow.h"
+#include "platform/RecordControls.h"
+#include "formats/SettingsRecord.h"
 
 using namespace recordio;
 

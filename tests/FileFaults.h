@@ -3,7 +3,7 @@
 // Real file faults for tests: a file-size limit (what a full disk looks like
 // to a writer), pipes and devices that would block or never end, huge sparse
 // files, and permissions that also bite when the suite runs as root.
-#include "core/FileWrite.h"
+#include "formats/FileWrite.h"
 
 #include <QByteArray>
 #include <QFile>

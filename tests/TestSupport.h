@@ -3,9 +3,9 @@
 // Shared fixture: one program run, headless, with every modal dialog answered
 // by the test and every blocking sleep counted instead of waited.
 #include "controls/StopNameStrip.h"
-#include "core/Modal.h"
-#include "core/Platform.h"
-#include "core/Program.h"
+#include "platform/Modal.h"
+#include "platform/Platform.h"
+#include "app/Program.h"
 #include "sound/SpeechEngine.h"
 #include "sound/AnnouncementTape.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Test entry: one QApplication for the whole run, on the offscreen platform.
-#include "core/Program.h"
-#include "core/QuietOffscreen.h"
+#include "app/Program.h"
+#include "app/QuietOffscreen.h"
 
 #include <QApplication>
 #include <QFile>

@@ -5,11 +5,11 @@
 // out from under the controls laid over them.
 #include "TestSupport.h"
 #include "companion/Companion.h"
-#include "core/CaptionFit.h"
-#include "core/StyleOptions.h"
-#include "core/ConsoleWindow.h"
-#include "panel/PanelWindow.h"
-#include "settings/OptionsWindow.h"
+#include "platform/CaptionFit.h"
+#include "platform/StyleOptions.h"
+#include "windows/console/ConsoleWindow.h"
+#include "windows/panel/PanelWindow.h"
+#include "windows/options/OptionsWindow.h"
 #include "sound/SpeechAdjust.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // at all, in Japanese, the descriptions in one column on a terminal.
 #include "FileFaults.h"
 
-#include "core/CommandLine.h"
+#include "app/CommandLine.h"
 
 #include <QDir>
 #include <QProcessEnvironment>

@@ -3,8 +3,8 @@
 // and its byte-wise text functions.
 #include "companion/Companion.h"
 
-#include "core/Cp932.h"
-#include "core/Modal.h"
+#include "formats/Cp932.h"
+#include "platform/Modal.h"
 
 #include <QCalendarWidget>
 #include <QColorDialog>

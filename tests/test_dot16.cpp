@@ -4,7 +4,7 @@
 #include "controls/Dot16.h"
 #include "controls/Dot16Rules.h"
 #include "controls/GlyphSource.h"
-#include "core/Cp932.h"
+#include "formats/Cp932.h"
 
 #include <QImage>
 #include <QStringList>

@@ -4,12 +4,12 @@
 // configuration files and pictures by real runs; and paths through code page 932.
 #include "FileFaults.h"
 
-#include "core/Cp932.h"
-#include "core/Cp932Path.h"
-#include "core/FileName.h"
-#include "core/FileRead.h"
-#include "core/FileWrite.h"
-#include "core/Hy3.h"
+#include "formats/Cp932.h"
+#include "formats/Cp932Path.h"
+#include "formats/FileName.h"
+#include "formats/FileRead.h"
+#include "formats/FileWrite.h"
+#include "formats/Hy3.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -6,16 +6,16 @@
 #include "TestSupport.h"
 
 #include "controls/SegmentDigit.h"
-#include "core/ConsoleWindow.h"
-#include "core/Cp932.h"
-#include "core/Hy3.h"
-#include "core/RouteData.h"
+#include "windows/console/ConsoleWindow.h"
+#include "formats/Cp932.h"
+#include "formats/Hy3.h"
+#include "formats/RouteData.h"
 #include "gtfs/FeedFiles.h"
 #include "gtfs/Import.h"
-#include "panel/PanelWindow.h"
-#include "settings/OptionsWindow.h"
+#include "windows/panel/PanelWindow.h"
+#include "windows/options/OptionsWindow.h"
 #include "sound/SpeechText.h"
-#include "sound/TapeFile.h"
+#include "formats/TapeFile.h"
 
 #include <QDir>
 #include <QFile>

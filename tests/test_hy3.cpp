@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Route data file bytes, the route fare table, the file reader and the CSV splitter.
-#include "core/Csv.h"
-#include "core/RouteData.h"
-#include "core/Hy3.h"
-#include "core/RtError.h"
+#include "formats/Csv.h"
+#include "formats/RouteData.h"
+#include "formats/Hy3.h"
+#include "formats/RtError.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The route data tool, run as a real process, and the sample routes it builds.
 #include "FileFaults.h"
-#include "core/Cp932.h"
-#include "core/Csv.h"
-#include "core/RouteData.h"
-#include "core/Hy3.h"
+#include "formats/Cp932.h"
+#include "formats/Csv.h"
+#include "formats/RouteData.h"
+#include "formats/Hy3.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,9 +6,9 @@
 // settings into the configuration folder, nowhere else.
 #include "FileFaults.h"
 
-#include "core/CommandLine.h"
-#include "core/ConfigFolder.h"
-#include "settings/SettingsRecord.h"
+#include "app/CommandLine.h"
+#include "formats/ConfigFolder.h"
+#include "formats/SettingsRecord.h"
 
 #include <QDir>
 #include <QDirIterator>

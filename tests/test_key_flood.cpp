@@ -13,11 +13,11 @@
 
 #include "controls/SegmentDigit.h"
 #include "controls/StopNameStrip.h"
-#include "core/ConsoleWindow.h"
-#include "core/Hy3.h"
-#include "core/RouteData.h"
-#include "panel/PanelWindow.h"
-#include "settings/OptionsWindow.h"
+#include "windows/console/ConsoleWindow.h"
+#include "formats/Hy3.h"
+#include "formats/RouteData.h"
+#include "windows/panel/PanelWindow.h"
+#include "windows/options/OptionsWindow.h"
 #include "sound/SoundChannels.h"
 
 #include <QApplication>

@@ -5,9 +5,9 @@
 #include "controls/StopNameStrip.h"
 #include "controls/Dot16.h"
 #include "controls/SegmentDigit.h"
-#include "core/ConsoleWindow.h"
-#include "panel/PanelWindow.h"
-#include "settings/OptionsWindow.h"
+#include "windows/console/ConsoleWindow.h"
+#include "windows/panel/PanelWindow.h"
+#include "windows/options/OptionsWindow.h"
 
 #include <QAbstractItemView>
 #include <QCalendarWidget>

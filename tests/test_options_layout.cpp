@@ -4,8 +4,9 @@
 // design colours; the stacking that decides which page and sub-page is in front.
 #include "TestSupport.h"
 #include "controls/SegmentDigit.h"
-#include "core/Widgets.h"
-#include "settings/OptionsWindow.h"
+#include "platform/Widgets.h"
+#include "windows/options/OptionsWindow.h"
+#include "app/SettingsFile.h"
 
 #include <QDate>
 #include <QFontInfo>
@@ -242,7 +243,7 @@ protected:
         ProgramTest::SetUp();
         before = QDate::currentDate();
         // The window as it is built and loaded, before any options are shown in it.
-        window = std::make_unique<OptionsWindow>(*prog);
+        window = std::make_unique<OptionsWindow>(prog->optionsModel(), SettingsFile::customColours());
         window->load();
         f = window.get();
         after = QDate::currentDate();

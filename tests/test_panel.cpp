@@ -5,13 +5,13 @@
 
 #include "controls/StopNameStrip.h"
 #include "controls/SegmentDigit.h"
-#include "core/Faces.h"
-#include "core/ConsoleWindow.h"
-#include "panel/PanelWindow.h"
-#include "panel/PanelPicture.h"
-#include "panel/TicketLabels.h"
-#include "settings/OptionsWindow.h"
-#include "core/SettingsSession.h"
+#include "platform/Faces.h"
+#include "windows/console/ConsoleWindow.h"
+#include "windows/panel/PanelWindow.h"
+#include "windows/panel/PanelPicture.h"
+#include "windows/panel/TicketLabels.h"
+#include "windows/options/OptionsWindow.h"
+#include "app/SettingsSession.h"
 
 #include <QComboBox>
 #include <QFile>

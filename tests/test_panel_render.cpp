@@ -6,15 +6,15 @@
 #include "TestSupport.h"
 #include "XSession.h"
 
-#include "core/ConsoleWindow.h"
+#include "windows/console/ConsoleWindow.h"
 #include "controls/StopNameStrip.h"
-#include "core/Hy3.h"
-#include "core/PanelRender.h"
-#include "core/RouteData.h"
-#include "panel/PanelWindow.h"
-#include "settings/OptionsWindow.h"
-#include "core/SettingsSession.h"
-#include "settings/SettingsFile.h"
+#include "formats/Hy3.h"
+#include "app/PanelRender.h"
+#include "formats/RouteData.h"
+#include "windows/panel/PanelWindow.h"
+#include "windows/options/OptionsWindow.h"
+#include "app/SettingsSession.h"
+#include "app/SettingsFile.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -8,8 +8,8 @@
 
 #include "controls/SegmentDigit.h"
 #include "controls/StopNameStrip.h"
-#include "panel/PanelView.h"
-#include "panel/PanelWindow.h"
+#include "formats/PanelView.h"
+#include "windows/panel/PanelWindow.h"
 
 #include <QAction>
 #include <QApplication>

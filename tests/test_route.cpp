@@ -6,12 +6,12 @@
 
 #include "controls/StopNameStrip.h"
 #include "controls/SegmentDigit.h"
-#include "core/RouteData.h"
-#include "core/Hy3.h"
-#include "core/Platform.h"
-#include "core/ConsoleWindow.h"
-#include "panel/PanelWindow.h"
-#include "settings/OptionsWindow.h"
+#include "formats/RouteData.h"
+#include "formats/Hy3.h"
+#include "platform/Platform.h"
+#include "windows/console/ConsoleWindow.h"
+#include "windows/panel/PanelWindow.h"
+#include "windows/options/OptionsWindow.h"
 #include "sound/SoundChannels.h"
 
 #include <QCoreApplication>

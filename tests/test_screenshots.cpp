@@ -3,9 +3,9 @@
 // on the sample routes: each is its window, drawn, and every run draws the same.
 #include "TestSupport.h"
 #include "controls/SegmentDigit.h"
-#include "core/ConsoleWindow.h"
-#include "panel/PanelWindow.h"
-#include "settings/OptionsWindow.h"
+#include "windows/console/ConsoleWindow.h"
+#include "windows/panel/PanelWindow.h"
+#include "windows/options/OptionsWindow.h"
 #include "sound/SpeechAdjust.h"
 #include "sound/SpeechVoice.h"
 

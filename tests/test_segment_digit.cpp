@@ -7,7 +7,7 @@
 #include "controls/DigitText.h"
 #include "controls/SegmentFaces.h"
 #include "controls/SegmentDigit.h"
-#include "settings/OptionsWindow.h"
+#include "windows/options/OptionsWindow.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -6,14 +6,14 @@
 
 #include "controls/StopNameStrip.h"
 #include "controls/SegmentDigit.h"
-#include "core/Cp932.h"
-#include "core/RtError.h"
-#include "core/ConsoleWindow.h"
-#include "panel/PanelWindow.h"
-#include "settings/SettingsRecord.h"
-#include "settings/OptionsWindow.h"
-#include "core/SettingsSession.h"
-#include "settings/SettingsFile.h"
+#include "formats/Cp932.h"
+#include "formats/RtError.h"
+#include "windows/console/ConsoleWindow.h"
+#include "windows/panel/PanelWindow.h"
+#include "formats/SettingsRecord.h"
+#include "windows/options/OptionsWindow.h"
+#include "app/SettingsSession.h"
+#include "app/SettingsFile.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,10 +4,10 @@
 // every wait on the test clock, and memory that does not grow.
 #include "TestSupport.h"
 
-#include "core/RouteData.h"
-#include "core/ConsoleWindow.h"
-#include "panel/PanelWindow.h"
-#include "settings/OptionsWindow.h"
+#include "formats/RouteData.h"
+#include "windows/console/ConsoleWindow.h"
+#include "windows/panel/PanelWindow.h"
+#include "windows/options/OptionsWindow.h"
 #include "sound/SpeechEngine.h"
 
 #include <QCoreApplication>

@@ -4,7 +4,7 @@
 // Times are only ever checked from below: a loaded machine makes them longer
 // (a wait that must end has a guard of many times its bound instead).
 #include "QuietOutput.h"
-#include "core/Platform.h"
+#include "platform/Platform.h"
 #include "sound/AudioOutput.h"
 #include "sound/SoundBackend.h"
 #include "sound/SoundChannels.h"

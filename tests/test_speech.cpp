@@ -5,9 +5,9 @@
 #include "FileFaults.h"
 #include "QuietOutput.h"
 
-#include "core/ConfigFolder.h"
-#include "core/Cp932.h"
-#include "core/Modal.h"
+#include "formats/ConfigFolder.h"
+#include "formats/Cp932.h"
+#include "platform/Modal.h"
 #include "sound/SoundBackend.h"
 #include "sound/SpeechEngine.h"
 #include "sound/SpeechText.h"

@@ -4,7 +4,7 @@
 // playing a long entry while the rest of it is still being synthesized.
 #include "EventWait.h"
 
-#include "core/Modal.h"
+#include "platform/Modal.h"
 #include "sound/SpeechEngine.h"
 #include "sound/SpeechText.h"
 #include "sound/SpeechVoice.h"

@@ -2,13 +2,13 @@
 // Start-up order and placement, the console's layout, and the exit question.
 #include "TestSupport.h"
 
-#include "core/ConsoleWindow.h"
-#include "panel/PanelWindow.h"
-#include "settings/SettingsRecord.h"
-#include "settings/OptionsWindow.h"
-#include "core/Cp932.h"
-#include "core/Hy3.h"
-#include "core/RouteData.h"
+#include "windows/console/ConsoleWindow.h"
+#include "windows/panel/PanelWindow.h"
+#include "formats/SettingsRecord.h"
+#include "windows/options/OptionsWindow.h"
+#include "formats/Cp932.h"
+#include "formats/Hy3.h"
+#include "formats/RouteData.h"
 #include "sound/SoundChannels.h"
 
 #include <QCloseEvent>

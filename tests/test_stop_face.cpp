@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The composition of a stop as values: what each fare cell, the strip and the
 // ticket preview get, without any window.
-#include "core/RouteData.h"
-#include "panel/StopFace.h"
-#include "settings/Options.h"
+#include "formats/RouteData.h"
+#include "windows/panel/StopFace.h"
+#include "formats/Options.h"
 
 #include <gtest/gtest.h>
 

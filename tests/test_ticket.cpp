@@ -4,11 +4,12 @@
 #include "TestSupport.h"
 
 #include "companion/Companion.h"
-#include "core/Faces.h"
-#include "core/Hy3.h"
-#include "core/ConsoleWindow.h"
-#include "settings/OptionsWindow.h"
-#include "core/SettingsSession.h"
+#include "ticket/TicketPlugin.h"
+#include "platform/Faces.h"
+#include "formats/Hy3.h"
+#include "windows/console/ConsoleWindow.h"
+#include "windows/options/OptionsWindow.h"
+#include "app/SettingsSession.h"
 #include "ticket/Barcode.h"
 #include "ticket/PluginFormat.h"
 #include "ticket/PluginSetup.h"
@@ -285,11 +286,11 @@ TEST(PluginFormat, InformationCallFillsTheRecordOrLeavesItZeroed)
     TicketPluginInfo info;
     info.previewWidth = 55;
     info.companyCount = 9;
-    EXPECT_EQ(companion::readTicketPluginInfo(examplePath("nothing-here.4SP"), info), 0);
+    EXPECT_EQ(ticketplugin::readTicketPluginInfo(examplePath("nothing-here.4SP"), info), 0);
     const TicketPluginInfo zero{};
     EXPECT_EQ(std::memcmp(&info, &zero, sizeof info), 0) << "the record starts zeroed";
 
-    ASSERT_NE(companion::readTicketPluginInfo(examplePath("simple.4SP"), info), 0);
+    ASSERT_NE(ticketplugin::readTicketPluginInfo(examplePath("simple.4SP"), info), 0);
     EXPECT_EQ(info.previewWidth, 200);
     EXPECT_EQ(info.previewHeight, 80);
     EXPECT_EQ(info.printsDate, 1);
@@ -414,7 +415,7 @@ protected:
     {
         QImage img(size, QImage::Format_RGB32);
         img.fill(Qt::white);
-        companion::drawTicket(path, &img, stopName, QStringLiteral("03-05-2009"), QStringLiteral("12:34:56"), routeNumber, 17,
+        ticketplugin::drawTicket(path, &img, stopName, QStringLiteral("03-05-2009"), QStringLiteral("12:34:56"), routeNumber, 17,
                               std::int16_t(stop), std::int16_t(corp));
         return img;
     }
@@ -546,11 +547,11 @@ TEST_F(TicketDrawTest, SomethingNotAPluginDrawsNothing)
         QImage img(220, 110, QImage::Format_RGB32);
         img.fill(QColor(1, 2, 3));
         const QImage before = img;
-        companion::drawTicket(path, &img, QStringLiteral("駅前"), QStringLiteral("03-05-2009"),
+        ticketplugin::drawTicket(path, &img, QStringLiteral("駅前"), QStringLiteral("03-05-2009"),
                               QStringLiteral("12:34:56"), 12, 3, 3, -1);
         EXPECT_EQ(img, before);
     }
-    companion::drawTicket(standard, nullptr, QString(), QString(), QString(), 1, 1, 1, -1); // no surface: no crash
+    ticketplugin::drawTicket(standard, nullptr, QString(), QString(), QString(), 1, 1, 1, -1); // no surface: no crash
 }
 
 // ---- the page and the pane -------------------------------------------------
@@ -915,7 +916,7 @@ TEST_F(PluginPageTest, PluginsBeyondTheDrawingBoundsAreNotPlugins)
         const QString path = dir.filePath(QStringLiteral("bound.4SP"));
         writeFile(path, bytes);
         TicketPluginInfo info;
-        EXPECT_EQ(companion::readTicketPluginInfo(path, info) != 0, r.accepted);
+        EXPECT_EQ(ticketplugin::readTicketPluginInfo(path, info) != 0, r.accepted);
         boxes.clear();
         o->ticketPluginEdit->setText(standard);
         if (!r.accepted)
@@ -1062,7 +1063,7 @@ TEST_F(PluginPageTest, RightButtonMenuCopiesThePreviewAsAnImage)
     c->previewToggle->setChecked(true);
     PictureBox* pane = c->ticketPreview;
     pane->clearPicture();
-    companion::drawTicket(standard, &pane->image(), QStringLiteral("駅前"), QStringLiteral("03-05-2009"),
+    ticketplugin::drawTicket(standard, &pane->image(), QStringLiteral("駅前"), QStringLiteral("03-05-2009"),
                           QStringLiteral("12:34:56"), 12, 3, 3, -1);
 
     auto press = [&](Qt::MouseButton button) {
@@ -1123,7 +1124,7 @@ protected:
     {
         QImage img(c->ticketPreview->size(), QImage::Format_RGB32);
         img.fill(Qt::white);
-        companion::drawTicket(path, &img, stopName, date, QStringLiteral("00:00:00"), 7, std::int16_t(ticketNumber),
+        ticketplugin::drawTicket(path, &img, stopName, date, QStringLiteral("00:00:00"), 7, std::int16_t(ticketNumber),
                               std::int16_t(stop), -1);
         return img;
     }

@@ -5,7 +5,7 @@
 // Skipped where Xvfb, openbox or xdotool is not installed.
 #include "XSession.h"
 
-#include "panel/PanelView.h"
+#include "formats/PanelView.h"
 
 #include <QDir>
 #include <QProcess>

@@ -3,13 +3,13 @@
 // drive paths. The rule alone over a table of folders, then the five kinds of
 // file through the real program.
 #include "TestSupport.h"
-#include "core/Hy3.h"
-#include "core/RouteData.h"
-#include "core/WindowsPath.h"
-#include "settings/OptionsWindow.h"
+#include "formats/Hy3.h"
+#include "formats/RouteData.h"
+#include "formats/WindowsPath.h"
+#include "windows/options/OptionsWindow.h"
 #include "sound/SoundChannels.h"
-#include "panel/PanelWindow.h"
-#include "core/ConsoleWindow.h"
+#include "windows/panel/PanelWindow.h"
+#include "windows/console/ConsoleWindow.h"
 
 #include <QDir>
 #include <QFile>

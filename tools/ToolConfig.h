@@ -5,7 +5,7 @@
 // ~/.config/tabrino), so a tool given the option a run was given reads that
 // run's files, build/run-config's for `make run`.
 #include "ToolOutput.h"
-#include "core/ConfigFolder.h"
+#include "formats/ConfigFolder.h"
 
 #include <QFileInfo>
 #include <QString>

@@ -5,17 +5,17 @@
 // core/RouteCsv.h, the reading of its bytes in core/TextEncoding.h. A
 // conversion there and back gives the same bytes; anything that would not come
 // back exactly is refused instead.
-#include "core/CommandLine.h"
-#include "core/Cp932.h"
-#include "core/FileName.h"
-#include "core/FileWrite.h"
-#include "core/Hy3.h"
-#include "core/RouteCsv.h"
-#include "core/RtError.h"
-#include "core/TextEncoding.h"
-#include "core/WindowsPath.h"
-#include "core/ConfigFolder.h"
-#include "core/FileRead.h"
+#include "app/CommandLine.h"
+#include "formats/Cp932.h"
+#include "formats/FileName.h"
+#include "formats/FileWrite.h"
+#include "formats/Hy3.h"
+#include "formats/RouteCsv.h"
+#include "formats/RtError.h"
+#include "formats/TextEncoding.h"
+#include "formats/WindowsPath.h"
+#include "formats/ConfigFolder.h"
+#include "formats/FileRead.h"
 #include "gtfs/FeedFiles.h"
 #include "gtfs/Import.h"
 

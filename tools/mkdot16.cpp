@@ -4,8 +4,8 @@
 // needed only to build) become one table (dot16::packBitmapFaces), compiled
 // into the programs as a resource, so that they need no X font package.
 #include "controls/GlyphSource.h"
-#include "core/FileName.h"
-#include "core/FileWrite.h"
+#include "formats/FileName.h"
+#include "formats/FileWrite.h"
 
 #include <QString>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // A stop-name strip of 16-dot characters over two fare cells of seven-segment
 // digits, in the panel's colours; drawn as shapes at each size, not scaled.
 #include "controls/Dot16.h"
-#include "core/FileWrite.h"
+#include "formats/FileWrite.h"
 
 #include <QBuffer>
 #include <QDir>

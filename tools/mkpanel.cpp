@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the built-in panel picture: mkpanel resources/panel.png
-#include "core/FileName.h"
-#include "core/FileWrite.h"
-#include "panel/PanelPicture.h"
+#include "formats/FileName.h"
+#include "formats/FileWrite.h"
+#include "windows/panel/PanelPicture.h"
 
 #include <QBuffer>
 #include <cstdio>

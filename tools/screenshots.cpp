@@ -8,18 +8,19 @@
 //
 // The route is set as a user sets it, through the console's keypad and
 // buttons, and each picture is the window as it then stands.
-#include "core/ConsoleWindow.h"
-#include "core/FileWrite.h"
-#include "core/Modal.h"
-#include "core/Platform.h"
-#include "core/Program.h"
-#include "core/QuietOffscreen.h"
-#include "core/RouteData.h"
+#include "windows/console/ConsoleWindow.h"
+#include "formats/FileWrite.h"
+#include "platform/Modal.h"
+#include "platform/Platform.h"
+#include "app/Program.h"
+#include "app/QuietOffscreen.h"
+#include "formats/RouteData.h"
 #include "companion/Companion.h"
-#include "panel/PanelWindow.h"
-#include "settings/FirstRun.h"
-#include "settings/OptionsModel.h"
-#include "settings/OptionsWindow.h"
+#include "ticket/TicketPlugin.h"
+#include "windows/panel/PanelWindow.h"
+#include "app/FirstRun.h"
+#include "formats/OptionsModel.h"
+#include "windows/options/OptionsWindow.h"
 #include "sound/AnnouncementTape.h"
 #include "sound/SoundChannels.h"
 #include "sound/SpeechText.h"
@@ -172,7 +173,7 @@ void redrawTicketAtFixedTime(Program& prog)
     const int n = d.stopIndex + 1;
     const FareRecord& rec = d.fareRecord(n);
     ctl.ticketPreview->clearPicture();
-    companion::drawTicket(opt.ticketPluginPath, &ctl.ticketPreview->image(), rec.stopName, opt.fixedDate,
+    ticketplugin::drawTicket(opt.ticketPluginPath, &ctl.ticketPreview->image(), rec.stopName, opt.fixedDate,
                           kFixedTime, std::int32_t(RouteData::leadingNumber(d.routeNumber, 2147483647LL)),
                           rec.ticketNumber, std::int16_t(n), std::int16_t(ctl.companyList->currentIndex()));
     ctl.ticketPreview->update();

@@ -4,16 +4,16 @@
 // (tabrino-yomi.txt) and the voice adjustments (tabrino-speech.ini) of the
 // configuration folder a run would take (--config, TABRINO_CONFIG_DIR, or
 // ~/.config/tabrino).
-#include "core/CommandLine.h"
-#include "core/FileName.h"
-#include "core/FileRead.h"
-#include "core/RouteData.h"
-#include "core/RtError.h"
-#include "core/WindowsPath.h"
+#include "app/CommandLine.h"
+#include "formats/FileName.h"
+#include "formats/FileRead.h"
+#include "formats/RouteData.h"
+#include "formats/RtError.h"
+#include "formats/WindowsPath.h"
 #include "sound/SpeechEngine.h"
 #include "sound/SpeechText.h"
 #include "sound/SpeechVoice.h"
-#include "sound/TapeFile.h"
+#include "formats/TapeFile.h"
 
 #include <QByteArray>
 #include <QCoreApplication>

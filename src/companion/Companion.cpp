@@ -2,8 +2,8 @@
 // File, folder and colour choosers, the OS name and the byte-wise text functions.
 #include "companion/Companion.h"
 
-#include "core/Cp932.h"
-#include "core/Modal.h"
+#include "formats/Cp932.h"
+#include "platform/Modal.h"
 
 #include <QColorDialog>
 #include <QDialogButtonBox>

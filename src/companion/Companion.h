@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The companion layer: common dialogs, the ticket plug-in calls, the OS name
+// The companion layer: common dialogs, the OS name
 // and the byte-wise text functions, as plain functions over Qt in the namespace
 // companion. The operations keep the argument order of the old library's calls.
 //
@@ -23,7 +23,7 @@
 //                     QPlainTextEdit), "btnOK".
 //   chooseDate        QDialog "Call_dlg111": "calendar" (QCalendarWidget),
 //                     "btnOK", "btnCancel".
-#include "core/Widgets.h" // OleColor
+#include "platform/Widgets.h" // OleColor
 
 #include <QByteArray>
 #include <QList>
@@ -34,9 +34,6 @@
 #include <type_traits>
 
 class QWidget;
-class QPlainTextEdit;
-class QComboBox;
-class QPaintDevice;
 
 // A date and time laid out as the Windows SYSTEMTIME record: eight 16-bit
 // fields. dayOfWeek counts from 0 = Sunday.
@@ -53,25 +50,6 @@ struct SystemTime {
 static_assert(sizeof(SystemTime) == 16);
 static_assert(std::is_standard_layout_v<SystemTime>);
 
-// What a ticket plug-in can print and the size of its preview.
-struct TicketPluginInfo {
-    std::int32_t head = 0;
-    std::int32_t previewWidth = 0;
-    std::int32_t previewHeight = 0;
-    std::int32_t printsDate = 0;
-    std::int32_t printsTime = 0;
-    std::int32_t printsRouteNumber = 0;
-    std::int32_t printsStopName = 0;
-    std::int32_t printsBarcodes = 0;
-    std::int32_t barcodeCount = 0;
-    std::int32_t maxRouteNumber = 0;
-    std::int32_t barcodeMode = 0;
-    std::int32_t firstStopNumber = 0;
-    std::int32_t lastStopNumber = 0;
-    std::int32_t companyCount = 0;
-};
-static_assert(sizeof(TicketPluginInfo) == 56);
-static_assert(std::is_standard_layout_v<TicketPluginInfo>);
 
 // The colour chooser's custom-colour block as the settings file keeps it.
 using CustomColourBlock = std::array<OleColor, 17>;
@@ -142,15 +120,4 @@ std::int32_t byteLength(const QString& text);
 // bytes of the slice.
 QString midBytes(const QString& text, std::int32_t start, std::int32_t count);
 
-// Ticket plug-in calls; the ticket module defines them.
-// Returns 0 when `path` is not a plug-in, else fills `info`.
-std::int32_t readTicketPluginInfo(const QString& path, TicketPluginInfo& info);
-// Writes the plug-in's remarks into the box.
-void showTicketPluginRemarks(const QString& path, QPlainTextEdit* box);
-// Adds the plug-in's company names to the list.
-void addTicketPluginCompanies(const QString& path, QComboBox* list);
-// Draws the ticket for a stop onto the surface (a QImage or a widget).
-void drawTicket(const QString& path, QPaintDevice* surface, const QString& stopName, const QString& dateText,
-                const QString& timeText, std::int32_t routeNumber, std::int16_t ticketNumber, std::int16_t rowNumber,
-                std::int16_t companyIndex);
 } // namespace companion

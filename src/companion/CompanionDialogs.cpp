@@ -3,7 +3,7 @@
 // date chooser.
 #include "companion/Companion.h"
 
-#include "core/Modal.h"
+#include "platform/Modal.h"
 
 #include <QCalendarWidget>
 #include <QComboBox>

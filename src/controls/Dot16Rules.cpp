@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls/Dot16Rules.h"
 
-#include "core/Cp932.h"
+#include "formats/Cp932.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls/GlyphSource.h"
 
-#include "core/Cp932.h"
+#include "formats/Cp932.h"
 
 #include <QColor>
 #include <QFile>

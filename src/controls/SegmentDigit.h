@@ -8,7 +8,7 @@
 // then: a cell set up with a colour at a time draws once, and a hidden one not
 // at all.
 #include "controls/DigitText.h"
-#include "core/Widgets.h" // OleColor
+#include "platform/Widgets.h" // OleColor
 
 #include <QImage>
 #include <QWidget>

@@ -3,7 +3,7 @@
 
 #include "companion/Companion.h"
 #include "controls/Dot16.h"
-#include "core/Platform.h"
+#include "platform/Platform.h"
 
 #include <QPaintEvent>
 #include <QPainter>

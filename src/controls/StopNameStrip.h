@@ -21,7 +21,7 @@
 // comes from the elapsed time through StripScroll, in virtual steps of 125 µs.
 // Nothing here blocks the event loop.
 #include "controls/StripScroll.h"
-#include "core/Widgets.h" // OleColor, rgb
+#include "platform/Widgets.h" // OleColor, rgb
 
 #include <QElapsedTimer>
 #include <QImage>

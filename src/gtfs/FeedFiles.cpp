@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gtfs/FeedFiles.h"
 
-#include "core/FileName.h"
-#include "core/FileRead.h"
+#include "formats/FileName.h"
+#include "formats/FileRead.h"
 
 #include <QDir>
 #include <QFileInfo>

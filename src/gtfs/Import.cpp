@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "gtfs/Import.h"
 
-#include "core/Cp932.h"
-#include "core/Csv.h"
-#include "core/RouteCsv.h"
-#include "core/TextEncoding.h"
+#include "formats/Cp932.h"
+#include "formats/Csv.h"
+#include "formats/RouteCsv.h"
+#include "formats/TextEncoding.h"
 
 #include <QSet>
 

@@ -17,7 +17,7 @@
 // the same rank: the cheapest fare. No rule: a fare_attributes fare with no
 // rules at all is the feed's flat fare. A fare_attributes agency_id limits a
 // fare to that agency's routes.
-#include "core/Hy3.h"
+#include "formats/Hy3.h"
 
 #include "gtfs/FeedFiles.h"
 

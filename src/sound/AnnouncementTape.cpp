@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sound/AnnouncementTape.h"
 
-#include "core/RouteData.h"
-#include "core/FileRead.h"
-#include "core/WindowsPath.h"
-#include "settings/OptionsModel.h"
+#include "formats/RouteData.h"
+#include "formats/FileRead.h"
+#include "formats/WindowsPath.h"
+#include "formats/OptionsModel.h"
 #include "sound/AudioStatus.h"
 #include "sound/SpeechEngine.h"
 #include "sound/SpeechText.h"

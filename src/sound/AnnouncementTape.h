@@ -4,7 +4,7 @@
 // route and the speech engine. One device of the program, owned by Program; it
 // knows no window: the console connects to its signals and enables, captions
 // and explains its tape frame and buttons from them.
-#include "sound/TapeFile.h"
+#include "formats/TapeFile.h"
 
 #include <QObject>
 #include <QString>

@@ -16,7 +16,7 @@
 // Sound only: the playbin gets a fake video sink and decodes no pictures or
 // video at all, so a picture or a film under a sound's name never reaches a
 // video output (some crash while probing) or a video decoder.
-#include "core/Platform.h"
+#include "platform/Platform.h"
 #include "sound/AudioOutput.h"
 #include "sound/SoundBackend.h"
 

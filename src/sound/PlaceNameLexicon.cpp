@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sound/PlaceNameLexicon.h"
 
-#include "core/FileRead.h"
+#include "formats/FileRead.h"
 
 #include <QHash>
 #include <QList>

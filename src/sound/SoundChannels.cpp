@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sound/SoundChannels.h"
 
-#include "core/Platform.h"
+#include "platform/Platform.h"
 #include "sound/SoundBackend.h"
-#include "core/FileRead.h"
-#include "core/WindowsPath.h"
+#include "formats/FileRead.h"
+#include "formats/WindowsPath.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -17,9 +17,9 @@
 // was still being synthesized never goes on sounding.
 #include "sound/SpeechEngine.h"
 
-#include "core/FileWrite.h"
-#include "core/Modal.h"
-#include "core/MessageBox.h"
+#include "formats/FileWrite.h"
+#include "platform/Modal.h"
+#include "platform/MessageBox.h"
 #include "sound/AudioOutput.h"
 #include "sound/PlaceNameLexicon.h"
 #include "sound/SoundBackend.h"

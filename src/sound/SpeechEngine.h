@@ -4,7 +4,7 @@
 // read into kana (MeCab), the kana spoken by espeak-ng's Japanese voice, and the
 // samples played through GStreamer. Speaking is asynchronous; a new speak first
 // stops the one before.
-#include "core/FileWrite.h"
+#include "formats/FileWrite.h"
 
 #include <QByteArray>
 #include <QString>

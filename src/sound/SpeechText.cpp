@@ -5,7 +5,7 @@
 #include "sound/SpeechEngine.h"
 #include "sound/SpeechVoice.h"
 
-#include "core/FileRead.h"
+#include "formats/FileRead.h"
 
 #include <QDateTime>
 #include <QFileInfo>

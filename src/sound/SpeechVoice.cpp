@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sound/SpeechVoice.h"
 
-#include "core/ConfigFolder.h"
-#include "core/FileRead.h"
-#include "core/FileWrite.h"
+#include "formats/ConfigFolder.h"
+#include "formats/FileRead.h"
+#include "formats/FileWrite.h"
 
 #include <QFileInfo>
 #include <espeak-ng/espeak_ng.h>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ticket/PluginFormat.h"
 
-#include "core/FileRead.h"
-#include "core/WindowsPath.h"
+#include "formats/FileRead.h"
+#include "formats/WindowsPath.h"
 
 #include <QHash>
 #include <QSet>

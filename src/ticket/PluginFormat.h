@@ -3,7 +3,7 @@
 // The ticket plug-in file *.4SP: a UTF-8 text that describes a ticket. It is
 // only ever read as data (no part of it runs), so a plug-in from anywhere is
 // as safe as a picture. docs/ticket-plugins.md is the reference for authors.
-#include "companion/Companion.h" // TicketPluginInfo
+#include "ticket/TicketPlugin.h" // TicketPluginInfo
 
 #include <QByteArray>
 #include <QColor>

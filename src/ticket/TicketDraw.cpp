@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ticket/TicketDraw.h"
 
-#include "core/Faces.h"
+#include "platform/Faces.h"
 #include "ticket/Barcode.h"
 
 #include <QPaintDevice>

@@ -2,14 +2,14 @@
 // The ticket plug-in calls over the *.4SP reader. Every call reads the file
 // afresh, so an edited plug-in shows at the next composition; a path that is
 // not a well-formed plug-in changes nothing.
-#include "companion/Companion.h"
+#include "ticket/TicketPlugin.h"
 #include "ticket/PluginFormat.h"
 #include "ticket/TicketDraw.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
 
-std::int32_t companion::readTicketPluginInfo(const QString& path, TicketPluginInfo& info)
+std::int32_t ticketplugin::readTicketPluginInfo(const QString& path, TicketPluginInfo& info)
 {
     info = TicketPluginInfo{};
     const plugin4sp::ParseResult r = plugin4sp::load(path);
@@ -19,7 +19,7 @@ std::int32_t companion::readTicketPluginInfo(const QString& path, TicketPluginIn
     return 1;
 }
 
-void companion::showTicketPluginRemarks(const QString& path, QPlainTextEdit* box)
+void ticketplugin::showTicketPluginRemarks(const QString& path, QPlainTextEdit* box)
 {
     if (!box)
         return;
@@ -28,7 +28,7 @@ void companion::showTicketPluginRemarks(const QString& path, QPlainTextEdit* box
         box->setPlainText(r.plugin->remarks);
 }
 
-void companion::addTicketPluginCompanies(const QString& path, QComboBox* list)
+void ticketplugin::addTicketPluginCompanies(const QString& path, QComboBox* list)
 {
     if (!list)
         return;
@@ -42,7 +42,7 @@ void companion::addTicketPluginCompanies(const QString& path, QComboBox* list)
     list->setCurrentIndex(selected);
 }
 
-void companion::drawTicket(const QString& path, QPaintDevice* surface, const QString& stopName, const QString& dateText,
+void ticketplugin::drawTicket(const QString& path, QPaintDevice* surface, const QString& stopName, const QString& dateText,
                            const QString& timeText, std::int32_t routeNumber, std::int16_t ticketNumber, std::int16_t rowNumber,
                            std::int16_t companyIndex)
 {

@@ -4,9 +4,9 @@
 // offscreen platform has no desktop to hand it to. Types the folder into the
 // route data folder's box, clicks the button and prints every message box
 // that comes ("box:" and its text), then "clicked".
-#include "core/Modal.h"
-#include "core/Program.h"
-#include "settings/OptionsWindow.h"
+#include "platform/Modal.h"
+#include "app/Program.h"
+#include "windows/options/OptionsWindow.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -6,9 +6,9 @@
 // the digit lists, the focus widget and the entry panel in front. With
 // --lists-in-front it then sends the keypad to the back and saves the
 // settings, so that the next start has the digit lists in front.
-#include "core/ConsoleWindow.h"
-#include "core/Program.h"
-#include "core/SettingsSession.h"
+#include "windows/console/ConsoleWindow.h"
+#include "app/Program.h"
+#include "app/SettingsSession.h"
 #include "sound/SoundChannels.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // line on its standard input says to save the settings as the shutdown does
 // and end. The window placement test looks at the windows from outside
 // meanwhile, and runs it again and again.
-#include "core/Program.h"
-#include "core/SettingsSession.h"
+#include "app/Program.h"
+#include "app/SettingsSession.h"
 
 #include <QApplication>
 #include <QSocketNotifier>

@@ -4,13 +4,13 @@
 // after each stop writes the panel window as the X server shows it (what the
 // window has painted so far, not a fresh drawing) to OUT_PREFIX-STOP.png. The
 // zoom test compares these pictures with tabrino --render.
-#include "core/ConsoleWindow.h"
-#include "core/Modal.h"
-#include "core/Platform.h"
-#include "core/Program.h"
-#include "core/RouteData.h"
-#include "panel/PanelWindow.h"
-#include "settings/OptionsWindow.h"
+#include "windows/console/ConsoleWindow.h"
+#include "platform/Modal.h"
+#include "platform/Platform.h"
+#include "app/Program.h"
+#include "formats/RouteData.h"
+#include "windows/panel/PanelWindow.h"
+#include "windows/options/OptionsWindow.h"
 
 #include <QApplication>
 #include <QDialog>
