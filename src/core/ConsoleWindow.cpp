@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "core/ConsoleWindow.h"
+#include "drive/DriveRecorder.h"
 
 #include "core/CaptionFit.h"
 #include "core/ConsoleKeys.h"
@@ -374,6 +375,8 @@ void ConsoleWindow::load()
     connect(&prog_.optionsModel(), &OptionsModel::committed, this, [this] { applyOptions(); });
     // The keys work wherever the driver's eyes are: on the console and on the panel.
     consolekeys::install(*this, {this, &prog_.panel()});
+    if (QAction* recording = drive::recordingEntry(&prog_.panel()))
+        addAction(recording); // its key from the console too
     // The speech engine (AnnouncementTape::start) comes up with the sound
     // system once the windows show: Program::start.
 }

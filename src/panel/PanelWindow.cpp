@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "panel/PanelWindow.h"
+#include "drive/DriveRecorder.h"
 
 #include "controls/StopNameStrip.h"
 #include "controls/SegmentDigit.h"
@@ -183,6 +184,8 @@ void PanelWindow::buildMenu()
     QAction* copy = menu_->addAction(QStringLiteral("パネルをクリップボードにコピー"));
     copy->setObjectName(QStringLiteral("actCopyPicture"));
     connect(copy, &QAction::triggered, this, &PanelWindow::copyPanelImage);
+    menu_->addSeparator();
+    drive::addRecordingEntry(menu_, prog_, this);
 }
 
 void PanelWindow::setZoom(int zoom)
