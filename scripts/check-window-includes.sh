@@ -18,6 +18,7 @@ allowed=(
   'tools/screenshots.cpp'                                  # photographs the windows
   'bench/*'                                                # drives the windows, as tests/ does
   'src/app/SettingsSession.*'                              # Program's part: the windows' state to and from the settings file
+  'src/app/Drive*.cpp'                                     # note and press the console's controls, as its keys do
 )
 
 isAllowed() {

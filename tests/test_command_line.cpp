@@ -312,3 +312,19 @@ TEST(CommandLineText, QtsOwnOptionsAndWrittenOutValuesAreNoWrongUse)
         EXPECT_EQ(commandline::usageError(int(argv.size()), argv.data(), help), QString());
     }
 }
+
+TEST(CommandLine, APlayedDriveWithABadLineIsRefusedNamingTheLineBeforeAnyDisplay)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("運転.txt"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# 手で直した記録\n00:01.000 データ送り\n00:00.500 データ送り\n");
+    f.close();
+    const filefaults::Run r = runWithoutDisplay(QStringLiteral(TABRINO_PATH), {QStringLiteral("--play"), path});
+    ASSERT_TRUE(r.finished) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains(QStringLiteral("運転記録を読めません: ") + path)) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("3行目: 時刻 00:00.500 が前の操作の 00:01.000 より前です")))
+        << r.err.toStdString();
+}

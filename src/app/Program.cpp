@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Program.h"
 
+#include "app/DriveRecorder.h"
+
 #include "formats/RouteData.h"
 #include "windows/console/ConsoleWindow.h"
 #include "windows/panel/PanelWindow.h"
@@ -96,6 +98,9 @@ void Program::build()
     // The panel's cell dialog is modal to the console as well.
     QObject::connect(panel_.get(), &PanelWindow::cellDialogShown, console_.get(),
                      [console = console_.get()](bool shown) { console->setEnabled(!shown); });
+    // 運転記録 at the end of the panel's menu; its key works from either window.
+    panel_->contextMenu()->addSeparator();
+    console_->addAction(drive::addRecordingEntry(panel_->contextMenu(), *this, panel_.get()));
 }
 
 namespace {

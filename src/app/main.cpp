@@ -7,6 +7,7 @@
 #include "app/Program.h"
 #include "app/QuietOffscreen.h"
 #include "platform/StartupPreload.h"
+#include "app/DrivePlayer.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -35,9 +36,10 @@ struct Options {
     {
         help.usage = {program + QStringLiteral(" [オプション]"),
                       program + QStringLiteral(" --render 運賃データ.hy3 区間 停留所番号 出力.png [--zoom 倍率]"),
-                      program + QStringLiteral(" --sheet 運賃データ.hy3 出力.png")};
+                      program + QStringLiteral(" --sheet 運賃データ.hy3 出力.png"),
+                      program + QStringLiteral(" --play 運転記録.txt")};
         help.summary = QStringLiteral("タブリノ: 路線バスの運賃表示器と集中操作盤のシミュレーター");
-        help.options = {commandline::helpOption(), commandline::versionOption(), config, seed, quit, render, zoom, sheet};
+        help.options = {commandline::helpOption(), commandline::versionOption(), config, seed, quit, render, zoom, sheet, play};
     }
     const QString name;
     const QCommandLineOption config{
@@ -65,6 +67,10 @@ struct Options {
     const QCommandLineOption sheet{QStringLiteral("sheet"),
                                    QStringLiteral("運賃データ.hy3 出力.png: 系統の全停留所のパネルを半分の大きさで"
                                                   "4列に並べた一覧を画像に書き出して終了します（形式は --render と同じ）。")};
+    const QCommandLineOption play{QStringLiteral("play"),
+                                  QStringLiteral("運転記録（パネルのメニューの「運転記録を開始」で書いたもの）を"
+                                                 "窓の中で、その時刻どおりに再生します。"),
+                                  QStringLiteral("運転記録.txt")};
     commandline::Help help;
 };
 
@@ -116,12 +122,22 @@ int main(int argc, char** argv)
     // before Qt's own parser could say what is wrong.
     if (const QString wrong = commandline::usageError(argc, argv, options.help); !wrong.isEmpty())
         return commandline::refuseUsage(wrong, options.name);
+    // A drive to play is read before anything shows: a bad line is told at once.
+    std::optional<drive::Drive> drive;
     {
         QCommandLineParser early;
         early.addOptions(options.help.options);
         early.parse(argumentWords(argc, argv));
         if (const QString wrong = folderError(early, options); !wrong.isEmpty())
             return commandline::refuseUsage(wrong, options.name);
+        if (early.isSet(options.play)) {
+            auto read = drive::readDriveFile(early.value(options.play));
+            if (const QString* error = std::get_if<QString>(&read)) {
+                fprintf(stderr, "%s: %s\n", qPrintable(options.name), error->toLocal8Bit().constData());
+                return 1;
+            }
+            drive = std::get<drive::Drive>(std::move(read));
+        }
     }
     configfolder::dropRelativeBaseFolders();
 
@@ -158,5 +174,7 @@ int main(int argc, char** argv)
     program.start();
     if (args.isSet(quit))
         quitOnceStarted(program);
+    if (drive)
+        drive::playOnceStarted(program, std::move(*drive));
     return statusOf(app.exec());
 }
