@@ -9,6 +9,7 @@
 #include "formats/FileRead.h"
 #include "formats/Hy3.h"
 #include "formats/RouteData.h"
+#include "platform/Platform.h"
 #include "app/DriveFile.h"
 #include "app/DriveRecorder.h"
 #include "windows/panel/PanelWindow.h"
@@ -169,4 +170,27 @@ TEST_F(DriveRecorderTest, AFolderThatCannotBeMadeIsTold)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(boxes[0].text.startsWith(QStringLiteral("運転記録を保存できませんでした。"))) << boxes[0].text.toStdString();
     EXPECT_EQ(recorder.drive().steps.size(), 1u) << "what was recorded is kept";
+}
+
+// An action is noted as it is pressed, not once it is over: a replay must
+// press the next control when the driver did, not three seconds late after
+// a reset (or after a sound that plays to its end).
+TEST_F(DriveRecorderTest, AnActionIsNotedWhenPressedNotWhenItsActionEnds)
+{
+    drive::Recorder recorder(*prog);
+    recorder.start();
+    for (int k : {int(Qt::Key_R), int(Qt::Key_1), int(Qt::Key_S), int(Qt::Key_1)})
+        key(c, k);
+    std::vector<std::vector<Control>> heldDuringWaits;
+    platform::setSleeper([&](int ms) {
+        slept.push_back(ms);
+        heldDuringWaits.push_back(actionsOf(recorder.drive()));
+    });
+    key(c, Qt::Key_Return);
+    platform::setSleeper([this](int ms) { slept.push_back(ms); });
+    ASSERT_EQ(prog->route().stopIndex, 0) << "the route was set";
+    ASSERT_FALSE(heldDuringWaits.empty()) << "the reset waited";
+    const std::vector<Control> pressed = {Control::RouteKey, Control::Digit1, Control::SectionKey, Control::Digit1,
+                                          Control::Reset};
+    EXPECT_EQ(heldDuringWaits.front(), pressed) << "リセット is in the drive while its three seconds run";
 }

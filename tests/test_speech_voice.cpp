@@ -535,8 +535,13 @@ TEST_F(StreamTest, StopOrANewSpeakEndsTheLongEntryAtOnce)
     const qsizetype afterStop = queuedBytes();
     const qsizetype playedAfterStop = playedSoFar().size();
     QThread::msleep(300);
-    EXPECT_EQ(queuedBytes(), afterStop) << "the synthesis went on";
+    // A chunk the worker was handing over as stop() ran may still be counted
+    // (it goes into the torn-down pipeline and is never heard); nothing after it.
+    const qsizetype settled = queuedBytes();
+    EXPECT_LE(settled - afterStop, qsizetype(speech::voiceRate()) * 2 / 2) << "the synthesis went on";
     EXPECT_EQ(playedSoFar().size(), playedAfterStop) << "the playback went on";
+    QThread::msleep(300);
+    EXPECT_EQ(queuedBytes(), settled) << "the synthesis went on";
     EXPECT_LT(afterStop, qsizetype(speech::voiceRate()) * 2 * 60) << "the whole entry was synthesized first";
 
     // A new speak in the middle: only its own samples play.

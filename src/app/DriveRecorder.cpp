@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QMenu>
 #include <QStandardPaths>
 
@@ -55,17 +56,23 @@ void Recorder::start()
         drive_.section = route.section;
         drive_.stop = route.stopIndex + 1;
     }
+    // Noted at the click, before the action runs: a replay presses each
+    // control when it was pressed, not when its action (the reset's three
+    // seconds, a sound played to its end) was over.
     ConsoleWindow& console = prog_.console();
+    QHash<QAbstractButton*, Control> recorded;
     for (int c = int(Control::Digit0); c <= int(Control::LateNightFare); ++c) {
         const Control control = Control(c);
-        if (actionName(control).isEmpty())
-            continue;
-        QAbstractButton* button = consolekeys::button(console, control);
-        watched_.push_back(connect(button, &QAbstractButton::clicked, this, [this, control] { note(control); }));
+        if (!actionName(control).isEmpty())
+            recorded.insert(consolekeys::button(console, control), control);
     }
     // The digit lists' リセット is the same action: Enter presses whichever is in front.
-    watched_.push_back(
-        connect(console.listResetButton, &QAbstractButton::clicked, this, [this] { note(Control::Reset); }));
+    recorded.insert(console.listResetButton, Control::Reset);
+    watched_.push_back(connect(&console, &ConsoleWindow::controlClicked, this, [this, recorded](QAbstractButton* b) {
+        const auto at = recorded.constFind(b);
+        if (at != recorded.cend())
+            note(*at);
+    }));
     startedAt_ = QDateTime::currentDateTime();
     timer_.start();
     emit recordingChanged(true);

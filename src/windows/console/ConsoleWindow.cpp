@@ -125,7 +125,10 @@ void ConsoleWindow::connectHandlers()
     // Every handler of a console action runs through the queue: an action of
     // its own when nothing runs, else within the running one (its own click).
     auto whenClicked = [this](QAbstractButton* b, std::function<void()> handler) {
-        connect(b, &QAbstractButton::clicked, this, [this, handler] { actionQueue.run(handler); });
+        connect(b, &QAbstractButton::clicked, this, [this, b, handler] {
+            emit controlClicked(b);
+            actionQueue.run(handler);
+        });
     };
     for (int i = 0; i < 12; ++i)
         whenClicked(keypadKeys[i], [this, i] { onKeypadKey(i); });
@@ -151,6 +154,10 @@ void ConsoleWindow::connectHandlers()
                 actionQueue.run([this, i] { setBacklight(Backlight(i)); });
         });
     }
+    // The toggles act as they change, before their click ends; told at the click.
+    for (QAbstractButton* toggle : std::initializer_list<QAbstractButton*>{
+             clearDisplayButton, backlightButtons[0], backlightButtons[1], backlightButtons[2], lateNightFareCheck})
+        connect(toggle, &QAbstractButton::clicked, this, [this, toggle] { emit controlClicked(toggle); });
     whenClicked(tapeNextButton, [this] { onTapeNext(); });
     whenClicked(tapeBackButton, [this] { onTapeBack(); });
     whenClicked(tapeStopButton, [this] { prog_.tape().stop(); });

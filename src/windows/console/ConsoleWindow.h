@@ -161,6 +161,12 @@ public:
     QString routeSetDate;
     EntryPanel backPanel = EntryPanel::DigitLists;
 
+signals:
+    // A click of one of the console's controls, as it happens: before its
+    // action runs (the reset's three seconds, a sound played to its end) or
+    // waits its turn. A drive being recorded notes the action's time here.
+    void controlClicked(QAbstractButton* control);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The close box: the exit question, then the shutdown steps.
