@@ -3,6 +3,10 @@
 // bad line is refused with its number, and a written drive reads back whole.
 #include "app/DriveFile.h"
 
+#include "formats/TapeFile.h"
+
+#include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using drive::Control;
@@ -149,4 +153,28 @@ TEST(DriveFile, AWrittenDriveReadsBackWhole)
 
     const drive::Drive empty;
     EXPECT_EQ(*drive::parse(drive::write(empty)).drive, empty);
+}
+
+// The bundled sample drive: route 1 of the samples from its route set to its
+// last stop, every one of its announcements spoken in turn.
+TEST(DriveFile, TheSampleDriveSpeaksEveryAnnouncementOfRouteOne)
+{
+    QFile drive(QStringLiteral(TABRINO_SOURCE_DIR "/examples/drive1.txt"));
+    ASSERT_TRUE(drive.open(QIODevice::ReadOnly));
+    const drive::Parsed parsed = drive::parse(drive.readAll());
+    ASSERT_TRUE(parsed.drive) << parsed.error.toStdString();
+    QFile tape(QStringLiteral(TABRINO_SOURCE_DIR "/examples/1tp.csv"));
+    ASSERT_TRUE(tape.open(QIODevice::ReadOnly));
+    const tapefile::Parsed announcements = tapefile::parse(tape.readAll());
+    ASSERT_TRUE(announcements.ok());
+
+    const std::vector<drive::Step>& steps = parsed.drive->steps;
+    ASSERT_GE(steps.size(), 3u);
+    EXPECT_EQ(steps[0].action, drive::Control::RouteKey);
+    EXPECT_EQ(steps[1].action, drive::Control::Digit1);
+    EXPECT_EQ(steps[2].action, drive::Control::Reset);
+    const auto spoken = std::count_if(steps.begin(), steps.end(),
+                                      [](const drive::Step& s) { return s.action == drive::Control::TapeNext; });
+    EXPECT_EQ(size_t(spoken), announcements.records.size());
+    EXPECT_EQ(size_t(spoken), steps.size() - 3) << "nothing but the route set and the announcements";
 }
