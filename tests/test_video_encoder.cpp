@@ -315,7 +315,9 @@ TEST(VideoEncoder, AnUnfinishedVideoLeavesNoFileAndKeepsTheOldOne)
     }
 }
 
-TEST(VideoEncoder, RefusesAFolderItCannotWriteNamingIt)
+// Refused before anything is written: a folder that is not there (named), and
+// transparency, which this GStreamer's muxer cannot keep.
+TEST(VideoEncoder, RefusesWhatItCannotWriteSayingWhy)
 {
     gst_init(nullptr, nullptr);
     QTemporaryDir dir;
@@ -328,4 +330,10 @@ TEST(VideoEncoder, RefusesAFolderItCannotWriteNamingIt)
     EXPECT_FALSE(encoder->start(folder + QStringLiteral("/a.webm"), format, &error));
     EXPECT_TRUE(error.contains(folder)) << error.toStdString();
     EXPECT_FALSE(encoder->addFrame(twoColours(Qt::black, Qt::black)));
+
+    format.alpha = true;
+    error.clear();
+    EXPECT_FALSE(encoder->start(dir.filePath(QStringLiteral("a.webm")), format, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("--alpha"))) << error.toStdString();
+    EXPECT_EQ(folderEntries(dir.path()), "");
 }

@@ -18,8 +18,8 @@ struct VideoFormat {
     int width = 0;
     int height = 0;
     int fps = 30;
-    // Keeps the pictures' transparency (VP8/VP9 alpha); frames then come as
-    // ARGB32 (premultiplied or not), otherwise as RGB32.
+    // Keeps the pictures' transparency (VP8/VP9 alpha). Refused by start()
+    // for now: webmmux of GStreamer 1.22 writes no alpha channel.
     bool alpha = false;
     bool vp8 = false; // VP8 instead of VP9
     // The sound: signed 16-bit samples, interleaved.
