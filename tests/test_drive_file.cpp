@@ -124,6 +124,9 @@ TEST(DriveFile, ABadLineIsRefusedWithItsNumber)
         {"運賃データ: /r\n区間: 3\n", 2, "区間と停留所は系統と一緒に書きます"},
         {"00:01.000 1\n00:02.000 \xFF\xFE\n", 2, "UTF-8 として読めない文字があります"},
         {"00:01.000 調整\n", 1, "「調整」という操作はありません"},
+        {"00:05.000 1\n00:04.000 終了\n", 2, "時刻 00:04.000 が前の操作の 00:05.000 より前です"},
+        {"00:05.000 終了\n00:06.000 1\n", 2, "「終了」の後には何も書きません"},
+        {"00:05.000 終了\n00:06.000 終了\n", 2, "「終了」の後には何も書きません"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.text);
@@ -145,8 +148,10 @@ TEST(DriveFile, AWrittenDriveReadsBackWhole)
     d.stop = 7;
     d.steps = {{0, Control::RouteKey}, {999, Control::Digit9}, {61000, Control::TapeNext},
                {61000, Control::TapeStop}, {3600000, Control::LateNightFare}};
+    d.endMs = 3600500;
     const QByteArray text = drive::write(d);
     EXPECT_TRUE(text.contains("01:01.000 放送送り\n"));
+    EXPECT_TRUE(text.endsWith("60:00.500 終了\n"));
     const drive::Parsed back = drive::parse(text);
     ASSERT_TRUE(back.drive) << back.error.toStdString();
     EXPECT_EQ(*back.drive, d);

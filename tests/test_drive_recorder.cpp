@@ -124,6 +124,8 @@ TEST_F(DriveRecorderTest, KeysAndClicksAreWrittenWithTheirTimesIntoTheVideosFold
     for (size_t i = 1; i < d.steps.size(); ++i)
         EXPECT_LE(d.steps[i - 1].ms, d.steps[i].ms);
     EXPECT_GE(d.steps[4].ms - d.steps[3].ms, 60) << "the wait before リセット is in its time";
+    ASSERT_TRUE(d.endMs) << "a recorded drive ends where its recording stopped";
+    EXPECT_GE(*d.endMs, d.steps.back().ms);
 }
 
 TEST_F(DriveRecorderTest, ADriveStartedMidRouteNamesTheRouteItStartsFrom)

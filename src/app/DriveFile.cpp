@@ -43,6 +43,7 @@ const QString kAnnouncementFolderKey = QStringLiteral("放送データ");
 const QString kRouteKey = QStringLiteral("系統");
 const QString kSectionKey = QStringLiteral("区間");
 const QString kStopKey = QStringLiteral("停留所");
+const QString kEndWord = QStringLiteral("終了");
 constexpr int kMaxSection = 300;
 constexpr int kMaxStop = 301; // the rows of a route fare table
 constexpr int kRouteDigits = 5; // as many as the digit lists take
@@ -160,12 +161,20 @@ Parsed parse(const QByteArray& text)
         if (words.size() != 2 || !at)
             return fail(lineNo, QStringLiteral("「分:秒.ミリ秒 操作」（例 00:12.340 データ送り）の形ではありません: 「%1」")
                                     .arg(line));
+        if (d.endMs)
+            return fail(lineNo, QStringLiteral("「%1」の後には何も書きません").arg(kEndWord));
+        const qint64 last = d.steps.empty() ? 0 : d.steps.back().ms;
+        if (words[1] == kEndWord) {
+            if (*at < last)
+                return fail(lineNo, QStringLiteral("時刻 %1 が前の操作の %2 より前です").arg(words[0], timeText(last)));
+            d.endMs = *at;
+            continue;
+        }
         const std::optional<Control> control = actionNamed(words[1]);
         if (!control)
             return fail(lineNo, QStringLiteral("「%1」という操作はありません").arg(words[1]));
-        if (!d.steps.empty() && *at < d.steps.back().ms)
-            return fail(lineNo, QStringLiteral("時刻 %1 が前の操作の %2 より前です")
-                                    .arg(words[0], timeText(d.steps.back().ms)));
+        if (*at < last)
+            return fail(lineNo, QStringLiteral("時刻 %1 が前の操作の %2 より前です").arg(words[0], timeText(last)));
         d.steps.push_back({*at, *control});
     }
     if (d.route.isEmpty() && (sectionGiven || stopGiven))
@@ -197,6 +206,8 @@ QByteArray write(const Drive& d)
     }
     for (const Step& s : d.steps)
         out += timeText(s.ms) + QLatin1Char(' ') + actionName(s.action) + QLatin1Char('\n');
+    if (d.endMs)
+        out += timeText(*d.endMs) + QLatin1Char(' ') + kEndWord + QLatin1Char('\n');
     return out.toUtf8();
 }
 

@@ -13,7 +13,10 @@
 //   停留所: 1
 //   00:00.000 系統
 //   00:12.340 データ送り
+//   00:20.000 終了
 //
+// "終了" marks where the drive ends (the recorder writes it when it stops; a
+// video of the drive is that long); it stands last, at or after every action.
 // "#" starts a comment (to the end of the line); blank lines are nothing. The
 // header's lines may be left out (the options in force hold then, and a drive
 // without 系統 starts with no route set); they stand before the first action.
@@ -43,6 +46,7 @@ struct Drive {
     int section = 0;            // 区間, 1..300 with a route
     int stop = 0;               // 停留所, 1-based, with a route
     std::vector<Step> steps;
+    std::optional<qint64> endMs; // 終了; none: the drive ends with its last action's effects
     bool operator==(const Drive&) const = default;
 };
 

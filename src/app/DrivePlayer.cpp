@@ -48,38 +48,53 @@ bool Player::consoleIdle() const
     return !q.busy() && q.waiting() == 0;
 }
 
-void Player::start()
+std::deque<Control> prepareReplay(Program& prog, const Drive& drive)
 {
-    Options o = prog_.optionsModel().options();
+    Options o = prog.optionsModel().options();
     const Options before = o;
-    if (!drive_.routeFolder.isEmpty())
-        o.routeFolder = drive_.routeFolder;
-    if (!drive_.announcementFolder.isEmpty())
-        o.announcementFolder = drive_.announcementFolder;
+    if (!drive.routeFolder.isEmpty())
+        o.routeFolder = drive.routeFolder;
+    if (!drive.announcementFolder.isEmpty())
+        o.announcementFolder = drive.announcementFolder;
     if (!(o == before))
-        prog_.optionsModel().commit(o);
+        prog.optionsModel().commit(o);
     // A drive is keyed on the keypad.
-    ConsoleWindow& console = prog_.console();
+    ConsoleWindow& console = prog.console();
     if (console.frontPanel() != ConsoleWindow::EntryPanel::Keypad)
         console.sendPanelToBack(ConsoleWindow::EntryPanel::DigitLists);
-    if (!drive_.route.isEmpty()) {
-        prelude_.push_back(Control::RouteKey);
-        for (QChar d : drive_.route)
-            prelude_.push_back(Control(int(Control::Digit0) + d.digitValue()));
-        prelude_.push_back(Control::SectionKey);
-        for (QChar d : QString::number(drive_.section))
-            prelude_.push_back(Control(int(Control::Digit0) + d.digitValue()));
-        prelude_.push_back(Control::Reset);
+    std::deque<Control> presses;
+    if (!drive.route.isEmpty()) {
+        presses.push_back(Control::RouteKey);
+        for (QChar d : drive.route)
+            presses.push_back(Control(int(Control::Digit0) + d.digitValue()));
+        presses.push_back(Control::SectionKey);
+        for (QChar d : QString::number(drive.section))
+            presses.push_back(Control(int(Control::Digit0) + d.digitValue()));
+        presses.push_back(Control::Reset);
     }
-    seeking_ = !drive_.route.isEmpty();
-    QTimer::singleShot(0, this, &Player::advance);
+    return presses;
 }
 
-void Player::press(Control action)
+std::optional<Control> towardStop(const RouteData& route, const Drive& drive)
 {
-    ConsoleWindow& console = prog_.console();
+    const int at = route.stopIndex + 1;
+    if (drive.route.isEmpty() || at == drive.stop || route.routeNumber != drive.route || route.section <= 0)
+        return std::nullopt;
+    return at < drive.stop ? Control::StepForward : Control::StepBack;
+}
+
+void pressAction(Program& prog, Control action)
+{
+    ConsoleWindow& console = prog.console();
     if (QAbstractButton* control = consolekeys::pressedControl(console, action))
         console.press(control);
+}
+
+void Player::start()
+{
+    prelude_ = prepareReplay(prog_, drive_);
+    seeking_ = !drive_.route.isEmpty();
+    QTimer::singleShot(0, this, &Player::advance);
 }
 
 void Player::advance()
@@ -90,17 +105,17 @@ void Player::advance()
         if (!prelude_.empty()) {
             const Control action = prelude_.front();
             prelude_.pop_front();
-            press(action);
+            pressAction(prog_, action);
             continue;
         }
         if (seeking_) {
             // Toward the stop until there, or until a step moves no more (the
             // route has fewer stops, or its set failed).
             const RouteData& route = prog_.route();
-            const int at = route.stopIndex + 1;
-            if (at != drive_.stop && route.routeNumber == drive_.route && route.section > 0) {
-                press(at < drive_.stop ? Control::StepForward : Control::StepBack);
-                if (route.stopIndex + 1 != at)
+            const int at = route.stopIndex;
+            if (const std::optional<Control> step = towardStop(route, drive_)) {
+                pressAction(prog_, *step);
+                if (route.stopIndex != at)
                     continue;
             }
         }
@@ -115,7 +130,7 @@ void Player::playDue()
 {
     const qint64 now = clock_.elapsed();
     while (next_ < drive_.steps.size() && drive_.steps[next_].ms <= now)
-        press(drive_.steps[next_++].action);
+        pressAction(prog_, drive_.steps[next_++].action);
     if (next_ < drive_.steps.size()) {
         timer_.start(int(std::min<qint64>(drive_.steps[next_].ms - clock_.elapsed(), 1 << 30)));
         return;

@@ -11,14 +11,26 @@
 #include <QObject>
 #include <QTimer>
 #include <deque>
+#include <optional>
 #include <variant>
 
 class Program;
+struct RouteData;
 
 namespace drive {
 
 // The drive in a file, or why it cannot be read ("運転記録を読めません: …").
 std::variant<Drive, QString> readDriveFile(const QString& path);
+
+// What every replay does before its clock starts: the header's folders become
+// the options in force and the keypad comes in front; returned are the
+// presses that set the header's route (none without one).
+std::deque<Control> prepareReplay(Program& prog, const Drive& drive);
+// Then, once those have run: the step toward the header's stop, or none once
+// there, or when the route set did not give the drive's route.
+std::optional<Control> towardStop(const RouteData& route, const Drive& drive);
+// Presses `action` through the console's own press path, as its key does.
+void pressAction(Program& prog, Control action);
 
 class Player : public QObject {
     Q_OBJECT
@@ -37,7 +49,6 @@ private:
     // The route of the header, then the clock.
     void advance();
     void playDue();
-    void press(Control action);
     bool consoleIdle() const;
 
     Program& prog_;

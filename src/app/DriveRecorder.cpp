@@ -95,6 +95,8 @@ QString Recorder::stop(const QString& folder)
     for (const QMetaObject::Connection& c : watched_)
         disconnect(c);
     watched_.clear();
+    // The drive is as long as it was recorded, so its video ends where the recording did.
+    drive_.endMs = std::max(timer_.elapsed(), drive_.steps.empty() ? 0 : drive_.steps.back().ms);
     timer_.invalidate();
     emit recordingChanged(false);
 

@@ -344,7 +344,8 @@ bool wantsOffscreen(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--") == 0)
             return false;
-        if (std::strcmp(argv[i], "--render") == 0 || std::strcmp(argv[i], "--sheet") == 0)
+        if (std::strcmp(argv[i], "--render") == 0 || std::strcmp(argv[i], "--sheet") == 0 ||
+            std::strcmp(argv[i], "--video") == 0)
             return true;
     }
     return false;

@@ -83,7 +83,7 @@ void writePicture(const QImage& picture, const QString& path);
 int runRender(Program& prog, const QStringList& args, const QString& zoom);
 int runSheet(Program& prog, const QStringList& args);
 
-// The command line asks for one of these modes (they run on the offscreen platform).
+// The command line asks for one of these modes, or for --video (they run on the offscreen platform).
 bool wantsOffscreen(int argc, char** argv);
 
 } // namespace panelrender

@@ -8,12 +8,14 @@
 #include "app/QuietOffscreen.h"
 #include "platform/StartupPreload.h"
 #include "app/DrivePlayer.h"
+#include "app/DriveVideo.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QTimer>
 #include <optional>
+#include <unistd.h>
 
 namespace {
 // Once the sound system and the speech engine are up, the shutdown of a
@@ -37,9 +39,10 @@ struct Options {
         help.usage = {program + QStringLiteral(" [オプション]"),
                       program + QStringLiteral(" --render 運賃データ.hy3 区間 停留所番号 出力.png [--zoom 倍率]"),
                       program + QStringLiteral(" --sheet 運賃データ.hy3 出力.png"),
-                      program + QStringLiteral(" --play 運転記録.txt")};
+                      program + QStringLiteral(" --play 運転記録.txt"),
+                      program + QStringLiteral(" --video 運転記録.txt 出力.webm [--zoom 倍率] [--fps コマ数]")};
         help.summary = QStringLiteral("タブリノ: 路線バスの運賃表示器と集中操作盤のシミュレーター");
-        help.options = {commandline::helpOption(), commandline::versionOption(), config, seed, quit, render, zoom, sheet, play};
+        help.options = {commandline::helpOption(), commandline::versionOption(), config, seed, quit, render, zoom, sheet, play, video, fps, alpha, vp8};
     }
     const QString name;
     const QCommandLineOption config{
@@ -62,7 +65,8 @@ struct Options {
                                     QStringLiteral("運賃データ.hy3 区間 停留所番号 出力.png: その区間から系統設定して"
                                                    "その停留所に進めたパネルを画像に書き出して終了します"
                                                    "（形式は拡張子で .png・.jpg・.jpeg・.webp。画面・音・設定の保存なし）。")};
-    const QCommandLineOption zoom{QStringLiteral("zoom"), QStringLiteral("--render の絵の倍率（1～4、整数倍）。"),
+    const QCommandLineOption zoom{QStringLiteral("zoom"),
+                                  QStringLiteral("--render の絵と --video の動画の倍率（1～4、整数倍。--video では既定で 2）。"),
                                   QStringLiteral("倍率")};
     const QCommandLineOption sheet{QStringLiteral("sheet"),
                                    QStringLiteral("運賃データ.hy3 出力.png: 系統の全停留所のパネルを半分の大きさで"
@@ -71,6 +75,18 @@ struct Options {
                                   QStringLiteral("運転記録（パネルのメニューの「運転記録を開始」で書いたもの）を"
                                                  "窓の中で、その時刻どおりに再生します。"),
                                   QStringLiteral("運転記録.txt")};
+    const QCommandLineOption video{QStringLiteral("video"),
+                                   QStringLiteral("運転記録.txt 出力.webm: 運転記録を画面に出さずに再生し、パネルの動画"
+                                                  "（VP9 と Opus の WebM、鳴る音と放送の声つき）に書き出して終了します。"
+                                                  "リセットの3秒や音の長さは動画の中の時間で進むので、実時間より速く書けます。"
+                                                  "Ctrl+C で中断すると書きかけのファイルは残しません。"),
+                                   QStringLiteral("運転記録.txt")};
+    const QCommandLineOption fps{QStringLiteral("fps"), QStringLiteral("--video の毎秒のコマ数（1～60、既定で 30）。"),
+                                 QStringLiteral("毎秒のコマ数")};
+    const QCommandLineOption alpha{QStringLiteral("alpha"),
+                                   QStringLiteral("--video でパネルの背景を透明にします（この版の GStreamer の WebM "
+                                                  "書き出しは透明を書けないため、今は断ります）。")};
+    const QCommandLineOption vp8{QStringLiteral("vp8"), QStringLiteral("--video を VP9 の代わりに VP8 で書きます。")};
     commandline::Help help;
 };
 
@@ -124,14 +140,28 @@ int main(int argc, char** argv)
         return commandline::refuseUsage(wrong, options.name);
     // A drive to play is read before anything shows: a bad line is told at once.
     std::optional<drive::Drive> drive;
+    drive::VideoRequest video;
     {
         QCommandLineParser early;
         early.addOptions(options.help.options);
         early.parse(argumentWords(argc, argv));
         if (const QString wrong = folderError(early, options); !wrong.isEmpty())
             return commandline::refuseUsage(wrong, options.name);
-        if (early.isSet(options.play)) {
-            auto read = drive::readDriveFile(early.value(options.play));
+        if (early.isSet(options.video)) {
+            const QStringList rest = early.positionalArguments();
+            if (rest.size() != 1 || !rest[0].endsWith(QLatin1String(".webm"), Qt::CaseInsensitive))
+                return commandline::refuseUsage(
+                    QStringLiteral("--video には運転記録のほかに出力の .webm ファイルをひとつ指定します"), options.name);
+            video.output = rest[0];
+            video.alpha = early.isSet(options.alpha);
+            video.vp8 = early.isSet(options.vp8);
+            if (const QString wrong = drive::checkVideoNumbers(early.value(options.zoom), early.value(options.fps), &video);
+                !wrong.isEmpty())
+                return commandline::refuseUsage(wrong, options.name);
+            video.progress = isatty(STDERR_FILENO);
+        }
+        if (early.isSet(options.play) || early.isSet(options.video)) {
+            auto read = drive::readDriveFile(early.value(early.isSet(options.video) ? options.video : options.play));
             if (const QString* error = std::get_if<QString>(&read)) {
                 fprintf(stderr, "%s: %s\n", qPrintable(options.name), error->toLocal8Bit().constData());
                 return 1;
@@ -162,7 +192,8 @@ int main(int argc, char** argv)
                              &render = options.render, &zoom = options.zoom, &sheet = options.sheet;
     // Nobody answers a box in these runs: their failures go to stderr and
     // into the exit status.
-    msgbox::setUnattended(args.isSet(quit) || (offscreen && (args.isSet(render) || args.isSet(sheet))));
+    msgbox::setUnattended(args.isSet(quit) ||
+                          (offscreen && (args.isSet(render) || args.isSet(sheet) || args.isSet(options.video))));
     Program program;
     program.configDir = configfolder::chosen(args.value(config));
     if (offscreen && args.isSet(render))
@@ -171,6 +202,8 @@ int main(int argc, char** argv)
         return statusOf(panelrender::runSheet(program, args.positionalArguments()));
     if (args.isSet(seed))
         program.seedSamples = args.value(seed);
+    if (offscreen && args.isSet(options.video))
+        return statusOf(drive::writeVideo(program, *drive, video));
     program.start();
     if (args.isSet(quit))
         quitOnceStarted(program);

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QTemporaryFile>
+#include <sys/stat.h>
 #include <gst/gst.h>
 
 #include <algorithm>
@@ -22,6 +23,20 @@
 #include <thread>
 
 namespace {
+
+// The process's umask, read without changing it (umask(2) alone would, for a
+// moment, for every thread).
+mode_t fileCreationMask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        while (!status.atEnd()) {
+            const QByteArray line = status.readLine();
+            if (line.startsWith("Umask:"))
+                return mode_t(line.mid(6).trimmed().toUInt(nullptr, 8));
+        }
+    return 022;
+}
 
 // The pictures waiting before the encoder: a few frames, so that a slow
 // encoder holds the caller back instead of piling the drive up in memory.
@@ -66,6 +81,9 @@ public:
         }
         temp_ = temp.fileName();
         temp.close();
+        // QTemporaryFile makes the file for its owner alone; the video is an
+        // ordinary file of the user's, as the umask has it.
+        ::chmod(QFile::encodeName(temp_).constData(), 0666 & ~fileCreationMask());
 
         QString missing;
         pipeline_ = gst_pipeline_new("video-writer");

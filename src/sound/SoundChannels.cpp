@@ -66,6 +66,12 @@ SoundChannels::PlayObserver& playObserver()
     return observer;
 }
 
+SoundChannels::DeviceFactory& deviceFactory()
+{
+    static SoundChannels::DeviceFactory factory;
+    return factory;
+}
+
 QString& aliasBase()
 {
     static QString base;
@@ -90,7 +96,7 @@ sound::ChannelBackend& device(int index)
             qAddPostRoutine(closeAtExit);
             hooked = true;
         }
-        c.device = sound::makeChannelBackend();
+        c.device = deviceFactory() ? deviceFactory()(SoundChannels::kAllChannels[index]) : sound::makeChannelBackend();
     }
     return *c.device;
 }
@@ -177,6 +183,16 @@ void SoundChannels::startBackend()
 void SoundChannels::setPlayObserver(PlayObserver observer)
 {
     playObserver() = std::move(observer);
+}
+
+void SoundChannels::setDeviceFactory(DeviceFactory factory)
+{
+    for (ChannelSlot& c : channels()) {
+        if (c.device)
+            c.device->release();
+        c = ChannelSlot{};
+    }
+    deviceFactory() = std::move(factory);
 }
 
 void SoundChannels::setHeadless(bool on)

@@ -16,6 +16,11 @@
 #include <QString>
 #include <QtGlobal>
 #include <functional>
+#include <memory>
+
+namespace sound {
+class ChannelBackend;
+}
 
 namespace SoundChannels {
 
@@ -62,6 +67,13 @@ void startBackend();
 // on as usual. An empty observer (the default) is none.
 using PlayObserver = std::function<void(const QString& fileName, Channel channel, bool wait)>;
 void setPlayObserver(PlayObserver observer);
+
+// Where the channels' devices come from: from now on each channel makes its
+// device through `factory` (every device made before is released and let
+// go); an empty factory is the audio library's. A video of a drive hands in
+// devices that play into the video.
+using DeviceFactory = std::function<std::unique_ptr<sound::ChannelBackend>(Channel channel)>;
+void setDeviceFactory(DeviceFactory factory);
 
 // true: every channel opened afterwards, and the speech, plays into a
 // real-time sink without a sound card; false: into this machine's output.
