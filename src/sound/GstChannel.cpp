@@ -18,6 +18,7 @@
 // video output (some crash while probing) or a video decoder.
 #include "platform/Platform.h"
 #include "sound/AudioOutput.h"
+#include "sound/GstPlayback.h"
 #include "sound/SoundBackend.h"
 
 #include <QCoreApplication>
@@ -47,8 +48,6 @@ namespace {
 // Without it fluiddec falls back to whatever soundfont it finds on its own.
 constexpr const char* kSoundFont = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 
-// An open that has not prerolled after this long counts as failed.
-constexpr GstClockTime kOpenTimeout = 5 * GST_SECOND;
 // A blocking play ends when the position has not moved for this long (a sink
 // that never consumes, a decoder that hangs), besides the limits of WaitLimits.
 constexpr qint64 kStallMs = 3000;
@@ -114,7 +113,16 @@ void returnFreedMemory()
     });
 }
 
-void holdSoundFont()
+} // namespace
+
+void sound::setUpSynthesizer(GstElement* fluiddec)
+{
+    if (g_file_test(kSoundFont, G_FILE_TEST_IS_REGULAR))
+        g_object_set(fluiddec, "soundfont", kSoundFont, nullptr);
+    loadSoundFontsOnThisThreadOnly();
+}
+
+void sound::holdSoundFont()
 {
     if (g_soundFontHolder || !g_file_test(kSoundFont, G_FILE_TEST_IS_REGULAR))
         return;
@@ -122,8 +130,7 @@ void holdSoundFont()
     if (!dec)
         return;
     gst_object_ref_sink(dec);
-    g_object_set(dec, "soundfont", kSoundFont, nullptr);
-    loadSoundFontsOnThisThreadOnly();
+    setUpSynthesizer(dec);
     if (gst_element_set_state(dec, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
         gst_element_set_state(dec, GST_STATE_NULL);
         gst_object_unref(dec);
@@ -131,6 +138,8 @@ void holdSoundFont()
     }
     g_soundFontHolder = dec;
 }
+
+namespace {
 
 bool automaticHeadless()
 {
@@ -200,13 +209,13 @@ public:
         peak_ = 0;
         const bool midi = type == sound::DeviceType::Sequencer;
         if (midi)
-            holdSoundFont();
+            sound::holdSoundFont();
         if (!(midi ? useSynthesizer(path, alias) : buildPlaybin(path, alias))) {
             close();
             return false;
         }
         if (gst_element_set_state(GST_ELEMENT(pipe_), GST_STATE_PAUSED) == GST_STATE_CHANGE_FAILURE
-            || !waitPrerolled() || !holdsAudioOf(type)) {
+            || !waitPrerolled() || !sound::holdsAudioOf(GST_ELEMENT(pipe_), type, pipe_ == synth_.pipeline)) {
             // A synthesizer that failed on a file is not trusted with the next one.
             if (midi)
                 freeSynthesizer();
@@ -316,21 +325,10 @@ private:
     bool buildPlaybin(const QString& path, const QString& alias)
     {
         const QByteArray name = alias.toUtf8();
-        GstElement* playbin = gst_element_factory_make("playbin", name.constData());
+        GstElement* playbin = sound::makeSoundPlaybin(path, name.constData(), makeSink());
         if (!playbin)
             return false; // no playback plugin: nothing can sound
         pipe_ = newPipeline(playbin, &GstChannel::onBusMessage);
-        gchar* uri = gst_filename_to_uri(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), nullptr);
-        if (!uri)
-            return false;
-        g_object_set(pipe_, "uri", uri, nullptr);
-        g_free(uri);
-        // Sound only: no video, subtitles or visualisation; an MP3's cover
-        // picture must not open a video window.
-        gst_util_set_object_arg(G_OBJECT(pipe_), "flags", "audio");
-        g_object_set(pipe_, "audio-sink", makeSink(), "video-sink", gst_element_factory_make("fakesink", nullptr),
-                     nullptr);
-        g_signal_connect(pipe_, "element-setup", G_CALLBACK(&GstChannel::onElementSetup), nullptr);
         return true;
     }
 
@@ -368,15 +366,13 @@ private:
                     gst_object_unref(gst_object_ref_sink(e));
             return false; // a MIDI plugin is not installed: no MIDI sounds
         }
-        if (g_file_test(kSoundFont, G_FILE_TEST_IS_REGULAR))
-            g_object_set(synth, "soundfont", kSoundFont, nullptr);
+        // The soundfont loads on this thread, once for the channel, at READY below.
+        sound::setUpSynthesizer(synth);
         GstPipeline* pipe = newPipeline(gst_pipeline_new(nullptr), &GstChannel::onSynthesizerMessage);
         gst_bin_add_many(GST_BIN(pipe), source, parse, synth, convert, resample, sink, nullptr);
         synth_.pipeline = pipe;
         synth_.source = source;
         synth_.headless = sound::headlessOutput();
-        // The soundfont loads here, on this thread, once for the channel.
-        loadSoundFontsOnThisThreadOnly();
         if (!gst_element_link_many(source, parse, synth, convert, resample, sink, nullptr)
             || gst_element_set_state(GST_ELEMENT(pipe), GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
             freeSynthesizer();
@@ -442,36 +438,6 @@ private:
         return GST_PAD_PROBE_OK;
     }
 
-    static void onElementSetup(GstElement*, GstElement* element, gpointer)
-    {
-        GstElementFactory* f = gst_element_get_factory(element);
-        if (!f)
-            return;
-        const gchar* name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(f));
-        if (g_str_equal(name, "fluiddec")) {
-            // Set up, and started, on the streaming thread that runs this.
-            loadSoundFontsOnThisThreadOnly();
-            if (g_file_test(kSoundFont, G_FILE_TEST_IS_REGULAR))
-                g_object_set(element, "soundfont", kSoundFont, nullptr);
-        }
-        // playbin's own handler comes first and lets every decoder be tried;
-        // this one then turns the picture and video decoders down.
-        if (g_str_equal(name, "uridecodebin")
-            && !g_signal_handler_find(element, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
-                                      reinterpret_cast<gpointer>(&GstChannel::onAutoplugSelect), nullptr))
-            g_signal_connect(element, "autoplug-select", G_CALLBACK(&GstChannel::onAutoplugSelect), nullptr);
-    }
-
-    // 0 and 2 are GstAutoplugSelectResult's TRY and SKIP (its header is private to decodebin).
-    static gint onAutoplugSelect(GstElement*, GstPad*, GstCaps*, GstElementFactory* factory, gpointer)
-    {
-        constexpr gint kTry = 0, kSkip = 2;
-        const bool picture = gst_element_factory_list_is_type(
-            factory, GST_ELEMENT_FACTORY_TYPE_DECODER | GST_ELEMENT_FACTORY_TYPE_MEDIA_VIDEO
-                         | GST_ELEMENT_FACTORY_TYPE_MEDIA_IMAGE);
-        return picture ? kSkip : kTry;
-    }
-
     // Runs on whichever thread posts; touches only the atomics. The kept MIDI
     // pipeline, idle while the channel plays another kind of file, says nothing
     // about that file (onSynthesizerMessage).
@@ -513,61 +479,8 @@ private:
     bool waitPrerolled()
     {
         GstState cur = GST_STATE_NULL;
-        const GstStateChangeReturn r = gst_element_get_state(GST_ELEMENT(pipe_), &cur, nullptr, kOpenTimeout);
+        const GstStateChangeReturn r = gst_element_get_state(GST_ELEMENT(pipe_), &cur, nullptr, sound::kOpenTimeout);
         return (r == GST_STATE_CHANGE_SUCCESS || r == GST_STATE_CHANGE_NO_PREROLL) && !error_;
-    }
-
-    // The file must carry sound, and of the kind the device was opened as.
-    bool holdsAudioOf(sound::DeviceType type)
-    {
-        // midiparse prerolls on nothing but a standard MIDI file (or one in RIFF).
-        if (pipe_ == synth_.pipeline)
-            return true;
-        gint audioStreams = 0;
-        g_object_get(pipe_, "n-audio", &audioStreams, nullptr);
-        if (audioStreams <= 0)
-            return false;
-        if (type == sound::DeviceType::MpegVideo)
-            return true; // the MPEG device takes any decodable audio
-        const char* const* wanted = nullptr;
-        static const char* const wave[] = {"audio/x-wav", nullptr};
-        static const char* const midi[] = {"audio/midi", "audio/riff-midi", nullptr};
-        wanted = type == sound::DeviceType::WaveAudio ? wave : midi;
-
-        bool found = false;
-        GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipe_));
-        GValue item = G_VALUE_INIT;
-        bool more = true;
-        while (more && !found) {
-            switch (gst_iterator_next(it, &item)) {
-            case GST_ITERATOR_OK: {
-                auto* e = GST_ELEMENT(g_value_get_object(&item));
-                GstElementFactory* f = gst_element_get_factory(e);
-                if (f && g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(f)), "typefind")) {
-                    GstCaps* caps = nullptr;
-                    g_object_get(e, "caps", &caps, nullptr);
-                    if (caps && gst_caps_get_size(caps) > 0) {
-                        const gchar* media = gst_structure_get_name(gst_caps_get_structure(caps, 0));
-                        for (const char* const* w = wanted; *w; ++w)
-                            found = found || g_str_equal(media, *w);
-                    }
-                    if (caps)
-                        gst_caps_unref(caps);
-                }
-                g_value_reset(&item);
-                break;
-            }
-            case GST_ITERATOR_RESYNC:
-                gst_iterator_resync(it);
-                break;
-            default:
-                more = false;
-                break;
-            }
-        }
-        g_value_unset(&item);
-        gst_iterator_free(it);
-        return found;
     }
 
     // Back to the first sample of a sound that has already played; a stream
@@ -711,4 +624,110 @@ void sound::releaseBackend()
     gst_element_set_state(g_soundFontHolder, GST_STATE_NULL);
     gst_object_unref(g_soundFontHolder);
     g_soundFontHolder = nullptr;
+}
+
+namespace {
+
+// 0 and 2 are GstAutoplugSelectResult's TRY and SKIP (its header is private to decodebin).
+gint onAutoplugSelect(GstElement*, GstPad*, GstCaps*, GstElementFactory* factory, gpointer)
+{
+    constexpr gint kTry = 0, kSkip = 2;
+    const bool picture = gst_element_factory_list_is_type(
+        factory, GST_ELEMENT_FACTORY_TYPE_DECODER | GST_ELEMENT_FACTORY_TYPE_MEDIA_VIDEO
+                     | GST_ELEMENT_FACTORY_TYPE_MEDIA_IMAGE);
+    return picture ? kSkip : kTry;
+}
+
+void onElementSetup(GstElement*, GstElement* element, gpointer)
+{
+    GstElementFactory* f = gst_element_get_factory(element);
+    if (!f)
+        return;
+    const gchar* name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(f));
+    if (g_str_equal(name, "fluiddec")) {
+        // Set up, and started, on the streaming thread that runs this.
+        sound::setUpSynthesizer(element);
+    }
+    // playbin's own handler comes first and lets every decoder be tried;
+    // this one then turns the picture and video decoders down.
+    if (g_str_equal(name, "uridecodebin")
+        && !g_signal_handler_find(element, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr,
+                                  reinterpret_cast<gpointer>(&onAutoplugSelect), nullptr))
+        g_signal_connect(element, "autoplug-select", G_CALLBACK(&onAutoplugSelect), nullptr);
+}
+
+} // namespace
+
+GstElement* sound::makeSoundPlaybin(const QString& path, const char* name, GstElement* audioSink)
+{
+    GstElement* playbin = gst_element_factory_make("playbin", name);
+    gchar* uri = gst_filename_to_uri(QFile::encodeName(QFileInfo(path).absoluteFilePath()).constData(), nullptr);
+    if (!playbin || !uri) {
+        g_free(uri);
+        if (playbin)
+            gst_object_unref(gst_object_ref_sink(playbin));
+        if (audioSink)
+            gst_object_unref(gst_object_ref_sink(audioSink));
+        return nullptr;
+    }
+    g_object_set(playbin, "uri", uri, nullptr);
+    g_free(uri);
+    // Sound only: no video, subtitles or visualisation; an MP3's cover
+    // picture must not open a video window.
+    gst_util_set_object_arg(G_OBJECT(playbin), "flags", "audio");
+    g_object_set(playbin, "audio-sink", audioSink, "video-sink", gst_element_factory_make("fakesink", nullptr),
+                 nullptr);
+    g_signal_connect(playbin, "element-setup", G_CALLBACK(&onElementSetup), nullptr);
+    return playbin;
+}
+
+bool sound::holdsAudioOf(GstElement* pipeline, DeviceType type, bool isSynthesizer)
+{
+    // midiparse prerolls on nothing but a standard MIDI file (or one in RIFF).
+    if (isSynthesizer)
+        return true;
+    gint audioStreams = 0;
+    g_object_get(pipeline, "n-audio", &audioStreams, nullptr);
+    if (audioStreams <= 0)
+        return false;
+    if (type == DeviceType::MpegVideo)
+        return true; // the MPEG device takes any decodable audio
+    static const char* const wave[] = {"audio/x-wav", nullptr};
+    static const char* const midi[] = {"audio/midi", "audio/riff-midi", nullptr};
+    const char* const* wanted = type == DeviceType::WaveAudio ? wave : midi;
+
+    bool found = false;
+    GstIterator* it = gst_bin_iterate_recurse(GST_BIN(pipeline));
+    GValue item = G_VALUE_INIT;
+    bool more = true;
+    while (more && !found) {
+        switch (gst_iterator_next(it, &item)) {
+        case GST_ITERATOR_OK: {
+            auto* e = GST_ELEMENT(g_value_get_object(&item));
+            GstElementFactory* f = gst_element_get_factory(e);
+            if (f && g_str_equal(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(f)), "typefind")) {
+                GstCaps* caps = nullptr;
+                g_object_get(e, "caps", &caps, nullptr);
+                if (caps && gst_caps_get_size(caps) > 0) {
+                    const gchar* media = gst_structure_get_name(gst_caps_get_structure(caps, 0));
+                    for (const char* const* w = wanted; *w; ++w)
+                        found = found || g_str_equal(media, *w);
+                }
+                if (caps)
+                    gst_caps_unref(caps);
+            }
+            g_value_reset(&item);
+            break;
+        }
+        case GST_ITERATOR_RESYNC:
+            gst_iterator_resync(it);
+            break;
+        default:
+            more = false;
+            break;
+        }
+    }
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return found;
 }

@@ -5,6 +5,7 @@
 //
 // appsrc is driven through its properties and action signals, so the module
 // needs no more than the GStreamer core library.
+#include "sound/GstPlayback.h"
 #include "sound/SoundBackend.h"
 #include "sound/VideoEncoder.h"
 
@@ -277,14 +278,8 @@ private:
     // The first error on the bus; the messages before it are of no use here.
     QString busError()
     {
-        GstBus* bus = gst_element_get_bus(pipeline_);
-        GstMessage* m = gst_bus_pop_filtered(bus, GST_MESSAGE_ERROR);
-        gst_object_unref(bus);
-        if (!m)
-            return {};
-        const QString text = errorText(m);
-        gst_message_unref(m);
-        return text;
+        const QString text = sound::firstBusError(pipeline_);
+        return text.isEmpty() ? text : QStringLiteral("動画を書き出せません（%1）").arg(text);
     }
 
     void stopPipeline()

@@ -20,7 +20,8 @@ inline constexpr int kMixChannels = 2;
 // (MIDI through the same synthesizer and soundfont as the channels). Empty,
 // with the reason in *error (Japanese, for the user) when the file cannot be
 // decoded as that type or the audio library is missing; a file that decodes
-// to silence of no length is empty without an error.
+// to silence of no length is empty without an error. A sound is kept to its
+// first ten minutes (a corrupt MIDI file can claim days).
 std::vector<std::int16_t> decodeSound(const QString& path, DeviceType type, QString* error = nullptr);
 
 // Signed 16-bit PCM of `rate` and `channels` (interleaved) converted to the

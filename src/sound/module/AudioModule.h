@@ -6,6 +6,7 @@
 // runs silent where they or the module are missing. Tests and tools link the
 // same code instead.
 #include "sound/SoundBackend.h"
+#include "sound/SoundDecode.h"
 #include "sound/SpeechEngine.h"
 #include "sound/VideoEncoder.h"
 
@@ -18,10 +19,10 @@ class Tagger;
 namespace sound {
 
 // Raised whenever the table below changes its shape or meaning.
-inline constexpr int kAudioModuleInterface = 2;
+inline constexpr int kAudioModuleInterface = 3;
 
 // What the module gives the program; see SoundBackend.h, SpeechEngine.h,
-// MecabTagger.h and VideoEncoder.h for each function.
+// MecabTagger.h, VideoEncoder.h and SoundDecode.h for each function.
 struct AudioModuleFunctions {
     int interface;       // kAudioModuleInterface of the module's build
     const char* version; // the program's version the module was built with
@@ -33,6 +34,9 @@ struct AudioModuleFunctions {
     std::unique_ptr<SpeechEngine> (*createEngine)();
     MeCab::Tagger* (*createTagger)(int argc, char** argv);
     std::unique_ptr<VideoEncoder> (*createVideoEncoder)();
+    std::vector<std::int16_t> (*decodeSound)(const QString& path, DeviceType type, QString* error);
+    std::vector<std::int16_t> (*toMixFormat)(const QByteArray& pcm, int rate, int channels);
+    QByteArray (*synthesize)(const QString& text, int* rate);
 };
 
 } // namespace sound

@@ -20,6 +20,9 @@ const sound::AudioModuleFunctions kFunctions = {
     &speech::createEngine,
     &speech::createTagger,
     &sound::createVideoEncoder,
+    &sound::decodeSound,
+    &sound::toMixFormat,
+    &speech::synthesize,
 };
 } // namespace
 

@@ -7,6 +7,7 @@
 // once, here on stderr and in the tape frame's tooltip (sound/AudioStatus.h).
 #include "sound/AudioStatus.h"
 #include "sound/MecabTagger.h"
+#include "sound/SoundDecode.h"
 #include "sound/module/AudioModule.h"
 
 #include <QCoreApplication>
@@ -161,4 +162,28 @@ std::unique_ptr<sound::VideoEncoder> sound::createVideoEncoder()
 {
     const AudioModuleFunctions* m = module();
     return m ? m->createVideoEncoder() : nullptr;
+}
+
+std::vector<std::int16_t> sound::decodeSound(const QString& path, DeviceType type, QString* error)
+{
+    if (const AudioModuleFunctions* m = module())
+        return m->decodeSound(path, type, error);
+    if (error)
+        *error = QStringLiteral("音声ライブラリを読み込めないため、音を読めません: %1").arg(QDir::toNativeSeparators(path));
+    return {};
+}
+
+std::vector<std::int16_t> sound::toMixFormat(const QByteArray& pcm, int rate, int channels)
+{
+    const AudioModuleFunctions* m = module();
+    return m ? m->toMixFormat(pcm, rate, channels) : std::vector<std::int16_t>{};
+}
+
+QByteArray speech::synthesize(const QString& text, int* rate)
+{
+    if (const sound::AudioModuleFunctions* m = module())
+        return m->synthesize(text, rate);
+    if (rate)
+        *rate = 0;
+    return {};
 }
