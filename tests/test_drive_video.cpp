@@ -355,6 +355,8 @@ TEST(DriveVideoCommand, RefusesABadDriveOrRequestBeforeWritingAnything)
          2, "--fps のコマ数は 1 から 60 までの数で指定してください: 0"},
         {{QStringLiteral("--video"), kSamples + QStringLiteral("/drive1.txt"), dir.filePath(QStringLiteral("out.mp4"))},
          2, "出力の .webm ファイル"},
+        {{QStringLiteral("--video"), kSamples + QStringLiteral("/drive1.txt"), out, QStringLiteral("--alpha")},
+         1, "透過付きの動画（--alpha）はこの GStreamer では書けません"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.args.join(u' ').toStdString());
