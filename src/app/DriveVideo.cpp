@@ -63,7 +63,7 @@ constexpr qint64 kAudioChunkFrames = sound::kMixRate / 10;
 
 void tell(const QString& text)
 {
-    const QByteArray line = (QStringLiteral("tabrino: ") + text + u'\n').toLocal8Bit();
+    const QByteArray line = (QCoreApplication::applicationName() + QStringLiteral(": ") + text + u'\n').toLocal8Bit();
     std::fwrite(line.constData(), 1, size_t(line.size()), stderr);
     std::fflush(stderr);
 }
@@ -159,6 +159,11 @@ public:
                                               .arg(QDir::toNativeSeparators(request_.output))
                                         : error);
         }
+        if (request_.progress)
+            tell(QStringLiteral("書き出しました: %1（%2 秒、%3 コマ）")
+                     .arg(QDir::toNativeSeparators(request_.output))
+                     .arg(double(nextFrame_) / request_.fps, 0, 'f', 1)
+                     .arg(nextFrame_));
         return 0;
     }
 
