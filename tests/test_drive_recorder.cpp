@@ -2,6 +2,7 @@
 // 運転記録 on the real console: every action that runs is written with its
 // time, keys and clicks alike, into the user's Videos folder; what a disabled
 // control ignored is not; a drive started mid-route names the route.
+#include "EventWait.h"
 #include "ScopedVariable.h"
 #include "TestSupport.h"
 
@@ -11,6 +12,7 @@
 #include "formats/RouteData.h"
 #include "platform/Platform.h"
 #include "app/DriveFile.h"
+#include "app/DrivePlayer.h"
 #include "app/DriveRecorder.h"
 #include "windows/panel/PanelWindow.h"
 #include "windows/options/OptionsWindow.h"
@@ -195,4 +197,43 @@ TEST_F(DriveRecorderTest, AnActionIsNotedWhenPressedNotWhenItsActionEnds)
     const std::vector<Control> pressed = {Control::RouteKey, Control::Digit1, Control::SectionKey, Control::Digit1,
                                           Control::Reset};
     EXPECT_EQ(heldDuringWaits.front(), pressed) << "リセット is in the drive while its three seconds run";
+}
+
+// A drive knows no digit lists: a route set from them is written as the
+// keypad keys it, so the drive replays the same route and section.
+TEST_F(DriveRecorderTest, ARouteSetOnTheDigitListsReplaysAsTheKeypadKeysIt)
+{
+    c->sendPanelToBack(ConsoleWindow::EntryPanel::Keypad);
+    ASSERT_EQ(c->frontPanel(), ConsoleWindow::EntryPanel::DigitLists);
+    drive::Recorder recorder(*prog);
+    recorder.start();
+    const int routeDigits[] = {0, 0, 0, 0, 1}, sectionDigits[] = {0, 0, 2};
+    for (size_t i = 0; i < c->routeDigitLists.size(); ++i)
+        c->routeDigitLists[i]->setCurrentRow(routeDigits[i]);
+    for (size_t i = 0; i < c->sectionDigitLists.size(); ++i)
+        c->sectionDigitLists[i]->setCurrentRow(sectionDigits[i]);
+    ASSERT_EQ(c->listedRoute(), QStringLiteral("00001"));
+    QTest::mouseClick(c->listResetButton, Qt::LeftButton);
+    ASSERT_EQ(prog->route().section, 2) << "the lists set the route";
+    const QString setRoute = prog->route().routeNumber;
+    ASSERT_TRUE(waitFor([this] { return c->actionQueue.waiting() == 0 && !c->actionQueue.busy(); }, 10000));
+    const drive::Drive d = (recorder.stop(videos()), savedDrive());
+    const std::vector<Control> expected = {Control::RouteKey,   Control::Digit0, Control::Digit0, Control::Digit0,
+                                           Control::Digit0,     Control::Digit1, Control::SectionKey,
+                                           Control::Digit0,     Control::Digit0, Control::Digit2, Control::Reset};
+    EXPECT_EQ(actionsOf(d), expected);
+
+    // Another route set on the keypad, then the drive replayed over it.
+    c->sendPanelToBack(ConsoleWindow::EntryPanel::DigitLists);
+    for (int k : {int(Qt::Key_R), int(Qt::Key_1), int(Qt::Key_S), int(Qt::Key_4), int(Qt::Key_Return)})
+        key(c, k);
+    ASSERT_EQ(prog->route().section, 4);
+    drive::Player player(*prog, d);
+    bool finished = false;
+    QObject::connect(&player, &drive::Player::finished, [&finished] { finished = true; });
+    player.start();
+    ASSERT_TRUE(waitFor([&finished] { return finished; }, 60000));
+    EXPECT_EQ(prog->route().routeNumber, setRoute);
+    EXPECT_EQ(prog->route().section, 2);
+    EXPECT_EQ(prog->route().stopIndex, 1);
 }

@@ -65,9 +65,11 @@ void Recorder::start()
         if (!actionName(control).isEmpty())
             recorded.insert(consolekeys::button(console, control), control);
     }
-    // The digit lists' リセット is the same action: Enter presses whichever is in front.
-    recorded.insert(console.listResetButton, Control::Reset);
-    watched_.push_back(connect(&console, &ConsoleWindow::controlClicked, this, [this, recorded](QAbstractButton* b) {
+    watched_.push_back(connect(&console, &ConsoleWindow::controlClicked, this, [this, recorded, &console](QAbstractButton* b) {
+        if (b == console.listResetButton) {
+            noteListedRoute(console.listedRoute(), console.listedSection());
+            return;
+        }
         const auto at = recorded.constFind(b);
         if (at != recorded.cend())
             note(*at);
@@ -81,6 +83,23 @@ void Recorder::note(Control action)
 {
     if (recording())
         drive_.steps.push_back({timer_.elapsed(), action});
+}
+
+void Recorder::noteListedRoute(const QString& route, const QString& section)
+{
+    // A drive knows no digit lists: their route set is written as the keypad
+    // keys it, digit for digit, so a replay sets the same route.
+    if (!recording())
+        return;
+    const qint64 at = timer_.elapsed();
+    const auto keyed = [this, at](Control key, const QString& digits) {
+        drive_.steps.push_back({at, key});
+        for (QChar d : digits)
+            drive_.steps.push_back({at, Control(int(Control::Digit0) + d.digitValue())});
+    };
+    keyed(Control::RouteKey, route);
+    keyed(Control::SectionKey, section);
+    drive_.steps.push_back({at, Control::Reset});
 }
 
 QString Recorder::fileName(const QDateTime& at, int n)

@@ -48,6 +48,7 @@ signals:
 
 private:
     void note(Control action);
+    void noteListedRoute(const QString& route, const QString& section);
 
     Program& prog_;
     Drive drive_;

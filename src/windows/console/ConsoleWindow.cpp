@@ -432,6 +432,22 @@ QString selectedDigit(const QListWidget* list)
 }
 } // namespace
 
+QString ConsoleWindow::listedRoute() const
+{
+    QString route;
+    for (const QListWidget* l : routeDigitLists)
+        route += selectedDigit(l);
+    return route;
+}
+
+QString ConsoleWindow::listedSection() const
+{
+    QString section;
+    for (const QListWidget* l : sectionDigitLists)
+        section += selectedDigit(l);
+    return section;
+}
+
 void ConsoleWindow::playClick(const QString& sound)
 {
     // Entry clicks share channel S1 and never wait for their sound.
@@ -524,10 +540,8 @@ void ConsoleWindow::setRoute(EntryPanel from)
         route = keyedRoute->text();
         section = keyedSection->text();
     } else {
-        for (const QListWidget* l : routeDigitLists)
-            route += selectedDigit(l);
-        for (const QListWidget* l : sectionDigitLists)
-            section += selectedDigit(l);
+        route = listedRoute();
+        section = listedSection();
     }
     // The entry becomes the run's only once the route is set: a refused one
     // leaves route, section, stop and table exactly as they were.

@@ -118,6 +118,10 @@ public:
     std::array<QListWidget*, 5> routeDigitLists{};
     PictureBox* listSeparator = nullptr;
     std::array<QListWidget*, 3> sectionDigitLists{};
+    // The route and the section the digit lists choose, a digit a list ("0"
+    // for a list with nothing chosen), as their リセット takes them.
+    QString listedRoute() const;
+    QString listedSection() const;
 
     GraphicalButton* clearDisplayButton = nullptr;
     GraphicalButton* stepBackButton = nullptr;
