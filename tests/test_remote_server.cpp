@@ -19,6 +19,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QProcessEnvironment>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -29,6 +30,7 @@ namespace {
 
 struct Reply {
     int status = 0;
+    QByteArray head; // the status line and headers
     QByteArray body;
 };
 
@@ -60,6 +62,7 @@ Reply exchange(quint16 port, const QByteArray& raw, const QHostAddress& from = Q
     const QList<QByteArray> statusLine = got.left(got.indexOf("\r\n")).split(' ');
     if (statusLine.size() >= 2)
         r.status = statusLine[1].toInt();
+    r.head = got.left(got.indexOf("\r\n\r\n"));
     r.body = got.mid(got.indexOf("\r\n\r\n") + 4);
     return r;
 }
@@ -178,12 +181,37 @@ TEST_F(RemoteServerTest, BadRequestsAreRefusedAndPressNothing)
     ASSERT_TRUE(settled());
     EXPECT_EQ(state()["stop"].toInt(), stop) << "a refused request pressed something";
 
-    // What is served: the pages, the picture at its zoom.
-    EXPECT_TRUE(exchange(port, request("GET", "/", port)).body.contains("<html"));
-    EXPECT_TRUE(exchange(port, request("GET", "/panel", port)).body.contains("<html"));
+    // What is served: the pages, never in another site's frame, the picture at its zoom.
+    for (const char* page : {"/", "/panel"}) {
+        SCOPED_TRACE(page);
+        const Reply r = exchange(port, request("GET", page, port));
+        EXPECT_TRUE(r.body.contains("<html"));
+        EXPECT_TRUE(r.head.toLower().contains("x-frame-options: deny")) << r.head.toStdString();
+    }
     QImage x2;
     ASSERT_TRUE(x2.loadFromData(exchange(port, request("GET", "/panel.png?zoom=2", port)).body, "PNG"));
     EXPECT_EQ(x2.convertToFormat(QImage::Format_RGB32), prog->panel().panelImage(2).convertToFormat(QImage::Format_RGB32));
+}
+
+// The phone remote's buttons press actions the server knows, and it has
+// every one a driver needs: the keypad, 系統, 区間, リセット, 送り, 戻し, 表示消去, the tape.
+TEST_F(RemoteServerTest, TheRemotePageHasAButtonForEachDrivingActionAndNoUnknownOne)
+{
+    const QString page = QString::fromUtf8(exchange(port, request("GET", "/", port)).body);
+    QStringList onPage;
+    static const QRegularExpression button(QStringLiteral("data-action=\"([^\"]*)\""));
+    for (auto it = button.globalMatch(page); it.hasNext();)
+        onPage << it.next().captured(1);
+    for (const QString& name : std::as_const(onPage)) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_TRUE(remote::controlFor(name)) << "no such action";
+        EXPECT_EQ(onPage.count(name), 1) << "two buttons";
+    }
+    for (const char* needed : {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "route", "section", "reset", "next",
+                               "back", "clear", "tape-next", "tape-back", "tape-stop"}) {
+        SCOPED_TRACE(needed);
+        EXPECT_TRUE(onPage.contains(QLatin1String(needed)));
+    }
 }
 
 TEST_F(RemoteServerTest, AForeignPageCannotListenToTheEvents)

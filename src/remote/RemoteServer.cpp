@@ -105,7 +105,10 @@ void answer(QHttpServerResponder& responder, int status, const QByteArray& type,
                      {"Cache-Control", "no-store"},
                      {"X-Content-Type-Options", "nosniff"},
                      // The remote page's address carries the token on the local network.
-                     {"Referrer-Policy", "no-referrer"}},
+                     {"Referrer-Policy", "no-referrer"},
+                     // No other site may show our pages in a frame and have the user click them.
+                     {"X-Frame-Options", "DENY"},
+                     {"Content-Security-Policy", "frame-ancestors 'none'"}},
                     Status(status));
 }
 
