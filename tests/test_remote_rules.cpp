@@ -271,6 +271,7 @@ TEST(RemoteRules, StateJsonCarriesEveryField)
     s.lateNight = true;
     s.tapeEntry = 4;
     s.busy = true;
+    s.picture = QStringLiteral("5f3a");
     const QJsonObject o = QJsonDocument::fromJson(stateJson(s)).object();
     EXPECT_EQ(o["route"].toString(), QStringLiteral("007")); // leading zeros kept: as entered
     EXPECT_EQ(o["section"].toInt(), 2);
@@ -287,6 +288,7 @@ TEST(RemoteRules, StateJsonCarriesEveryField)
     EXPECT_TRUE(o["lateNight"].toBool());
     EXPECT_EQ(o["tapeEntry"].toInt(), 4);
     EXPECT_TRUE(o["busy"].toBool());
+    EXPECT_EQ(o["picture"].toString(), QStringLiteral("5f3a"));
 }
 
 TEST(RemoteRules, PortArgumentAfterRemote)

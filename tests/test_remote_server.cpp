@@ -20,6 +20,9 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThreadPool>
 #include <QProcessEnvironment>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -299,11 +302,13 @@ TEST_F(RemoteServerTest, AFloodOfRequestsLeavesNoThreadNoConnectionAndPressesNot
         return sockets;
     };
     // Threads Qt starts on its first use of the network (the host lookup's)
-    // are up before the count; threads may end meanwhile, never start.
+    // are up before the count. Qt's image conversions may start the threads
+    // of its one pool on a busy machine, up to its bound; a thread a request
+    // would be hundreds.
     ASSERT_EQ(flood(30), 30);
     const long threadsBefore = threads();
     ASSERT_EQ(flood(1500), 1500);
-    EXPECT_LE(threads(), threadsBefore);
+    EXPECT_LE(threads(), threadsBefore + QThreadPool::globalInstance()->maxThreadCount());
     EXPECT_TRUE(waitFor([&] {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return openConnections() == 0;
@@ -347,4 +352,165 @@ TEST(RemoteProgram, TheRemoteOptionServesTheRunningProgram)
     }, 30000)) << "the press reached the console";
     program.kill();
     program.waitForFinished();
+}
+
+namespace {
+
+// A headless Chromium driven through its DevTools protocol: a page opened at
+// an address, expressions evaluated in it.
+class HeadlessBrowser {
+public:
+    explicit HeadlessBrowser(const QString& program)
+    {
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.start(program, {QStringLiteral("--headless=new"), QStringLiteral("--no-sandbox"),
+                                 QStringLiteral("--disable-gpu"), QStringLiteral("--no-first-run"),
+                                 QStringLiteral("--user-data-dir=") + profile_.path(),
+                                 QStringLiteral("--remote-debugging-port=0"), QStringLiteral("about:blank")});
+        QByteArray said;
+        static const QRegularExpression listening(QStringLiteral("DevTools listening on (ws://\\S+)"));
+        QRegularExpressionMatch m;
+        waitFor([&] {
+            said += process_.readAllStandardError();
+            m = listening.match(QString::fromUtf8(said));
+            return m.hasMatch() || process_.state() == QProcess::NotRunning;
+        }, 60000);
+        if (!m.hasMatch())
+            return;
+        QObject::connect(&socket_, &QWebSocket::textMessageReceived, [this](const QString& text) {
+            const QJsonObject o = QJsonDocument::fromJson(text.toUtf8()).object();
+            if (o.contains(QStringLiteral("id")))
+                replies_[o[QStringLiteral("id")].toInt()] = o;
+        });
+        socket_.open(QUrl(m.captured(1)));
+        waitFor([&] { return socket_.state() == QAbstractSocket::ConnectedState; }, 30000);
+    }
+    ~HeadlessBrowser()
+    {
+        socket_.close();
+        process_.kill();
+        process_.waitForFinished();
+    }
+    bool connected() const { return socket_.state() == QAbstractSocket::ConnectedState; }
+
+    // Opens the address in a page of its own, which later calls evaluate in.
+    bool open(const QString& url)
+    {
+        const QJsonObject target = call(QStringLiteral("Target.createTarget"), {{"url", url}});
+        const QJsonObject attached =
+            call(QStringLiteral("Target.attachToTarget"),
+                 {{"targetId", target["result"].toObject()["targetId"].toString()}, {"flatten", true}});
+        session_ = attached["result"].toObject()["sessionId"].toString();
+        return !session_.isEmpty();
+    }
+    // The value of a JavaScript expression in the page.
+    QJsonValue evaluate(const QString& expression)
+    {
+        const QJsonObject r = call(QStringLiteral("Runtime.evaluate"),
+                                   {{"expression", expression}, {"returnByValue", true}}, session_);
+        return r["result"].toObject()["result"].toObject()["value"];
+    }
+
+private:
+    QJsonObject call(const QString& method, const QJsonObject& params, const QString& session = {})
+    {
+        const int id = ++lastId_;
+        QJsonObject message{{"id", id}, {"method", method}, {"params", params}};
+        if (!session.isEmpty())
+            message["sessionId"] = session;
+        socket_.sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+        waitFor([&] { return replies_.contains(id) || !connected(); }, 30000);
+        return replies_.take(id);
+    }
+
+    QTemporaryDir profile_;
+    QProcess process_;
+    QWebSocket socket_;
+    QMap<int, QJsonObject> replies_;
+    int lastId_ = 0;
+    QString session_;
+};
+
+QString browserProgram()
+{
+    for (const char* name : {"chromium", "chromium-headless-shell"})
+        if (const QString found = QStandardPaths::findExecutable(QLatin1String(name)); !found.isEmpty())
+            return found;
+    return {};
+}
+
+} // namespace
+
+// The phone remote in a real browser: its buttons press the console, and the
+// stop it shows follows through the WebSocket.
+TEST_F(RemoteServerTest, TheRemotePageInABrowserStepsTheRouteAndShowsTheStop)
+{
+    const QString chromium = browserProgram();
+    if (chromium.isEmpty())
+        GTEST_SKIP() << "no chromium to run the page in";
+    HeadlessBrowser browser(chromium);
+    ASSERT_TRUE(browser.connected()) << "the browser did not start";
+    ASSERT_TRUE(browser.open(QStringLiteral("http://127.0.0.1:%1/").arg(port)));
+    const auto shown = [&] { return browser.evaluate(QStringLiteral("document.getElementById('stop').textContent")).toString(); };
+    const auto click = [&](const char* action) {
+        browser.evaluate(QStringLiteral("document.querySelector('button[data-action=\"%1\"]').click()")
+                             .arg(QLatin1String(action)));
+    };
+    ASSERT_TRUE(waitFor([&] { return shown() == QStringLiteral("系統設定されていません"); }, 30000)) << shown().toStdString();
+
+    // Each press once the one before has ended, as a driver's thumb would.
+    for (const char* a : {"route", "1", "section", "2", "reset"}) {
+        SCOPED_TRACE(a);
+        click(a);
+        ASSERT_TRUE(waitFor([&] { return !prog->console().actionQueue.busy(); }, 20000));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(waitFor([&] { return prog->route().stopCount > 0; }, 20000)) << "the route was not set";
+    const int stop = prog->route().stopIndex + 1;
+    EXPECT_TRUE(waitFor([&] { return shown() == QStringLiteral("%1 停留所%1").arg(stop); }, 20000))
+        << shown().toStdString();
+
+    click("next");
+    EXPECT_TRUE(waitFor([&] { return prog->route().stopIndex + 1 == stop + 1; }, 20000)) << "the console did not step";
+    EXPECT_TRUE(waitFor([&] { return shown() == QStringLiteral("%1 停留所%1").arg(stop + 1); }, 20000))
+        << shown().toStdString();
+}
+
+// The streaming page in a real browser: the picture it shows is the panel's
+// at the asked zoom, pixel for pixel, and follows a change.
+TEST_F(RemoteServerTest, ThePanelPageInABrowserShowsThePanelAsItIs)
+{
+    const QString chromium = browserProgram();
+    if (chromium.isEmpty())
+        GTEST_SKIP() << "no chromium to run the page in";
+    for (const char* a : {"route", "1", "section", "2", "reset"}) {
+        ASSERT_EQ(press(a).status, 202) << a;
+        ASSERT_TRUE(settled()) << a;
+    }
+    HeadlessBrowser browser(chromium);
+    ASSERT_TRUE(browser.connected()) << "the browser did not start";
+    ASSERT_TRUE(browser.open(QStringLiteral("http://127.0.0.1:%1/panel?zoom=2").arg(port)));
+    // The shown picture, read back through a canvas; null until one has loaded.
+    const auto shown = [&] {
+        const QString url = browser
+                                .evaluate(QStringLiteral(
+                                    "(() => { const i = document.getElementById('panel');"
+                                    " if (!i.complete || !i.naturalWidth) return '';"
+                                    " const c = document.createElement('canvas');"
+                                    " c.width = i.naturalWidth; c.height = i.naturalHeight;"
+                                    " c.getContext('2d').drawImage(i, 0, 0); return c.toDataURL('image/png'); })()"))
+                                .toString();
+        QImage image;
+        image.loadFromData(QByteArray::fromBase64(url.section(u',', 1).toLatin1()), "PNG");
+        return image.convertToFormat(QImage::Format_RGB32);
+    };
+    const auto panel = [&] { return prog->panel().panelImage(2).convertToFormat(QImage::Format_RGB32); };
+    const QImage before = panel();
+    ASSERT_TRUE(waitFor([&] { return shown() == panel(); }, 30000)) << "the page never showed the panel";
+
+    // 表示消去: the fixture's stop names differ past the strip's first three characters.
+    ASSERT_EQ(press("clear").status, 202);
+    ASSERT_TRUE(settled());
+    ASSERT_TRUE(waitFor([&] { return panel() != before; }, 20000)) << "表示消去 changed nothing to see";
+    EXPECT_TRUE(waitFor([&] { return shown() == panel(); }, 30000)) << "the page did not follow the change";
 }

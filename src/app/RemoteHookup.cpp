@@ -16,6 +16,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHash>
+#include <QImage>
 #include <QMenu>
 
 namespace remotehookup {
@@ -54,6 +56,8 @@ remote::State stateOf(Program& program)
     s.lateNight = console.lateNightFareCheck->isChecked();
     s.tapeEntry = program.tape().currentIndex();
     s.busy = console.actionQueue.busy();
+    const QImage picture = panel.panelImage(1);
+    s.picture = QString::number(qHashBits(picture.constBits(), size_t(picture.sizeInBytes())), 16);
     return s;
 }
 

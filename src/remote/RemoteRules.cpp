@@ -207,6 +207,7 @@ QByteArray stateJson(const State& s)
         {"lateNight", s.lateNight},
         {"tapeEntry", qint64(s.tapeEntry)},
         {"busy", s.busy},
+        {"picture", s.picture},
     };
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }

@@ -136,6 +136,9 @@ struct State {
     bool lateNight = false;
     long tapeEntry = 0;        // the announcement last spoken, 0 before the first
     bool busy = false;         // an action (a reset, an announcement) runs
+    // A digest of the panel's picture, so that whatever it shows (a cleared
+    // display, the backlight) reaches the streaming page as a change of state.
+    QString picture;
 };
 QByteArray stateJson(const State& state);
 // What a cell's shown characters give the state: none for blank.
