@@ -217,6 +217,23 @@ TEST_F(RemoteServerTest, TheRemotePageHasAButtonForEachDrivingActionAndNoUnknown
     }
 }
 
+// Connections are bounded while open, not over the run: WebSockets opened and
+// closed by the hundred leave the server answering.
+TEST_F(RemoteServerTest, ClosedWebSocketsFreeTheirPlaceAmongTheConnections)
+{
+    for (int i = 0; i < 100; ++i) {
+        SCOPED_TRACE(i);
+        QWebSocket events;
+        bool greeted = false;
+        QObject::connect(&events, &QWebSocket::textMessageReceived, [&] { greeted = true; });
+        events.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/api/events").arg(port)));
+        ASSERT_TRUE(waitFor([&] { return greeted; }, 10000));
+        events.close();
+        ASSERT_TRUE(waitFor([&] { return events.state() == QAbstractSocket::UnconnectedState; }, 10000));
+    }
+    EXPECT_EQ(exchange(port, request("GET", "/api/state", port)).status, 200);
+}
+
 TEST_F(RemoteServerTest, AForeignPageCannotListenToTheEvents)
 {
     QWebSocket events;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -59,13 +60,15 @@ protected:
             delete socket;
             return;
         }
-        if (open_ >= kMaxConnections) {
+        // Counted by what is still alive: a connection handed on as a
+        // WebSocket loses every signal connection made here.
+        std::erase_if(open_, [](const QPointer<QTcpSocket>& s) { return !s; });
+        if (int(open_.size()) >= kMaxConnections) {
             socket->abort();
             socket->deleteLater();
             return;
         }
-        ++open_;
-        connect(socket, &QObject::destroyed, this, [this] { --open_; });
+        open_.push_back(socket);
         connect(socket, &QAbstractSocket::disconnected, socket, &QObject::deleteLater);
         // Connected before the HTTP server's own, so it runs first; let go
         // once the connection asks for a WebSocket, whose frames are no HTTP.
@@ -95,7 +98,7 @@ protected:
     }
 
 private:
-    int open_ = 0;
+    std::vector<QPointer<QTcpSocket>> open_;
 };
 
 void answer(QHttpServerResponder& responder, int status, const QByteArray& type, const QByteArray& body)
