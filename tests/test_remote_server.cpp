@@ -531,3 +531,33 @@ TEST_F(RemoteServerTest, ThePanelPageInABrowserShowsThePanelAsItIs)
     ASSERT_TRUE(waitFor([&] { return panel() != before; }, 20000)) << "表示消去 changed nothing to see";
     EXPECT_TRUE(waitFor([&] { return shown() == panel(); }, 30000)) << "the page did not follow the change";
 }
+
+// The token on the disk: the user's alone, the same from run to run, and a
+// bad one never used.
+TEST(RemoteToken, KeptReadableByTheUserAloneAndReplacedWhenUnusable)
+{
+    QTemporaryDir config;
+    const QString path = QDir(config.path()).filePath(QStringLiteral("tabrino-remote-token"));
+    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QByteArray first = remote::loadToken(config.path());
+    ASSERT_EQ(first.size(), 2 * remote::kTokenBytes);
+    EXPECT_EQ(QFile(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly);
+    EXPECT_EQ(remote::loadToken(config.path()), first) << "a new token at every start";
+
+    QFile(path).setPermissions(ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    EXPECT_EQ(remote::loadToken(config.path()), first);
+    EXPECT_EQ(QFile(path).permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser), ownerOnly)
+        << "left readable by others";
+
+    for (const QByteArray& bad : {QByteArray(""), QByteArray("short"), QByteArray(32, 'z'), first.left(31)}) {
+        SCOPED_TRACE(bad.toStdString());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bad);
+        f.close();
+        const QByteArray made = remote::loadToken(config.path());
+        EXPECT_EQ(made.size(), 2 * remote::kTokenBytes);
+        EXPECT_NE(made, bad);
+        EXPECT_EQ(QByteArray::fromHex(made).toHex(), made);
+    }
+}
