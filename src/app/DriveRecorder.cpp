@@ -13,7 +13,6 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 #include <QHash>
 #include <QMenu>
 #include <QStandardPaths>
@@ -86,9 +85,7 @@ void Recorder::note(Control action)
 
 QString Recorder::fileName(const QDateTime& at, int n)
 {
-    const QString stamp = at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    return n <= 1 ? QStringLiteral("tabrino-drive-%1.txt").arg(stamp)
-                  : QStringLiteral("tabrino-drive-%1-%2.txt").arg(stamp).arg(n);
+    return fileio::datedFileName(QStringLiteral("tabrino-drive"), QStringLiteral(".txt"), at, n);
 }
 
 QString Recorder::stop(const QString& folder)
@@ -102,21 +99,13 @@ QString Recorder::stop(const QString& folder)
     emit recordingChanged(false);
 
     const QString into = folder.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) : folder;
-    QString path = into;
-    QString reason;
-    if (!into.isEmpty() && QDir().mkpath(into)) {
-        // Two drives ended within one second get -2, -3 … rather than one replacing the other.
-        path.clear();
-        for (int n = 1; path.isEmpty() || QFileInfo::exists(path); ++n)
-            path = QDir(into).filePath(fileName(startedAt_, n));
-        const fileio::WriteResult written = fileio::writeFile(path, write(drive_));
-        if (written.ok())
-            return path;
-        reason = written.error;
-    }
-    QString text = QStringLiteral("運転記録を保存できませんでした。\n\n保存先：%1").arg(QDir::toNativeSeparators(path));
-    if (!reason.isEmpty())
-        text += QStringLiteral("\n内容：%1").arg(reason);
+    const fileio::DatedWrite saved =
+        fileio::writeDated(into, [at = startedAt_](int n) { return fileName(at, n); }, write(drive_));
+    if (saved.ok)
+        return saved.path;
+    QString text = QStringLiteral("運転記録を保存できませんでした。\n\n保存先：%1").arg(QDir::toNativeSeparators(saved.path));
+    if (!saved.error.isEmpty())
+        text += QStringLiteral("\n内容：%1").arg(saved.error);
     msgbox::show(text, msgbox::Exclamation);
     return QString();
 }

@@ -4,6 +4,9 @@
 #include "formats/FileName.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <climits>
@@ -361,4 +364,27 @@ QString fileio::pendingFileName(const QString& path)
 void fileio::testhook::set(Hook hook)
 {
     g_hook = hook;
+}
+
+QString fileio::datedFileName(const QString& base, const QString& extension, const QDateTime& at, int n)
+{
+    const QString stamp = at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return n <= 1 ? QStringLiteral("%1-%2%3").arg(base, stamp, extension)
+                  : QStringLiteral("%1-%2-%3%4").arg(base, stamp, QString::number(n), extension);
+}
+
+fileio::DatedWrite fileio::writeDated(const QString& folder, const std::function<QString(int n)>& nameOf,
+                                      const QByteArray& bytes)
+{
+    DatedWrite out;
+    out.path = folder;
+    if (folder.isEmpty() || !QDir().mkpath(folder))
+        return out;
+    out.path.clear();
+    for (int n = 1; out.path.isEmpty() || QFileInfo::exists(out.path); ++n)
+        out.path = QDir(folder).filePath(nameOf(n));
+    const WriteResult written = writeFile(out.path, bytes);
+    out.ok = written.ok();
+    out.error = written.error;
+    return out;
 }

@@ -20,6 +20,9 @@
 // device (a disk) are refused.
 #include <QByteArray>
 #include <QString>
+#include <functional>
+
+class QDateTime;
 
 namespace fileio {
 
@@ -53,6 +56,20 @@ struct WriteResult {
 };
 
 WriteResult writeFile(const QString& path, const QByteArray& bytes, WriteMode mode = WriteMode::Atomic);
+
+// A file name dated to the second: <base>-yyyyMMdd-HHmmss<extension>; the
+// n-th of one second (n ≥ 2) gets -n before the extension.
+QString datedFileName(const QString& base, const QString& extension, const QDateTime& at, int n = 1);
+
+// Writes `bytes` (writeFile) into `folder`, made when missing, under the first
+// of nameOf(1), nameOf(2) … not yet taken (datedFileName's, so two saves
+// within one second keep both).
+struct DatedWrite {
+    bool ok = false;
+    QString path;  // the file written; after a failure the one tried, or the folder that could not be made
+    QString error; // why, where writeFile said; empty for a folder that could not be made
+};
+DatedWrite writeDated(const QString& folder, const std::function<QString(int n)>& nameOf, const QByteArray& bytes);
 
 // The name of the new file that writeFile writes beside `path` before it
 // replaces it.

@@ -87,6 +87,5 @@ bool panelview::write(const QString& path, const PanelView& view)
 
 QString panelview::pictureFileName(const QDateTime& at, int n)
 {
-    const QString stamp = at.toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    return n <= 1 ? QStringLiteral("tabrino-%1.png").arg(stamp) : QStringLiteral("tabrino-%1-%2.png").arg(stamp).arg(n);
+    return fileio::datedFileName(QStringLiteral("tabrino"), QStringLiteral(".png"), at, n);
 }

@@ -7,6 +7,7 @@
 // same code instead.
 #include "sound/SoundBackend.h"
 #include "sound/SpeechEngine.h"
+#include "sound/VideoEncoder.h"
 
 #include <memory>
 
@@ -17,10 +18,10 @@ class Tagger;
 namespace sound {
 
 // Raised whenever the table below changes its shape or meaning.
-inline constexpr int kAudioModuleInterface = 1;
+inline constexpr int kAudioModuleInterface = 2;
 
-// What the module gives the program; see SoundBackend.h, SpeechEngine.h and
-// MecabTagger.h for each function.
+// What the module gives the program; see SoundBackend.h, SpeechEngine.h,
+// MecabTagger.h and VideoEncoder.h for each function.
 struct AudioModuleFunctions {
     int interface;       // kAudioModuleInterface of the module's build
     const char* version; // the program's version the module was built with
@@ -31,6 +32,7 @@ struct AudioModuleFunctions {
     bool (*headlessOutput)();
     std::unique_ptr<SpeechEngine> (*createEngine)();
     MeCab::Tagger* (*createTagger)(int argc, char** argv);
+    std::unique_ptr<VideoEncoder> (*createVideoEncoder)();
 };
 
 } // namespace sound

@@ -19,6 +19,7 @@ const sound::AudioModuleFunctions kFunctions = {
     &sound::headlessOutput,
     &speech::createEngine,
     &speech::createTagger,
+    &sound::createVideoEncoder,
 };
 } // namespace
 

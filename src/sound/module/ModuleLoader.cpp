@@ -156,3 +156,9 @@ MeCab::Tagger* speech::createTagger(int argc, char** argv)
     const sound::AudioModuleFunctions* m = module();
     return m ? m->createTagger(argc, argv) : nullptr;
 }
+
+std::unique_ptr<sound::VideoEncoder> sound::createVideoEncoder()
+{
+    const AudioModuleFunctions* m = module();
+    return m ? m->createVideoEncoder() : nullptr;
+}

@@ -20,7 +20,6 @@
 #include <QContextMenuEvent>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -253,27 +252,20 @@ QImage PanelWindow::panelImage(int zoom) const
 
 QString PanelWindow::savePanelImage()
 {
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    QString path = folder;
-    QString reason;
-    if (!folder.isEmpty() && QDir().mkpath(folder)) {
-        const QDateTime now = QDateTime::currentDateTime();
-        // Two pictures within one second get -2, -3 … rather than one replacing the other.
-        path.clear();
-        for (int n = 1; path.isEmpty() || QFileInfo::exists(path); ++n)
-            path = QDir(folder).filePath(panelview::pictureFileName(now, n));
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        panelImage().save(&buffer, "PNG");
-        const fileio::WriteResult written = fileio::writeFile(path, png);
-        if (written.ok())
-            return path;
-        reason = written.error;
-    }
-    QString text = QStringLiteral("パネルの画像を保存できませんでした。\n\n保存先：%1").arg(QDir::toNativeSeparators(path));
-    if (!reason.isEmpty())
-        text += QStringLiteral("\n内容：%1").arg(reason);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    panelImage().save(&buffer, "PNG");
+    const QDateTime now = QDateTime::currentDateTime();
+    const fileio::DatedWrite saved =
+        fileio::writeDated(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                           [now](int n) { return panelview::pictureFileName(now, n); }, png);
+    if (saved.ok)
+        return saved.path;
+    QString text =
+        QStringLiteral("パネルの画像を保存できませんでした。\n\n保存先：%1").arg(QDir::toNativeSeparators(saved.path));
+    if (!saved.error.isEmpty())
+        text += QStringLiteral("\n内容：%1").arg(saved.error);
     msgbox::show(text, msgbox::Exclamation, QString(), this);
     return QString();
 }
