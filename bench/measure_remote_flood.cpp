@@ -12,6 +12,7 @@
 #include "platform/Modal.h"
 #include "platform/Platform.h"
 #include "remote/RemoteControl.h"
+#include "remote/RemoteServer.h"
 #include "sound/AnnouncementTape.h"
 #include "sound/SpeechEngine.h"
 
@@ -71,7 +72,7 @@ int main(int argc, char** argv)
     prog.installedSamples.clear();
     prog.endProgram = [](int) {};
     prog.build();
-    remote::Server& server = prog.remote().server();
+    remote::Server& server = *static_cast<remote::Server*>(prog.remote().server()); // the linked code's
     server.setRateLimit(1e9, 1e9); // the rate limit would refuse most of a flood from one peer
     if (const QString error = server.start(0, {}, remote::newToken()); !error.isEmpty()) {
         std::printf("measure_remote_flood: %s\n", qPrintable(error));

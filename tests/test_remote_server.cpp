@@ -11,6 +11,7 @@
 #include "windows/panel/PanelWindow.h"
 #include "app/Program.h"
 #include "remote/RemoteControl.h"
+#include "remote/RemoteServer.h"
 #include "windows/options/OptionsWindow.h"
 
 #include <QDir>
@@ -98,7 +99,8 @@ protected:
         ASSERT_EQ(server().start(0, {}, remote::newToken()), QString());
         port = server().port();
     }
-    remote::Server& server() { return prog->remote().server(); }
+    // The linked code's server, whose refusals and sockets the tests look at.
+    remote::Server& server() { return *static_cast<remote::Server*>(prog->remote().server()); }
     Reply press(const char* action) { return exchange(port, request("POST", QByteArray("/api/press/") + action, port)); }
     QJsonObject state()
     {
@@ -347,6 +349,7 @@ TEST(RemoteProgram, TheRemoteOptionServesTheRunningProgram)
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("TABRINO_REMOTE_MODULE")); // its own module, opened as --remote asks
     program.setProcessEnvironment(env);
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(QStringLiteral(TABRINO_PATH),
@@ -369,6 +372,50 @@ TEST(RemoteProgram, TheRemoteOptionServesTheRunningProgram)
     }, 30000)) << "the press reached the console";
     program.kill();
     program.waitForFinished();
+}
+
+// Without a module it can open, the program still starts and ends as asked;
+// turned on, it says why (the box's text, on stderr in an unattended run,
+// whose status counts it as a failure); a run without --remote never opens
+// the module.
+TEST(RemoteProgram, WithoutTheModuleTheProgramGoesOnAndSaysWhyWhenTurnedOn)
+{
+    const QString kNoRemote = QStringLiteral("リモート操作のモジュールを読み込めないため、リモート操作は使えません");
+    const QString missing = QDir::temp().filePath(QStringLiteral("tabrino-no-such-remote-module.so"));
+    struct Case {
+        const char* what;
+        QString module;
+        bool turnedOn;
+        QString why; // in the reason, when turned on
+    };
+    const Case cases[] = {
+        {"no module", missing, true, QStringLiteral("がありません")},
+        {"a module of something else", QStringLiteral(OTHER_VERSION_MODULE_PATH), true, QStringLiteral("この版（")},
+        {"no module, never turned on", missing, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir config;
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("TABRINO_REMOTE_MODULE"), c.module);
+        program.setProcessEnvironment(env);
+        QStringList args = {QStringLiteral("--config"), config.path(), QStringLiteral("--quit-after-start")};
+        if (c.turnedOn)
+            args << QStringLiteral("--remote"); // its default port: no module listens on it
+        program.start(QStringLiteral(TABRINO_PATH), args);
+        ASSERT_TRUE(program.waitForFinished(120000));
+        const QString err = QString::fromLocal8Bit(program.readAllStandardError());
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), c.turnedOn ? 1 : 0) << err.toStdString();
+        if (c.turnedOn) {
+            EXPECT_TRUE(err.contains(kNoRemote)) << err.toStdString();
+            EXPECT_TRUE(err.contains(c.why)) << err.toStdString();
+        } else {
+            EXPECT_FALSE(err.contains(QStringLiteral("リモート操作"))) << err.toStdString();
+        }
+    }
 }
 
 namespace {

@@ -88,11 +88,11 @@ remote::Console consoleOf(Program& program)
 std::unique_ptr<remote::Control> make(Program& program)
 {
     auto control = std::make_unique<remote::Control>(consoleOf(program), program.configDir);
-    remote::Server* server = &control->server();
+    remote::Control* c = control.get();
     // Whatever a console action changes, a remote hears of it once the action ends.
-    QObject::connect(&program.console().actionQueue, &ActionQueue::idle, server, &remote::Server::stateMayHaveChanged);
-    QObject::connect(&program.tape(), &AnnouncementTape::indexChanged, server, &remote::Server::stateMayHaveChanged);
-    QObject::connect(&program.optionsModel(), &OptionsModel::committed, server, &remote::Server::stateMayHaveChanged);
+    QObject::connect(&program.console().actionQueue, &ActionQueue::idle, c, &remote::Control::stateMayHaveChanged);
+    QObject::connect(&program.tape(), &AnnouncementTape::indexChanged, c, &remote::Control::stateMayHaveChanged);
+    QObject::connect(&program.optionsModel(), &OptionsModel::committed, c, &remote::Control::stateMayHaveChanged);
     return control;
 }
 

@@ -11,13 +11,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QNetworkInterface>
-#include <QPainter>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <qrencode.h>
 
 namespace remote {
 
@@ -52,75 +49,44 @@ bool writeSettings(const QString& path, const Settings& s)
     return ini.status() == QSettings::NoError;
 }
 
-QByteArray loadToken(const QString& configDir)
-{
-    const QString path = QDir(configDir).filePath(QStringLiteral("tabrino-remote-token"));
-    constexpr QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-    QFile f(path);
-    if (f.open(QIODevice::ReadOnly)) {
-        const QByteArray t = f.readAll().trimmed();
-        f.close();
-        if (t.size() == 2 * kTokenBytes && QByteArray::fromHex(t).toHex() == t) {
-            if (f.permissions() != ownerOnly)
-                f.setPermissions(ownerOnly);
-            return t;
-        }
-        f.remove(); // unusable: a new one below
-    }
-    if (!configfolder::make(configDir))
-        return {};
-    const QByteArray t = newToken();
-    // Made with the user's permissions only: never readable by others for a moment.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly) || f.write(t + '\n') != t.size() + 1)
-        return {};
-    return t;
-}
-
-QString localNetworkAddress()
-{
-    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
-        const auto flags = i.flags();
-        if (!(flags & QNetworkInterface::IsUp) || !(flags & QNetworkInterface::IsRunning) ||
-            (flags & QNetworkInterface::IsLoopBack))
-            continue;
-        for (const QNetworkAddressEntry& e : i.addressEntries())
-            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol && !e.ip().isLoopback())
-                return e.ip().toString();
-    }
-    return {};
-}
-
-QImage qrCode(const QByteArray& text, int scale)
-{
-    QRcode* code = QRcode_encodeString8bit(text.constData(), 0, QR_ECLEVEL_M);
-    if (!code)
-        return {};
-    constexpr int quiet = 4;
-    const int n = code->width;
-    QImage image((n + 2 * quiet) * scale, (n + 2 * quiet) * scale, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-            if (code->data[y * n + x] & 1)
-                p.fillRect((x + quiet) * scale, (y + quiet) * scale, scale, scale, Qt::black);
-    QRcode_free(code);
-    return image;
-}
-
 Control::Control(Console console, QString configDir, QObject* parent)
-    : QObject(parent), configDir_(std::move(configDir)), server_(std::make_unique<Server>(std::move(console)))
+    : QObject(parent), configDir_(std::move(configDir)), console_(std::move(console))
 {
 }
 
 Control::~Control() = default;
 
+Service* Control::server(QString* why)
+{
+    if (!server_) {
+        QString failed;
+        server_ = createServer(console_, &failed);
+        if (!server_ && why)
+            *why = QStringLiteral("リモート操作のモジュールを読み込めないため、リモート操作は使えません。\n%1").arg(failed);
+    }
+    return server_.get();
+}
+
+bool Control::running() const
+{
+    return server_ && server_->running();
+}
+
+void Control::stateMayHaveChanged()
+{
+    if (server_)
+        server_->stateMayHaveChanged();
+}
+
 QString Control::apply(const Settings& settings)
 {
-    settings_ = settings;
     QString error;
+    if (settings.enabled && !server(&error))
+        return error; // nothing saved: the next start would only fail again
+    settings_ = settings;
     if (!settings.enabled) {
-        server_->stop();
+        if (server_)
+            server_->stop();
     } else {
         const QString lan = settings.lan ? localNetworkAddress() : QString();
         if (settings.lan && lan.isEmpty())
@@ -144,21 +110,28 @@ void Control::startSaved(std::optional<quint16> commandLinePort)
         s.port = *commandLinePort;
     }
     if (!s.enabled)
-        return;
+        return; // the module stays unopened
     settings_ = s;
-    const QString lan = s.lan ? localNetworkAddress() : QString();
-    const QByteArray token = loadToken(configDir_);
-    const QString error = server_->start(s.port, s.lan && !token.isEmpty() ? lan : QString(), token);
+    QString error;
+    if (Service* server = this->server(&error)) {
+        const QString lan = s.lan ? localNetworkAddress() : QString();
+        const QByteArray token = loadToken(configDir_);
+        error = server->start(s.port, s.lan && !token.isEmpty() ? lan : QString(), token);
+    }
     if (!error.isEmpty())
         QTimer::singleShot(0, this, [error] { msgbox::show(error, msgbox::Exclamation); });
 }
 
 QString Control::url() const
 {
-    const Setup& s = server_->setup();
-    if (s.lanAddress.isEmpty())
-        return QStringLiteral("http://127.0.0.1:%1/").arg(s.port);
-    return QStringLiteral("http://%1:%2/?token=%3").arg(s.lanAddress).arg(s.port).arg(QString::fromLatin1(s.token));
+    if (!server_)
+        return {};
+    if (server_->lanAddress().isEmpty())
+        return QStringLiteral("http://127.0.0.1:%1/").arg(server_->port());
+    return QStringLiteral("http://%1:%2/?token=%3")
+        .arg(server_->lanAddress())
+        .arg(server_->port())
+        .arg(QString::fromLatin1(server_->token()));
 }
 
 void Control::showDialog(QWidget* parent)
@@ -184,12 +157,12 @@ void Control::showDialog(QWidget* parent)
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
     for (QWidget* w : std::initializer_list<QWidget*>{on, lan, port, address, qr, buttons})
         layout->addWidget(w);
-    on->setChecked(settings_.enabled && server_->running());
+    on->setChecked(settings_.enabled && running());
     lan->setChecked(settings_.lan);
     port->setValue(settings_.port);
 
     const auto show = [&] {
-        if (!server_->running()) {
+        if (!running()) {
             address->setText(QStringLiteral("止まっています"));
             qr->clear();
             return;
@@ -197,10 +170,10 @@ void Control::showDialog(QWidget* parent)
         QString text = QStringLiteral("リモコン: %1\n配信ソフトのブラウザソース: http://127.0.0.1:%2/panel")
                            .arg(url())
                            .arg(server_->port());
-        if (!server_->setup().lanAddress.isEmpty())
-            text += QStringLiteral("\nトークン: %1").arg(QString::fromLatin1(server_->setup().token));
+        if (!server_->lanAddress().isEmpty())
+            text += QStringLiteral("\nトークン: %1").arg(QString::fromLatin1(server_->token()));
         address->setText(text);
-        if (server_->setup().lanAddress.isEmpty())
+        if (server_->lanAddress().isEmpty())
             qr->clear();
         else
             qr->setPixmap(QPixmap::fromImage(qrCode(url().toUtf8())));
@@ -209,7 +182,7 @@ void Control::showDialog(QWidget* parent)
         const QString error = apply(Settings{on->isChecked(), quint16(port->value()), lan->isChecked()});
         if (!error.isEmpty())
             msgbox::show(error, msgbox::Exclamation, QString(), &dialog);
-        on->setChecked(server_->running());
+        on->setChecked(running());
         show();
     };
     show();

@@ -4,8 +4,9 @@
 // configuration folder (tabrino-remote.ini) with the token beside them
 // (tabrino-remote-token, readable by the user alone), and the dialog that
 // turns it on and shows the address. It reaches the console only through
-// the functions of `Console`, which the application layer gives it.
-#include "remote/RemoteServer.h"
+// the functions of `Console`, which the application layer gives it, and
+// opens the remote module only when the server is first turned on.
+#include "remote/RemoteService.h"
 
 #include <QImage>
 #include <QObject>
@@ -27,15 +28,6 @@ struct Settings {
 QString settingsPath(const QString& configDir);
 Settings readSettings(const QString& path);
 bool writeSettings(const QString& path, const Settings& settings);
-// The token kept in <configDir>/tabrino-remote-token, made (mode 0600) at the
-// first use; one with looser permissions is made the user's alone. Empty
-// when it can be neither read nor made.
-QByteArray loadToken(const QString& configDir);
-// The machine's address on the local network: the first IPv4 address of an
-// interface that is up and not the loopback; empty when there is none.
-QString localNetworkAddress();
-// The QR code of a text, `scale` pixels a module with a quiet zone; null on failure.
-QImage qrCode(const QByteArray& text, int scale = 4);
 
 class Control : public QObject {
     Q_OBJECT
@@ -48,7 +40,12 @@ public:
     // At start-up: the saved settings, unless the command line asked for a port.
     void startSaved(std::optional<quint16> commandLinePort);
     const Settings& settings() const { return settings_; }
-    Server& server() { return *server_; }
+    // The server, made (the module opened) at the first call; none without
+    // the module, and then *why (given one) says why.
+    Service* server(QString* why = nullptr);
+    bool running() const;
+    // Passed on to the server, once there is one.
+    void stateMayHaveChanged();
     // What a phone opens: the address with the token on the local network.
     QString url() const;
     // The dialog: on and off, the port, the local network, the address, the token and its QR code.
@@ -56,7 +53,8 @@ public:
 
 private:
     QString configDir_;
-    std::unique_ptr<Server> server_;
+    Console console_;
+    std::unique_ptr<Service> server_;
     Settings settings_;
 };
 

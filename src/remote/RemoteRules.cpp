@@ -11,19 +11,6 @@ namespace remote {
 
 using consolekeys::Control;
 
-std::optional<quint16> portArgument(const QStringList& words)
-{
-    if (words.isEmpty())
-        return kDefaultPort;
-    if (words.size() != 1)
-        return std::nullopt;
-    bool ok = false;
-    const int port = words.front().toInt(&ok);
-    if (!ok || port < 1024 || port > 65535 || words.front() != QString::number(port))
-        return std::nullopt;
-    return quint16(port);
-}
-
 const std::vector<ActionName>& actions()
 {
     static const std::vector<ActionName> names = {
@@ -175,14 +162,6 @@ bool startTooLarge(const QByteArray& bytes)
             return true;
     }
     return false;
-}
-
-std::optional<QString> cellValue(const QString& shown)
-{
-    const QString t = shown.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    return t;
 }
 
 QByteArray stateJson(const State& s)

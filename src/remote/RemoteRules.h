@@ -11,7 +11,7 @@
 // refuses a page that reaches us under a name of its own (DNS rebinding), the
 // Origin check a page of another site posting to us; on the local network,
 // where anyone on the same Wi-Fi can connect, every request needs the token.
-#include "windows/console/ConsoleKeys.h"
+#include "remote/RemoteService.h"
 
 #include <QByteArray>
 #include <QHostAddress>
@@ -26,16 +26,11 @@
 
 namespace remote {
 
-inline constexpr quint16 kDefaultPort = 8765;
 // A press, a state or a picture request has no body worth more than this.
 inline constexpr qsizetype kMaxBodyBytes = 1024;
 // The request line and headers of any request we answer fit in this.
 inline constexpr qsizetype kMaxHeaderBytes = 8192;
 inline constexpr int kTokenBytes = 16; // 128 bits
-
-// --remote [PORT]: the port the words after the options give, the default
-// without one; none for anything but one number of 1024 to 65535.
-std::optional<quint16> portArgument(const QStringList& words);
 
 // ---- actions ----
 struct ActionName {
@@ -124,24 +119,6 @@ private:
 bool startTooLarge(const QByteArray& bytesSoFar);
 
 // ---- the state ----
-struct State {
-    QString route;             // the route number as set
-    int section = 0;
-    int stop = 0;              // 1-based; 0 before a route is set
-    QString name;              // the stop's name
-    // The 24 fare cells as shown: the number, or none when blank (a text the
-    // cell shows that is no number is kept as text).
-    std::array<std::optional<QString>, 24> cells{};
-    QString backlight;         // "off", "on1", "on2"
-    bool lateNight = false;
-    long tapeEntry = 0;        // the announcement last spoken, 0 before the first
-    bool busy = false;         // an action (a reset, an announcement) runs
-    // A digest of the panel's picture, so that whatever it shows (a cleared
-    // display, the backlight) reaches the streaming page as a change of state.
-    QString picture;
-};
 QByteArray stateJson(const State& state);
-// What a cell's shown characters give the state: none for blank.
-std::optional<QString> cellValue(const QString& shown);
 
 } // namespace remote

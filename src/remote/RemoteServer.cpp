@@ -135,6 +135,11 @@ Server::Server(Console console, QObject* parent) : QAbstractHttpServer(parent), 
 
 Server::~Server() = default;
 
+std::unique_ptr<Service> createServer(Console console, QString*)
+{
+    return std::make_unique<Server>(std::move(console));
+}
+
 QString Server::start(quint16 port, const QString& lanAddress, const QByteArray& token)
 {
     stop();

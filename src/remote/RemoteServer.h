@@ -5,7 +5,8 @@
 // network address chosen. It applies the rules of RemoteRules to every
 // request and knows the program only through the functions of `Console`, so
 // a request never runs a console action inside its own handling: a press is
-// checked, answered and then posted to the event loop.
+// checked, answered and then posted to the event loop. It lives in the remote
+// module (RemoteService.h), or is linked into the tests and benchmarks.
 #include "remote/RemoteRules.h"
 
 #include <QAbstractHttpServer>
@@ -20,35 +21,24 @@ class QWebSocket;
 
 namespace remote {
 
-struct Console {
-    std::function<State()> state;
-    // Why the action cannot be pressed now (the control disabled, a dialog
-    // open), or the empty text when it can.
-    std::function<QString(consolekeys::Control)> refuse;
-    // Presses it as a click on the console control does.
-    std::function<void(consolekeys::Control)> press;
-    std::function<QImage(int zoom)> picture;
-};
-
-class Server : public QAbstractHttpServer {
+class Server : public QAbstractHttpServer, public Service {
     Q_OBJECT
 public:
     explicit Server(Console console, QObject* parent = nullptr);
     ~Server() override;
 
-    // Listens on 127.0.0.1:port and, given one, on the local network address;
-    // the empty text, or why it could not (in Japanese).
-    QString start(quint16 port, const QString& lanAddress, const QByteArray& token);
-    void stop();
-    bool running() const { return running_; }
-    quint16 port() const { return setup_.port; }
+    QString start(quint16 port, const QString& lanAddress, const QByteArray& token) override;
+    void stop() override;
+    bool running() const override { return running_; }
+    quint16 port() const override { return setup_.port; }
+    QString lanAddress() const override { return setup_.lanAddress; }
+    QByteArray token() const override { return setup_.token; }
     const Setup& setup() const { return setup_; }
     void setRateLimit(double perSecond, double burst) { rate_ = RateLimit(perSecond, burst); }
 
-    // Something the state shows may have changed: the state goes to every
-    // WebSocket once the event loop is back, once for any number of calls,
-    // and only when it differs from the last sent.
-    void stateMayHaveChanged();
+    // The state goes to every WebSocket once the event loop is back, once
+    // for any number of calls, and only when it differs from the last sent.
+    void stateMayHaveChanged() override;
 
     int webSocketCount() const { return int(sockets_.size()); }
     // Requests answered since the start, refused ones included.
