@@ -22,6 +22,7 @@ layers=(
   windows/panel    # the fare display
   windows/options  # the options window
   windows/console  # the console, which drives the panel
+  remote           # the remote control's server, which presses the console through app
   app              # one run of the program: start-up, settings, --render, main()
 )
 

@@ -19,6 +19,7 @@ allowed=(
   'bench/*'                                                # drives the windows, as tests/ does
   'src/app/SettingsSession.*'                              # Program's part: the windows' state to and from the settings file
   'src/app/Drive*.cpp'                                     # note and press the console's controls, as its keys do
+  'src/app/RemoteHookup.cpp'                               # presses the console's controls for a remote, as its keys do
 )
 
 isAllowed() {

@@ -30,6 +30,10 @@ PACKAGES=(
   libespeak-ng-dev libmecab-dev mecab-ipadic-utf8
   # hy3tool gtfs reads the published zip of a GTFS-JP feed
   libzip-dev
+  # the remote control: its HTTP and WebSocket server, and the QR code of its address
+  qt6-httpserver-dev qt6-websockets-dev libqrencode-dev
+  # the remote control's pages are tested in a headless browser (skipped without it)
+  chromium
   # real place and station names with readings (SKK-JISYO.geo, .station) and
   # the readings of single kanji (KANJIDIC), read by the announcements
   skkdic-extra kanjidic

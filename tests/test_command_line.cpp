@@ -263,6 +263,11 @@ TEST(CommandLineRun, WrongUsesAreToldWithoutADisplayWithStatusTwo)
         {{"--seed-config", "-h"}, "--seed-config の後にサンプルのフォルダを指定してください。"},
         {{"--render", "7.hy3", "1", "1", "o.png", "--zoom"}, "--zoom の後に倍率を指定してください。"},
         {{"--quit-after-start=yes"}, "--quit-after-start は値を取りません: --quit-after-start=yes"},
+        {{"--remote", "80"}, "--remote のポート番号が正しくありません（1024～65535）"}, // a port of the system's
+        {{"--remote", "65536"}, "--remote のポート番号が正しくありません（1024～65535）"},
+        {{"--remote", "08765"}, "--remote のポート番号が正しくありません（1024～65535）"},
+        {{"--remote", "8765", "8766"}, "--remote のポート番号が正しくありません（1024～65535）"},
+        {{"--remote", "port"}, "--remote のポート番号が正しくありません（1024～65535）"},
     };
     for (const Case& c : cases) {
         QStringList args;

@@ -4,6 +4,7 @@
 // the installed program, started as the desktop's menu starts it (from the
 // home folder, with nothing configured), finds its samples and saves its
 // settings into the configuration folder, nowhere else.
+#include "EventWait.h"
 #include "FileFaults.h"
 
 #include "app/CommandLine.h"
@@ -19,6 +20,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -250,4 +253,54 @@ TEST_F(InstallTest, TheDocumentationManualPagesAndSoftwareCentreEntryComeWithIt)
     }
 
     EXPECT_TRUE(QFileInfo(at(QStringLiteral("share/lintian/overrides/tabrino"))).isFile());
+}
+
+// The remote module lies beside the audio module, and the installed program,
+// asked for the server, opens that one: it answers over HTTP.
+TEST_F(InstallTest, TheInstalledProgramServesTheRemoteThroughItsInstalledModule)
+{
+    QString audio, remote;
+    for (QDirIterator it(at(QStringLiteral("lib")), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        if (file.endsWith(QLatin1String("/libtabrino-audio.so")))
+            audio = file;
+        if (file.endsWith(QLatin1String("/libtabrino-remote.so")))
+            remote = file;
+    }
+    ASSERT_FALSE(remote.isEmpty()) << "no remote module installed";
+    EXPECT_EQ(QFileInfo(remote).path(), QFileInfo(audio).path());
+
+    quint16 port = 0;
+    {
+        QTcpServer probe; // a port nobody uses now
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+        port = probe.serverPort();
+    }
+    QTemporaryDir config;
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.remove(QStringLiteral("TABRINO_REMOTE_MODULE"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(at(QStringLiteral("bin/tabrino")),
+                  {QStringLiteral("--config"), config.path(), QStringLiteral("--remote"), QString::number(port)});
+    ASSERT_TRUE(program.waitForStarted());
+    QByteArray answer;
+    EXPECT_TRUE(waitFor([&] {
+        answer.clear();
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        if (socket.waitForConnected(1000)) {
+            socket.write("GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
+                         "\r\nConnection: close\r\n\r\n");
+            while (socket.waitForReadyRead(5000))
+                answer += socket.readAll();
+        }
+        return answer.startsWith("HTTP/1.1 200") || program.state() == QProcess::NotRunning;
+    }, 60000));
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.toStdString();
+    EXPECT_TRUE(answer.contains("\"backlight\"")) << answer.toStdString();
+    program.kill();
+    program.waitForFinished();
 }

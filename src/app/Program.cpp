@@ -2,6 +2,8 @@
 #include "app/Program.h"
 
 #include "app/DriveRecorder.h"
+#include "app/RemoteHookup.h"
+#include "remote/RemoteControl.h"
 
 #include "formats/RouteData.h"
 #include "windows/console/ConsoleWindow.h"
@@ -47,7 +49,9 @@ Program::Program()
 
 Program::~Program()
 {
-    // Windows first: they refer to each other and to the state, never the reverse.
+    // Windows first: they refer to each other and to the state, never the
+    // reverse; the remote control before them, which reads them.
+    remote_.reset();
     panel_.reset();
     console_.reset();
     options_.reset();
@@ -101,6 +105,9 @@ void Program::build()
     // 運転記録 at the end of the panel's menu; its key works from either window.
     panel_->contextMenu()->addSeparator();
     console_->addAction(drive::addRecordingEntry(panel_->contextMenu(), *this, panel_.get()));
+    // リモート操作… after it; the server stays off until turned on there or by --remote.
+    remote_ = remotehookup::make(*this);
+    remotehookup::addMenuEntry(panel_->contextMenu(), *remote_, panel_.get());
 }
 
 namespace {

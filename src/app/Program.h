@@ -19,6 +19,9 @@ class OptionsWindow;
 class OptionsModel;
 class AnnouncementTape;
 struct RouteData;
+namespace remote {
+class Control;
+}
 
 class Program final : public ConsoleHost {
 public:
@@ -59,6 +62,8 @@ public:
     RouteData& route() override { return *route_; }
     // The announcement tape, a device the console observes.
     AnnouncementTape& tape() override { return *tape_; }
+    // The remote control (off unless turned on), made by build().
+    remote::Control& remote() { return *remote_; }
 
     bool panelLoaded() const { return bool(panel_); }
     bool optionsWindowBuilt() const { return bool(options_); }
@@ -104,6 +109,7 @@ private:
     std::unique_ptr<OptionsWindow> options_;
     std::unique_ptr<ConsoleWindow> console_;
     std::unique_ptr<PanelWindow> panel_;
+    std::unique_ptr<remote::Control> remote_; // reads the windows: goes before them
     bool ended_ = false;
     bool startedUp_ = false;
     bool devicesStarted_ = false;

@@ -9,6 +9,7 @@
 #include "platform/StartupPreload.h"
 #include "app/DrivePlayer.h"
 #include "app/DriveVideo.h"
+#include "remote/RemoteControl.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -42,7 +43,7 @@ struct Options {
                       program + QStringLiteral(" --play 運転記録.txt"),
                       program + QStringLiteral(" --video 運転記録.txt 出力.webm [--zoom 倍率] [--fps コマ数]")};
         help.summary = QStringLiteral("タブリノ: 路線バスの運賃表示器と集中操作盤のシミュレーター");
-        help.options = {commandline::helpOption(), commandline::versionOption(), config, seed, quit, render, zoom, sheet, play, video, fps, alpha, vp8};
+        help.options = {commandline::helpOption(), commandline::versionOption(), config, seed, quit, remote, render, zoom, sheet, play, video, fps, alpha, vp8};
     }
     const QString name;
     const QCommandLineOption config{
@@ -61,6 +62,11 @@ struct Options {
                                   QStringLiteral("起動を終えたら終了確認なしに終了します（設定は保存します）。"
                                                  "インストールの確認用です。エラーはメッセージボックスでなく"
                                                  "標準エラー出力に書き、終了コード 1 で終わります。")};
+    const QCommandLineOption remote{QStringLiteral("remote"),
+                                    QStringLiteral("リモート操作を始めます（127.0.0.1 のポート %1、続けて番号を書けば"
+                                                   "そのポート: --remote 8800）。ブラウザ・配信ソフト・ストリームデッキから"
+                                                   "操作できます。")
+                                        .arg(remote::kDefaultPort)};
     const QCommandLineOption render{QStringLiteral("render"),
                                     QStringLiteral("運賃データ.hy3 区間 停留所番号 出力.png: その区間から系統設定して"
                                                    "その停留所に進めたパネルを画像に書き出して終了します"
@@ -141,6 +147,7 @@ int main(int argc, char** argv)
     // A drive to play is read before anything shows: a bad line is told at once.
     std::optional<drive::Drive> drive;
     drive::VideoRequest video;
+    std::optional<quint16> remotePort;
     {
         QCommandLineParser early;
         early.addOptions(options.help.options);
@@ -167,6 +174,12 @@ int main(int argc, char** argv)
                 return 1;
             }
             drive = std::get<drive::Drive>(std::move(read));
+        }
+        if (early.isSet(options.remote)) {
+            remotePort = remote::portArgument(early.positionalArguments());
+            if (!remotePort)
+                return commandline::refuseUsage(
+                    QStringLiteral("--remote のポート番号が正しくありません（1024～65535）"), options.name);
         }
     }
     configfolder::dropRelativeBaseFolders();
@@ -205,6 +218,7 @@ int main(int argc, char** argv)
     if (offscreen && args.isSet(options.video))
         return statusOf(drive::writeVideo(program, *drive, video));
     program.start();
+    program.remote().startSaved(remotePort);
     if (args.isSet(quit))
         quitOnceStarted(program);
     if (drive)
