@@ -5,70 +5,27 @@
 // without a library it needs, there is no server, and whoever asked for one
 // is told why (RemoteControl.cpp shows it in a box).
 #include "remote/module/RemoteModule.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <dlfcn.h>
+#include "platform/ModuleFile.h"
 
 #include <mutex>
-
-#define TABRINO_STR2(x) #x
-#define TABRINO_STR(x) TABRINO_STR2(x)
 
 namespace {
 
 constexpr const char kModuleFile[] = "libtabrino-remote.so";
-constexpr const char kVersion[] =
-    TABRINO_STR(TABRINO_VERSION_MAJOR) "." TABRINO_STR(TABRINO_VERSION_MINOR) "." TABRINO_STR(TABRINO_VERSION_PATCH);
 
 // $TABRINO_REMOTE_MODULE names the module itself (tests); otherwise it is the
 // installed one beside the program's private libraries, else the one in the
 // program's own folder (the build tree).
 QString modulePath()
 {
-    const QString chosen = qEnvironmentVariable("TABRINO_REMOTE_MODULE");
-    if (!chosen.isEmpty())
-        return chosen;
-    const QString exeDir = QCoreApplication::applicationDirPath();
+    QString installed, built;
 #ifdef TABRINO_REMOTE_MODULE_RELATIVE
-    const QString installed =
-        QDir::cleanPath(exeDir + QStringLiteral("/" TABRINO_REMOTE_MODULE_RELATIVE "/") + QLatin1String(kModuleFile));
-    if (QFileInfo::exists(installed))
-        return installed;
+    installed = QStringLiteral(TABRINO_REMOTE_MODULE_RELATIVE);
 #endif
-    const QString beside = exeDir + u'/' + QLatin1String(kModuleFile);
 #ifdef TABRINO_REMOTE_MODULE_BUILT
-    // A program of the build tree that lies elsewhere in it (the benchmarks).
-    if (!QFileInfo::exists(beside))
-        return QStringLiteral(TABRINO_REMOTE_MODULE_BUILT);
+    built = QStringLiteral(TABRINO_REMOTE_MODULE_BUILT);
 #endif
-    return beside;
-}
-
-// The module's table, or null with the reason in *why.
-const remote::RemoteModuleFunctions* open(const QString& path, QString* why)
-{
-    if (!QFileInfo::exists(path)) {
-        *why = QStringLiteral("%1 がありません").arg(QDir::toNativeSeparators(path));
-        return nullptr;
-    }
-    // Local: its symbols are for this table only. Its libraries stay loaded
-    // for the process, as linked ones would.
-    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        *why = QString::fromLocal8Bit(dlerror());
-        return nullptr;
-    }
-    auto entry = reinterpret_cast<TabrinoRemoteModuleEntry>(dlsym(handle, TABRINO_REMOTE_MODULE_ENTRY));
-    const remote::RemoteModuleFunctions* functions = entry ? entry(remote::kRemoteModuleInterface) : nullptr;
-    if (!functions || qstrcmp(functions->version, kVersion) != 0) {
-        *why = QStringLiteral("%1 はこの版（%2）のものではありません").arg(QDir::toNativeSeparators(path),
-                                                                         QLatin1String(kVersion));
-        dlclose(handle);
-        return nullptr;
-    }
-    return functions;
+    return modulefile::locate("TABRINO_REMOTE_MODULE", QLatin1String(kModuleFile), installed, built);
 }
 
 QString g_why; // why the module could not be opened
@@ -77,7 +34,10 @@ const remote::RemoteModuleFunctions* module()
 {
     static const remote::RemoteModuleFunctions* functions = nullptr;
     static std::once_flag once;
-    std::call_once(once, [] { functions = open(modulePath(), &g_why); });
+    std::call_once(once, [] {
+        functions = modulefile::open<remote::RemoteModuleFunctions>(modulePath(), TABRINO_REMOTE_MODULE_ENTRY,
+                                                                    remote::kRemoteModuleInterface, &g_why);
+    });
     return functions;
 }
 

@@ -9,71 +9,29 @@
 #include "sound/MecabTagger.h"
 #include "sound/SoundDecode.h"
 #include "sound/module/AudioModule.h"
+#include "platform/ModuleFile.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <mutex>
-
-#define TABRINO_STR2(x) #x
-#define TABRINO_STR(x) TABRINO_STR2(x)
 
 namespace {
 
 constexpr const char kModuleFile[] = "libtabrino-audio.so";
-constexpr const char kVersion[] =
-    TABRINO_STR(TABRINO_VERSION_MAJOR) "." TABRINO_STR(TABRINO_VERSION_MINOR) "." TABRINO_STR(TABRINO_VERSION_PATCH);
 
 // $TABRINO_AUDIO_MODULE names the module itself (tests); otherwise it is the
 // installed one beside the program's private libraries, else the one in the
 // program's own folder (the build tree).
 QString modulePath()
 {
-    const QString chosen = qEnvironmentVariable("TABRINO_AUDIO_MODULE");
-    if (!chosen.isEmpty())
-        return chosen;
-    const QString exeDir = QCoreApplication::applicationDirPath();
+    QString installed, built;
 #ifdef TABRINO_AUDIO_MODULE_RELATIVE
-    const QString installed =
-        QDir::cleanPath(exeDir + QStringLiteral("/" TABRINO_AUDIO_MODULE_RELATIVE "/") + QLatin1String(kModuleFile));
-    if (QFileInfo::exists(installed))
-        return installed;
+    installed = QStringLiteral(TABRINO_AUDIO_MODULE_RELATIVE);
 #endif
-    const QString beside = exeDir + u'/' + QLatin1String(kModuleFile);
 #ifdef TABRINO_AUDIO_MODULE_BUILT
-    // A program of the build tree that lies elsewhere in it (the benchmarks).
-    if (!QFileInfo::exists(beside))
-        return QStringLiteral(TABRINO_AUDIO_MODULE_BUILT);
+    built = QStringLiteral(TABRINO_AUDIO_MODULE_BUILT);
 #endif
-    return beside;
-}
-
-// The module's table, or null with the reason in *why.
-const sound::AudioModuleFunctions* open(const QString& path, QString* why)
-{
-    if (!QFileInfo::exists(path)) {
-        *why = QStringLiteral("%1 がありません").arg(QDir::toNativeSeparators(path));
-        return nullptr;
-    }
-    // Local: its symbols are for this table only. Its libraries stay loaded
-    // for the process, as linked ones would.
-    void* handle = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        *why = QString::fromLocal8Bit(dlerror());
-        return nullptr;
-    }
-    auto entry = reinterpret_cast<TabrinoAudioModuleEntry>(dlsym(handle, TABRINO_AUDIO_MODULE_ENTRY));
-    const sound::AudioModuleFunctions* functions = entry ? entry(sound::kAudioModuleInterface) : nullptr;
-    if (!functions || qstrcmp(functions->version, kVersion) != 0) {
-        *why = QStringLiteral("%1 はこの版（%2）のものではありません").arg(QDir::toNativeSeparators(path),
-                                                                         QLatin1String(kVersion));
-        dlclose(handle);
-        return nullptr;
-    }
-    return functions;
+    return modulefile::locate("TABRINO_AUDIO_MODULE", QLatin1String(kModuleFile), installed, built);
 }
 
 const sound::AudioModuleFunctions* module()
@@ -82,7 +40,8 @@ const sound::AudioModuleFunctions* module()
     static std::once_flag once;
     std::call_once(once, [] {
         QString why;
-        functions = open(modulePath(), &why);
+        functions = modulefile::open<sound::AudioModuleFunctions>(modulePath(), TABRINO_AUDIO_MODULE_ENTRY,
+                                                                   sound::kAudioModuleInterface, &why);
         if (functions)
             return;
         const QString what = QStringLiteral("音声ライブラリを読み込めないため、音と音声合成は使えません");
