@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <malloc.h>
 
 using namespace Qt::StringLiterals;
 
@@ -30,6 +31,15 @@ long statusKiB(const char* key)
         if (line.startsWith(prefix))
             return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
     return -1;
+}
+
+// The resident size of what the process holds: what its allocator keeps free
+// (an arena a busy worker thread made, say) handed back first, so that a
+// loaded machine's allocation pattern does not read as memory kept.
+long heldKiB()
+{
+    malloc_trim(0);
+    return statusKiB("VmRSS");
 }
 
 // From now on VmHWM is the peak from here.
@@ -127,7 +137,7 @@ TEST_F(LongEntryTest, PlaysInBoundedMemoryAndStopGivesTheMemoryBack)
     speech::reading(kSentences.join(QString()));
     speech::reading(withoutMarks(kSentences).join(QString()));
     speakToTheEnd(u"駅前"_s);
-    const long startKiB = statusKiB("VmRSS");
+    const long startKiB = heldKiB();
     ASSERT_GT(startKiB, 0);
 
     for (const Case& c : cases) {
@@ -148,7 +158,7 @@ TEST_F(LongEntryTest, PlaysInBoundedMemoryAndStopGivesTheMemoryBack)
         engine->stop(); // ■
         EXPECT_EQ(engine->status(), 0);
         speakToTheEnd(u"駅前"_s);
-        const long afterKiB = statusKiB("VmRSS");
+        const long afterKiB = heldKiB();
 
         EXPECT_LT(ahead, 30.0) << "seconds synthesized ahead of the playback";
         EXPECT_LT(peakKiB - startKiB, 16 * 1024) << "peak " << peakKiB << " KiB, start " << startKiB << " KiB";
