@@ -6,6 +6,7 @@
 // settings into the configuration folder, nowhere else.
 #include "EventWait.h"
 #include "FileFaults.h"
+#include "RemoteHttp.h"
 
 #include "app/CommandLine.h"
 #include "formats/ConfigFolder.h"
@@ -20,8 +21,6 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -270,12 +269,8 @@ TEST_F(InstallTest, TheInstalledProgramServesTheRemoteThroughItsInstalledModule)
     ASSERT_FALSE(remote.isEmpty()) << "no remote module installed";
     EXPECT_EQ(QFileInfo(remote).path(), QFileInfo(audio).path());
 
-    quint16 port = 0;
-    {
-        QTcpServer probe; // a port nobody uses now
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
+    const quint16 port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
     QTemporaryDir config;
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -286,21 +281,13 @@ TEST_F(InstallTest, TheInstalledProgramServesTheRemoteThroughItsInstalledModule)
     program.start(at(QStringLiteral("bin/tabrino")),
                   {QStringLiteral("--config"), config.path(), QStringLiteral("--remote"), QString::number(port)});
     ASSERT_TRUE(program.waitForStarted());
-    QByteArray answer;
+    Reply answer;
     EXPECT_TRUE(waitFor([&] {
-        answer.clear();
-        QTcpSocket socket;
-        socket.connectToHost(QHostAddress::LocalHost, port);
-        if (socket.waitForConnected(1000)) {
-            socket.write("GET /api/state HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) +
-                         "\r\nConnection: close\r\n\r\n");
-            while (socket.waitForReadyRead(5000))
-                answer += socket.readAll();
-        }
-        return answer.startsWith("HTTP/1.1 200") || program.state() == QProcess::NotRunning;
+        answer = exchange(port, request("GET", "/api/state", port));
+        return answer.status == 200 || program.state() == QProcess::NotRunning;
     }, 60000));
-    EXPECT_TRUE(answer.startsWith("HTTP/1.1 200")) << answer.toStdString();
-    EXPECT_TRUE(answer.contains("\"backlight\"")) << answer.toStdString();
+    EXPECT_EQ(answer.status, 200) << answer.head.toStdString();
+    EXPECT_TRUE(answer.body.contains("\"backlight\"")) << answer.body.toStdString();
     program.kill();
     program.waitForFinished();
 }

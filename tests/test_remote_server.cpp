@@ -3,6 +3,7 @@
 // console as its clicks, the state and its WebSocket follow, bad requests are
 // refused and change nothing, and a flood of requests leaves nothing behind.
 #include "EventWait.h"
+#include "RemoteHttp.h"
 #include "TestSupport.h"
 
 #include "windows/console/ConsoleWindow.h"
@@ -30,54 +31,6 @@
 #include <QWebSocket>
 #include <gtest/gtest.h>
 
-namespace {
-
-struct Reply {
-    int status = 0;
-    QByteArray head; // the status line and headers
-    QByteArray body;
-};
-
-// One request on a connection of its own, written as given; the reply read
-// whole (its Content-Length), or what came before the server closed.
-Reply exchange(quint16 port, const QByteArray& raw, const QHostAddress& from = QHostAddress::LocalHost,
-               const QHostAddress& to = QHostAddress::LocalHost)
-{
-    QTcpSocket s;
-    s.bind(from);
-    s.connectToHost(to, port);
-    if (!waitFor([&] { return s.state() == QAbstractSocket::ConnectedState; }, 10000))
-        return {};
-    s.write(raw);
-    QByteArray got;
-    const auto complete = [&] {
-        got += s.readAll();
-        const qsizetype end = got.indexOf("\r\n\r\n");
-        if (end < 0)
-            return s.state() == QAbstractSocket::UnconnectedState;
-        qsizetype length = 0;
-        for (const QByteArray& line : got.left(end).split('\n'))
-            if (line.toLower().startsWith("content-length:"))
-                length = line.mid(15).trimmed().toLongLong();
-        return got.size() >= end + 4 + length || s.state() == QAbstractSocket::UnconnectedState;
-    };
-    waitFor(complete, 10000);
-    Reply r;
-    const QList<QByteArray> statusLine = got.left(got.indexOf("\r\n")).split(' ');
-    if (statusLine.size() >= 2)
-        r.status = statusLine[1].toInt();
-    r.head = got.left(got.indexOf("\r\n\r\n"));
-    r.body = got.mid(got.indexOf("\r\n\r\n") + 4);
-    return r;
-}
-
-QByteArray request(const QByteArray& method, const QByteArray& path, quint16 port, const QByteArray& extra = {})
-{
-    return method + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(port) + "\r\n" + extra +
-           (method == "POST" && !extra.contains("Content-Length") ? "Content-Length: 0\r\n" : "") + "\r\n";
-}
-
-} // namespace
 
 class RemoteServerTest : public ProgramTest {
 protected:
@@ -339,12 +292,8 @@ TEST_F(RemoteServerTest, AFloodOfRequestsLeavesNoThreadNoConnectionAndPressesNot
 // its presses reach the console.
 TEST(RemoteProgram, TheRemoteOptionServesTheRunningProgram)
 {
-    quint16 port = 0;
-    {
-        QTcpServer probe; // a port nobody uses now
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
-        port = probe.serverPort();
-    }
+    const quint16 port = freeLoopbackPort();
+    ASSERT_NE(port, 0);
     QTemporaryDir config;
     QProcess program;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
